@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "runtime/Bytes.h"
+
+namespace rt {
+
+// A buffered file stream with a byte order of its own.
+//
+// Reading past the end gives what is there: Read(n) returns fewer bytes, and a number whose
+// bytes are missing reads them as zeros. Positions are 64-bit; a position outside the file
+// (negative or past the end) reads nothing.
+//
+// A stream made by FolderItem::CreateBinaryFile writes into a temporary file beside its
+// target; Close() moves it into place only when every write succeeded. A failed write, a
+// failed Close() or a stream destroyed without Close() leaves any earlier file of the target's
+// name untouched and removes the temporary file.
+class BinaryStream {
+public:
+    ~BinaryStream();
+    BinaryStream(const BinaryStream&) = delete;
+    BinaryStream& operator=(const BinaryStream&) = delete;
+
+    // Opens an existing file for reading; nullptr when it cannot be opened.
+    static std::unique_ptr<BinaryStream> OpenForReading(const std::filesystem::path& path);
+    // Starts a new file for writing (see the class comment). The Mac type and creator, when
+    // given (four bytes each), are attached to the file once it is in place.
+    static std::unique_ptr<BinaryStream> CreateForWriting(const std::filesystem::path& path,
+                                                          const std::string& macType = {},
+                                                          const std::string& macCreator = {});
+
+    void SetLittleEndian(bool littleEndian) { littleEndian_ = littleEndian; }
+    bool LittleEndian() const { return littleEndian_; }
+
+    std::int32_t ReadShort();  // signed 16 bits, sign-extended
+    std::int32_t ReadLong();
+    std::uint8_t ReadByte();
+    Bytes Read(std::int64_t count);  // up to count bytes; empty for count <= 0
+
+    void WriteShort(std::int32_t value);  // the low 16 bits
+    void WriteLong(std::int32_t value);
+    void WriteByte(std::int32_t value);  // the low 8 bits
+    void Write(std::span<const std::uint8_t> bytes);
+
+    std::int64_t Position() const { return position_; }
+    void SetPosition(std::int64_t position);
+    std::int64_t Length() const;
+    bool Eof() const;  // position at or past the end of the file
+
+    // Ends the stream. For a written file: true when the file is complete and in place.
+    bool Close();
+    bool Failed() const { return !error_.empty(); }
+    // What went wrong, in words a user can act on; empty when nothing did.
+    const std::string& Error() const { return error_; }
+
+private:
+    BinaryStream() = default;
+    bool Fill();
+    bool FlushWrites();
+    void Fail(const std::string& what, int errorNumber);
+    void Discard();
+
+    int fd_ = -1;
+    bool writable_ = false;
+    bool littleEndian_ = false;
+    bool closed_ = false;
+    std::filesystem::path target_;     // the name the user chose (written files)
+    std::filesystem::path temporary_;  // where the bytes go until Close()
+    std::string macType_;
+    std::string macCreator_;
+    std::int64_t position_ = 0;
+    std::int64_t length_ = 0;
+    // Read buffer: bytes [bufferStart_, bufferStart_ + buffer_.size()) of the file.
+    Bytes buffer_;
+    std::int64_t bufferStart_ = 0;
+    std::size_t bufferFill_ = 0;
+    // Write buffer: bytes waiting to be written at pendingStart_.
+    Bytes pending_;
+    std::int64_t pendingStart_ = 0;
+    std::string error_;
+};
+
+}  // namespace rt
