@@ -16,7 +16,7 @@ namespace rt {
 // Samples are kept as interleaved signed 16-bit values whatever the source held; the source's
 // bits per sample are remembered for those who ask.
 class Sound {
-public:
+  public:
     // A 'snd ' resource (format 1 or 2, standard or extended sampled-sound header, 8-bit unsigned
     // or 16-bit big-endian samples, one or two channels); nullptr when it cannot be decoded.
     static std::shared_ptr<Sound> FromSndResource(const Bytes& resource);
@@ -37,9 +37,7 @@ public:
     std::int32_t SampleRate() const { return sampleRate_; }
     std::int32_t Channels() const { return channels_; }
     std::int32_t BitsPerSample() const { return bitsPerSample_; }
-    std::int64_t Frames() const {
-        return static_cast<std::int64_t>(samples_.size()) / channels_;
-    }
+    std::int64_t Frames() const { return static_cast<std::int64_t>(samples_.size()) / channels_; }
     // Interleaved signed 16-bit PCM as it goes to the device (8-bit unsigned samples converted).
     const std::vector<std::int16_t>& Samples() const { return samples_; }
 
@@ -47,7 +45,7 @@ public:
     // remove.
     static void SetPlayObserver(std::function<void(const Sound&)> observer);
 
-private:
+  private:
     Sound(std::int32_t sampleRate, std::int32_t channels, std::int32_t bitsPerSample,
           std::vector<std::int16_t> samples)
         : sampleRate_(sampleRate),

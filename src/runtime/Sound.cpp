@@ -1,0 +1,102 @@
+#include "runtime/Sound.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "runtime/AudioOutput.h"
+#include "runtime/SndResource.h"
+
+namespace rt {
+
+namespace {
+
+constexpr std::int32_t kMaxChannels = 8;
+constexpr sf_count_t kReadFrames = 4096;
+
+std::mutex observerMutex;
+std::function<void(const Sound&)> playObserver;
+
+// The stored sample size of a libsndfile format; compressed formats count as 16 bits, the
+// size they decode to.
+std::int32_t BitsOfFormat(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+            return 8;
+        case SF_FORMAT_PCM_24:
+            return 24;
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT:
+            return 32;
+        case SF_FORMAT_DOUBLE:
+            return 64;
+        default:
+            return 16;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<Sound> Sound::FromSamples(std::int32_t sampleRate, std::int32_t channels,
+                                          std::int32_t bitsPerSample,
+                                          std::vector<std::int16_t> samples) {
+    if (sampleRate <= 0 || channels < 1 || channels > kMaxChannels || bitsPerSample <= 0) {
+        return nullptr;
+    }
+    if (samples.size() % static_cast<std::size_t>(channels) != 0) return nullptr;
+    return std::shared_ptr<Sound>(
+        new Sound(sampleRate, channels, bitsPerSample, std::move(samples)));
+}
+
+std::shared_ptr<Sound> Sound::FromSndResource(const Bytes& resource) {
+    std::optional<SndPcm> pcm = DecodeSndResource(resource);
+    if (!pcm) return nullptr;
+    return FromSamples(pcm->sampleRate, pcm->channels, pcm->bitsPerSample, std::move(pcm->samples));
+}
+
+std::shared_ptr<Sound> Sound::FromFile(const std::filesystem::path& file) {
+    SF_INFO info{};
+    SNDFILE* in = sf_open(file.c_str(), SFM_READ, &info);
+    if (in == nullptr) return nullptr;
+    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate <= 0) {
+        sf_close(in);
+        return nullptr;
+    }
+    // Floating-point files are scaled to the full 16-bit range rather than clipped.
+    sf_command(in, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+
+    // Read until the decoder stops instead of trusting the header's frame count.
+    const auto channels = static_cast<std::size_t>(info.channels);
+    std::vector<std::int16_t> samples;
+    for (;;) {
+        const std::size_t start = samples.size();
+        samples.resize(start + static_cast<std::size_t>(kReadFrames) * channels);
+        const sf_count_t got = sf_readf_short(in, samples.data() + start, kReadFrames);
+        samples.resize(start + static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * channels);
+        if (got < kReadFrames) break;
+    }
+    const bool failed = sf_error(in) != SF_ERR_NO_ERROR;
+    sf_close(in);
+    if (failed) return nullptr;
+    return FromSamples(info.samplerate, info.channels, BitsOfFormat(info.format),
+                       std::move(samples));
+}
+
+void Sound::Play() const {
+    std::function<void(const Sound&)> observer;
+    {
+        std::lock_guard<std::mutex> lock(observerMutex);
+        observer = playObserver;
+    }
+    if (observer) observer(*this);
+    AudioOutput::Play(sampleRate_, channels_, samples_);
+}
+
+void Sound::SetPlayObserver(std::function<void(const Sound&)> observer) {
+    std::lock_guard<std::mutex> lock(observerMutex);
+    playObserver = std::move(observer);
+}
+
+}  // namespace rt
