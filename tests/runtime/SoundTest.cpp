@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/AudioOutput.h"
+#include "runtime/Sound.h"
+
+namespace rt {
+namespace {
+
+namespace fs = std::filesystem;
+
+void PutLE(Bytes& out, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void PutBE(Bytes& out, std::uint32_t value, int size) {
+    for (int i = size - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void PutText(Bytes& out, const char* text) {
+    out.insert(out.end(), text, text + std::strlen(text));
+}
+
+// The plain 44-byte RIFF WAVE header, then the data.
+Bytes Wave(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits, const Bytes& data) {
+    const auto blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
+    const auto size = static_cast<std::uint32_t>(data.size());
+    Bytes out;
+    PutText(out, "RIFF");
+    PutLE(out, 36 + size, 4);
+    PutText(out, "WAVEfmt ");
+    PutLE(out, 16, 4);
+    PutLE(out, 1, 2);  // PCM
+    PutLE(out, channels, 2);
+    PutLE(out, rate, 4);
+    PutLE(out, rate * blockAlign, 4);
+    PutLE(out, blockAlign, 2);
+    PutLE(out, bits, 2);
+    PutText(out, "data");
+    PutLE(out, size, 4);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+// AIFF, 16-bit mono at 22050 Hz (its rate as an 80-bit extended number).
+Bytes Aiff22050(const Bytes& bigEndianData) {
+    const auto size = static_cast<std::uint32_t>(bigEndianData.size());
+    Bytes out;
+    PutText(out, "FORM");
+    PutBE(out, 4 + 26 + 16 + size, 4);
+    PutText(out, "AIFFCOMM");
+    PutBE(out, 18, 4);
+    PutBE(out, 1, 2);         // channels
+    PutBE(out, size / 2, 4);  // frames
+    PutBE(out, 16, 2);        // sample size
+    PutBE(out, 0x400D, 2);    // exponent: 2^14
+    PutBE(out, 0xAC440000, 4);
+    PutBE(out, 0, 4);
+    PutText(out, "SSND");
+    PutBE(out, 8 + size, 4);
+    PutBE(out, 0, 4);  // offset
+    PutBE(out, 0, 4);  // block size
+    out.insert(out.end(), bigEndianData.begin(), bigEndianData.end());
+    return out;
+}
+
+// A format 1 'snd ' resource with a standard header: 8-bit unsigned mono.
+Bytes SndResource8(std::uint16_t rate, const Bytes& samples) {
+    Bytes out = {0x00, 0x01, 0x00, 0x01, 0x00, 0x05, 0x00, 0x00, 0x00, 0xA0,
+                 0x00, 0x01, 0x80, 0x51, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14};
+    const auto length = static_cast<std::uint32_t>(samples.size());
+    PutBE(out, 0, 4);
+    PutBE(out, length, 4);
+    PutBE(out, rate, 2);
+    PutBE(out, 0, 2);
+    PutBE(out, 0, 4);
+    PutBE(out, length, 4);
+    out.push_back(0x00);
+    out.push_back(60);
+    out.insert(out.end(), samples.begin(), samples.end());
+    return out;
+}
+
+class SoundTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("sound-test-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        Sound::SetPlayObserver(nullptr);
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    fs::path Write(const std::string& name, const Bytes& bytes) const {
+        const fs::path path = folder_ / name;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(SoundTest, DecodesWaveAndAiffFiles) {
+    struct Case {
+        std::string name;
+        Bytes file;
+        std::int32_t rate;
+        std::int32_t channels;
+        std::int32_t bits;
+        std::vector<std::int16_t> samples;
+    };
+    const std::vector<Case> cases = {
+        {"8-bit mono WAVE",
+         Wave(11025, 1, 8, {0x00, 0x80, 0xFF, 0x40}),
+         11025,
+         1,
+         8,
+         {-32768, 0, 32512, -16384}},
+        {"16-bit stereo WAVE",
+         Wave(44100, 2, 16, {0x02, 0x01, 0xFE, 0xFF, 0x00, 0x80, 0xFF, 0x7F}),
+         44100,
+         2,
+         16,
+         {258, -2, -32768, 32767}},
+        {"16-bit mono AIFF", Aiff22050({0x12, 0x34, 0xED, 0xCC}), 22050, 1, 16, {0x1234, -0x1234}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<Sound> sound = Sound::FromFile(Write("sound", c.file));
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->SampleRate(), c.rate);
+        EXPECT_EQ(sound->Channels(), c.channels);
+        EXPECT_EQ(sound->BitsPerSample(), c.bits);
+        EXPECT_EQ(sound->Frames(), static_cast<std::int64_t>(c.samples.size()) / c.channels);
+        EXPECT_EQ(sound->Samples(), c.samples);
+    }
+}
+
+TEST_F(SoundTest, FilesThatAreNoSoundGiveNothing) {
+    Bytes text;
+    PutText(text, "just some text, not a sound at all\n");
+    EXPECT_EQ(Sound::FromFile(Write("notes.txt", text)), nullptr);
+    EXPECT_EQ(Sound::FromFile(Write("empty", {})), nullptr);
+    EXPECT_EQ(Sound::FromFile(folder_ / "missing.wav"), nullptr);
+    EXPECT_EQ(Sound::FromFile(folder_), nullptr);
+}
+
+// The scripted runs log what plays; the observer must see the sound's figures before it starts.
+TEST_F(SoundTest, ObserverSeesEveryPlay) {
+    std::vector<std::string> seen;
+    Sound::SetPlayObserver([&seen](const Sound& sound) {
+        seen.push_back(std::to_string(sound.SampleRate()) + " " + std::to_string(sound.Channels()) +
+                       " " + std::to_string(sound.BitsPerSample()) + " " +
+                       std::to_string(sound.Frames()));
+    });
+    Sound::FromSndResource(SndResource8(22050, {1, 2, 3}))->Play();
+    Sound::FromFile(Write("a.wav", Wave(44100, 2, 16, Bytes(16, 0))))->Play();
+    Sound::SetPlayObserver(nullptr);
+    Sound::FromSndResource(SndResource8(22050, {1}))->Play();
+    EXPECT_EQ(seen, (std::vector<std::string>{"22050 1 8 3", "44100 2 16 4"}));
+    AudioOutput::Shutdown();
+}
+
+// Restores an environment variable when the test ends.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(SoundTest, PlayWithoutAnAudioDeviceOnlyTellsTheObserver) {
+    AudioOutput::Shutdown();
+    const ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    int plays = 0;
+    Sound::SetPlayObserver([&plays](const Sound&) { ++plays; });
+    const std::shared_ptr<Sound> sound = Sound::FromSndResource(SndResource8(22050, {1, 2}));
+    sound->Play();
+    sound->Play();
+    EXPECT_EQ(plays, 2);
+    AudioOutput::Shutdown();
+}
+
+// SDL's disk driver writes what reaches the device into a file: native-endian 16-bit samples
+// here, since the device is opened in the sound's own format.
+class DiskAudio {
+  public:
+    explicit DiskAudio(const fs::path& file)
+        : file_(file), driver_("SDL_AUDIODRIVER", "disk"), output_("SDL_DISKAUDIOFILE", file) {
+        AudioOutput::Shutdown();
+    }
+    ~DiskAudio() { AudioOutput::Shutdown(); }
+
+    std::vector<std::int16_t> Written() const {
+        std::ifstream in(file_, std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::int16_t> samples(bytes.size() / 2);
+        if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
+    }
+
+    // Where the sequence begins in what was written, once it is there; -1 if it never comes.
+    std::ptrdiff_t WaitFor(const std::vector<std::int16_t>& sequence) const {
+        std::ptrdiff_t at = -1;
+        Poll([&](const std::vector<std::int16_t>& written) {
+            const auto found =
+                std::search(written.begin(), written.end(), sequence.begin(), sequence.end());
+            if (found != written.end()) at = found - written.begin();
+            return at >= 0;
+        });
+        return at;
+    }
+
+    // What was written, once it holds at least count samples or the wait gives up.
+    std::vector<std::int16_t> WaitForSize(std::size_t count) const {
+        std::vector<std::int16_t> result;
+        Poll([&](const std::vector<std::int16_t>& written) {
+            result = written;
+            return written.size() >= count;
+        });
+        return result;
+    }
+
+  private:
+    // A generous wait: the device writes in real time, and a loaded machine may be slow.
+    template <typename Done>
+    void Poll(Done done) const {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done(Written()) && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    fs::path file_;
+    ScopedEnv driver_;
+    ScopedEnv output_;
+};
+
+// Samples away from the silence value 0x80, so the sequence cannot be mistaken for silence.
+Bytes Pattern(std::size_t count) {
+    Bytes samples;
+    for (std::size_t i = 0; i < count; ++i) samples.push_back(static_cast<std::uint8_t>(i % 100));
+    return samples;
+}
+
+// 8-bit unsigned samples as the device gets them.
+std::vector<std::int16_t> Converted(const Bytes& samples) {
+    std::vector<std::int16_t> out;
+    for (std::uint8_t s : samples) out.push_back(static_cast<std::int16_t>((s - 128) * 256));
+    return out;
+}
+
+TEST_F(SoundTest, SamplesReachTheDevice) {
+    const DiskAudio disk(folder_ / "device.raw");
+    const Bytes samples = Pattern(300);
+    // Played without keeping the Sound.
+    Sound::FromSndResource(SndResource8(22050, samples))->Play();
+    EXPECT_GE(disk.WaitFor(Converted(samples)), 0);
+}
+
+TEST_F(SoundTest, NewSoundReplacesThePlayingOne) {
+    const DiskAudio disk(folder_ / "device.raw");
+    // Five minutes of one value: queued behind it, the second sound would come far too late.
+    constexpr std::uint8_t kLongValue = 0xF0;
+    constexpr std::int16_t kLongSample = (kLongValue - 128) * 256;
+    Sound::FromSndResource(SndResource8(22050, Bytes(22050 * 300, kLongValue)))->Play();
+    const Bytes samples = Pattern(300);
+    Sound::FromSndResource(SndResource8(22050, samples))->Play();
+    const std::vector<std::int16_t> expected = Converted(samples);
+
+    const std::ptrdiff_t at = disk.WaitFor(expected);
+    ASSERT_GE(at, 0);
+    // Nothing of the first sound comes back after the second.
+    const auto after = static_cast<std::size_t>(at) + expected.size();
+    const std::vector<std::int16_t> written = disk.WaitForSize(after + 4096);
+    ASSERT_GT(written.size(), after);
+    EXPECT_EQ(std::count(written.begin() + static_cast<std::ptrdiff_t>(after), written.end(),
+                         kLongSample),
+              0);
+}
+
+}  // namespace
+}  // namespace rt
