@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runtime/Bytes.h"
+
+namespace rt {
+
+// The classic Mac resource fork, as bytes:
+//
+//   header    16 bytes, big-endian: data offset, map offset, data length, map length (u32 each)
+//   data      per resource: length (u32), then its bytes
+//   map       copy of the header (16), next-map handle (4), file ref (2), fork attributes (u16),
+//             offset of the type list (u16), offset of the name list (u16), both from the map
+//   type list count - 1 (i16), then per type: type (4 bytes), count - 1 (i16), offset of its
+//             reference list from the start of the type list (u16)
+//   ref list  per resource: ID (i16), name offset from the name list or -1 (i16), attributes (u8),
+//             data offset from the data start (u24), handle (u32, zero on disk)
+//   names     Pascal strings in Mac Roman
+//
+// Only parsing and serialising here; where a fork lives is ForkContainers' business.
+
+using ResourceType = std::array<std::uint8_t, 4>;
+
+// Resource data offsets are 24-bit, so the data area holds at most 16 MiB.
+inline constexpr std::uint64_t kResourceDataAreaLimit = 16u * 1024u * 1024u;
+// The map's offsets are signed 16-bit for the Resource Manager (-1 marks "no name").
+inline constexpr std::uint64_t kResourceMapOffsetLimit = 0x7FFF;
+// Where the data area starts in forks we write: after the header and the reserved bytes.
+inline constexpr std::uint32_t kResourceDataOffset = 256;
+
+struct ResourceEntry {
+    std::int16_t id = 0;
+    std::optional<std::string> name;  // Mac Roman bytes, at most 255 of them; nullopt: no name
+    std::uint8_t attributes = 0;
+    Bytes data;
+    bool operator==(const ResourceEntry&) const = default;
+};
+
+// One entry of the type list with its reference list, in fork order.
+struct ResourceTypeGroup {
+    ResourceType type{};
+    std::vector<ResourceEntry> resources;
+    bool operator==(const ResourceTypeGroup&) const = default;
+};
+
+struct ResourceForkContent {
+    std::uint16_t attributes = 0;  // the map's fork attributes, kept as read
+    std::vector<ResourceTypeGroup> groups;
+    bool operator==(const ResourceForkContent&) const = default;
+};
+
+enum class ForkExtent {
+    kPart,   // the fork's parts lie within the bytes (a container gives the fork's own length)
+    kWhole,  // the bytes are nothing but the fork: the last part ends where they end
+};
+
+// Reads a fork; nullopt when the bytes are not a complete, consistent fork: any offset, count or
+// name out of range, overlapping header, data and map, a map copy that matches neither the header
+// nor zeros, or a type listed twice. reason (optional) gets what was wrong, for tests and logs.
+std::optional<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> bytes,
+                                                     ForkExtent extent,
+                                                     std::string* reason = nullptr);
+
+// The sizes that decide whether a fork can be written.
+struct ResourceForkSize {
+    std::uint64_t dataArea = 0;  // 4 + length per resource
+    std::uint64_t typeCount = 0;
+    std::uint64_t resourceCount = 0;
+    std::uint64_t nameListSize = 0;  // 1 + length per named resource
+};
+ResourceForkSize MeasureResourceFork(const ResourceForkContent& content);
+
+enum class ForkLimit { kFits, kDataAreaFull, kMapFull };
+ForkLimit CheckResourceForkLimits(const ResourceForkSize& size);
+
+// The fork in the layout above (data at kResourceDataOffset, the map right after the data);
+// nullopt when it breaks a limit of the format.
+std::optional<Bytes> SerializeResourceFork(const ResourceForkContent& content);
+
+// Big-endian numbers of 1 to 4 bytes. The caller keeps offset + width within the bytes.
+std::uint32_t BigEndianAt(std::span<const std::uint8_t> bytes, std::size_t offset,
+                          std::size_t width);
+void PutBigEndian(Bytes& bytes, std::size_t offset, std::size_t width, std::uint32_t value);
+void AppendBigEndian(Bytes& bytes, std::size_t width, std::uint32_t value);
+
+}  // namespace rt

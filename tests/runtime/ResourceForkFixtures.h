@@ -1,0 +1,253 @@
+#pragma once
+
+// Hand-made files for the resource fork tests, built here field by field and independent of the
+// program's own writers, so that the readers are checked against bytes they did not make.
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/Bytes.h"
+
+namespace rt::fixtures {
+
+inline void Put(Bytes& bytes, std::size_t offset, std::size_t width, std::uint64_t value) {
+    if (bytes.size() < offset + width) bytes.resize(offset + width);
+    for (std::size_t i = 0; i < width; ++i) {
+        bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));
+    }
+}
+
+inline void Append(Bytes& bytes, std::size_t width, std::uint64_t value) {
+    Put(bytes, bytes.size(), width, value);
+}
+
+inline void AppendText(Bytes& bytes, const std::string& text) {
+    bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+inline std::uint64_t Get(const Bytes& bytes, std::size_t offset, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) value = (value << 8) | bytes.at(offset + i);
+    return value;
+}
+
+inline Bytes Text(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+struct FixtureResource {
+    std::string type;
+    int id = 0;
+    std::optional<std::string> name;  // Mac Roman
+    std::uint8_t attributes = 0;
+    Bytes data;
+};
+
+// A resource fork as an old Mac tool might have left it: the map's header copy zeroed, the data
+// and the names stored in the reverse of the reference order, the map after the data.
+inline Bytes HandMadeFork(const std::vector<FixtureResource>& resources,
+                          std::uint16_t forkAttributes = 0) {
+    std::vector<std::string> types;
+    for (const auto& r : resources) {
+        if (std::find(types.begin(), types.end(), r.type) == types.end()) types.push_back(r.type);
+    }
+    std::vector<const FixtureResource*> order;  // reference order: grouped by type
+    for (const auto& type : types) {
+        for (const auto& r : resources) {
+            if (r.type == type) order.push_back(&r);
+        }
+    }
+    Bytes data;
+    Bytes names;
+    std::vector<std::size_t> dataOffsets(order.size());
+    std::vector<std::size_t> nameOffsets(order.size(), 0xFFFF);
+    for (std::size_t i = order.size(); i-- > 0;) {
+        dataOffsets[i] = data.size();
+        Append(data, 4, order[i]->data.size());
+        data.insert(data.end(), order[i]->data.begin(), order[i]->data.end());
+        if (order[i]->name) {
+            nameOffsets[i] = names.size();
+            Append(names, 1, order[i]->name->size());
+            AppendText(names, *order[i]->name);
+        }
+    }
+    Bytes map(28, 0);
+    Put(map, 22, 2, forkAttributes);
+    Put(map, 24, 2, 28);
+    Append(map, 2, (types.size() - 1) & 0xFFFF);
+    std::size_t refOffset = 2 + 8 * types.size();
+    for (const auto& type : types) {
+        std::size_t count = 0;
+        for (const auto* r : order) count += r->type == type ? 1 : 0;
+        AppendText(map, type);
+        Append(map, 2, count - 1);
+        Append(map, 2, refOffset);
+        refOffset += 12 * count;
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Append(map, 2, static_cast<std::uint16_t>(order[i]->id));
+        Append(map, 2, nameOffsets[i]);
+        Append(map, 1, order[i]->attributes);
+        Append(map, 3, dataOffsets[i]);
+        Append(map, 4, 0);
+    }
+    Put(map, 26, 2, map.size());
+    map.insert(map.end(), names.begin(), names.end());
+
+    Bytes fork(256, 0);
+    Put(fork, 0, 4, 256);
+    Put(fork, 4, 4, 256 + data.size());
+    Put(fork, 8, 4, data.size());
+    Put(fork, 12, 4, map.size());
+    fork.insert(fork.end(), data.begin(), data.end());
+    fork.insert(fork.end(), map.begin(), map.end());
+    return fork;
+}
+
+// Fixed resources of the fixture files: a sound, a name with Mac Roman letters, a string without
+// a name and a negative ID.
+inline std::vector<FixtureResource> SampleResources() {
+    return {
+        {"snd ", 3000, "CC2Sound0", 0, Text("first sound")},
+        {"STR ", -16396, std::nullopt, 0x20,
+         Text("\x0E"
+              "myZerl by Jorv")},
+        {"snd ", 3001,
+         "Gr\x9F\xA7"
+         "e",
+         0, Text("second")},
+    };
+}
+
+struct AppleEntry {
+    std::uint32_t id;
+    Bytes content;
+};
+
+// AppleSingle (0x00051600) or AppleDouble (0x00051607), version 2, contents in entry order.
+inline Bytes AppleFile(std::uint32_t magic, const std::vector<AppleEntry>& entries) {
+    Bytes out;
+    Append(out, 4, magic);
+    Append(out, 4, 0x00020000);
+    out.resize(out.size() + 16, 0);
+    Append(out, 2, entries.size());
+    std::size_t offset = 26 + 12 * entries.size();
+    for (const auto& e : entries) {
+        Append(out, 4, e.id);
+        Append(out, 4, offset);
+        Append(out, 4, e.content.size());
+        offset += e.content.size();
+    }
+    for (const auto& e : entries) out.insert(out.end(), e.content.begin(), e.content.end());
+    return out;
+}
+
+// CRC-16/XMODEM as MacBinary II and III use it.
+inline std::uint16_t MacBinaryCrc(const Bytes& bytes, std::size_t count) {
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        crc ^= static_cast<std::uint32_t>(bytes[i]) << 8;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
+    }
+    return static_cast<std::uint16_t>(crc);
+}
+
+inline void PadTo128(Bytes& bytes) {
+    bytes.resize((bytes.size() + 127) / 128 * 128, 0);
+}
+
+// MacBinary version 1, 2 or 3 (2 and 3 with a CRC, 3 with the 'mBIN' signature), with a Get Info
+// comment after the forks for versions 2 and 3.
+inline Bytes MacBinaryFile(int version, const Bytes& dataFork, const Bytes& resourceFork,
+                           const std::string& comment = {}) {
+    const std::string name = "CC Sounds";
+    Bytes out(128, 0);
+    Put(out, 1, 1, name.size());
+    std::copy(name.begin(), name.end(), out.begin() + 2);
+    std::copy_n("SOUNZerl", 8, out.begin() + 65);
+    Put(out, 83, 4, dataFork.size());
+    Put(out, 87, 4, resourceFork.size());
+    Put(out, 91, 4, 0xB5E3C200);  // creation date
+    Put(out, 95, 4, 0xB5E3C2FF);  // modification date
+    if (version >= 2) {
+        Put(out, 99, 2, comment.size());
+        Put(out, 122, 1, version == 3 ? 130 : 129);
+        Put(out, 123, 1, 129);
+        if (version == 3) std::copy_n("mBIN", 4, out.begin() + 102);
+        Put(out, 124, 2, MacBinaryCrc(out, 124));
+    }
+    out.insert(out.end(), dataFork.begin(), dataFork.end());
+    PadTo128(out);
+    out.insert(out.end(), resourceFork.begin(), resourceFork.end());
+    if (!comment.empty()) {
+        PadTo128(out);
+        AppendText(out, comment);
+    }
+    return out;
+}
+
+// The first bytes of a small PCM WAVE file, then its samples.
+inline Bytes SmallWave() {
+    Bytes out;
+    const auto le = [&out](std::size_t width, std::uint32_t value) {
+        for (std::size_t i = 0; i < width; ++i)
+            out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    AppendText(out, "RIFF");
+    le(4, 36 + 64);
+    AppendText(out, "WAVEfmt ");
+    le(4, 16);
+    le(2, 1);
+    le(2, 1);
+    le(4, 22050);
+    le(4, 22050);
+    le(2, 1);
+    le(2, 8);
+    AppendText(out, "data");
+    le(4, 64);
+    for (int i = 0; i < 64; ++i) out.push_back(static_cast<std::uint8_t>(128 + (i % 16) * 4));
+    return out;
+}
+
+// Like a Mac sound file ('CC Sounds'): a big-endian count, a table of offsets and sizes, then the
+// images back to back.
+inline Bytes SoundTableFile(std::uint32_t count) {
+    Bytes out;
+    Append(out, 4, count);
+    std::size_t offset = 4 + 8 * count;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Append(out, 4, offset);
+        Append(out, 4, 100 + i);
+        offset += 100 + i;
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+        out.resize(out.size() + 100 + i, static_cast<std::uint8_t>(i));
+    return out;
+}
+
+inline Bytes RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes out(size);
+    for (auto& b : out) b = static_cast<std::uint8_t>(random());
+    return out;
+}
+
+inline Bytes ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace rt::fixtures

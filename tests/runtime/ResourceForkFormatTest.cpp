@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "runtime/ResourceForkFixtures.h"
+#include "runtime/ResourceForkFormat.h"
+
+namespace rt {
+namespace {
+
+using fixtures::Get;
+using fixtures::Put;
+using fixtures::Text;
+
+ResourceType Type(const char (&code)[5]) {
+    return {static_cast<std::uint8_t>(code[0]), static_cast<std::uint8_t>(code[1]),
+            static_cast<std::uint8_t>(code[2]), static_cast<std::uint8_t>(code[3])};
+}
+
+TEST(ResourceForkFormatTest, ReadsAHandMadeForkInReferenceOrder) {
+    const Bytes bytes = fixtures::HandMadeFork(fixtures::SampleResources(), 0x0020);
+    std::string reason;
+    const auto fork = ParseResourceFork(bytes, ForkExtent::kWhole, &reason);
+    ASSERT_TRUE(fork) << reason;
+    EXPECT_EQ(fork->attributes, 0x0020);
+    ASSERT_EQ(fork->groups.size(), 2u);
+    EXPECT_EQ(fork->groups[0].type, Type("snd "));
+    EXPECT_EQ(fork->groups[1].type, Type("STR "));
+    const auto& sounds = fork->groups[0].resources;
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(sounds[0], (ResourceEntry{3000, "CC2Sound0", 0, Text("first sound")}));
+    EXPECT_EQ(sounds[1], (ResourceEntry{3001,
+                                        "Gr\x9F\xA7"
+                                        "e",
+                                        0, Text("second")}));
+    ASSERT_EQ(fork->groups[1].resources.size(), 1u);
+    EXPECT_EQ(fork->groups[1].resources[0], (ResourceEntry{-16396, std::nullopt, 0x20,
+                                                           Text("\x0E"
+                                                                "myZerl by Jorv")}));
+}
+
+TEST(ResourceForkFormatTest, RoundTripKeepsEverything) {
+    ResourceForkContent content;
+    content.attributes = 0x0080;
+    const char* const types[] = {"snd ",
+                                 "STR ",
+                                 "WNDW",
+                                 "\xA9"
+                                 "xyz",
+                                 "PICT",
+                                 "\0\0\0\0"};
+    const std::int16_t ids[] = {-32768, -32767, -16396, -1,   0,     1,    127,
+                                128,    255,    256,    3000, 32766, 32767};
+    int n = 0;
+    for (const char* code : types) {
+        ResourceTypeGroup group;
+        std::copy_n(code, 4, group.type.begin());
+        for (const std::int16_t id : ids) {
+            ResourceEntry r;
+            r.id = id;
+            switch (n % 4) {
+                case 0:
+                    r.name = std::nullopt;
+                    break;
+                case 1:
+                    r.name = "";
+                    break;
+                case 2:
+                    r.name = "\x8E\xDB\xF0 name " + std::to_string(n);
+                    break;
+                default:
+                    r.name = std::string(255, 'x');
+                    break;
+            }
+            r.attributes = static_cast<std::uint8_t>(n * 7);
+            r.data = fixtures::RandomBytes(static_cast<std::size_t>(n % 5) * 33,
+                                           static_cast<unsigned>(n));
+            group.resources.push_back(r);
+            ++n;
+        }
+        content.groups.push_back(group);
+    }
+    const auto bytes = SerializeResourceFork(content);
+    ASSERT_TRUE(bytes);
+    std::string reason;
+    const auto back = ParseResourceFork(*bytes, ForkExtent::kWhole, &reason);
+    ASSERT_TRUE(back) << reason;
+    EXPECT_EQ(*back, content);
+}
+
+TEST(ResourceForkFormatTest, EmptyForkIsTheClassicBlankFork) {
+    const auto bytes = SerializeResourceFork({});
+    ASSERT_TRUE(bytes);
+    ASSERT_EQ(bytes->size(), 286u);
+    EXPECT_EQ(Get(*bytes, 0, 4), 256u);  // data offset
+    EXPECT_EQ(Get(*bytes, 4, 4), 256u);  // map offset
+    EXPECT_EQ(Get(*bytes, 8, 4), 0u);    // data length
+    EXPECT_EQ(Get(*bytes, 12, 4), 30u);  // map length
+    EXPECT_TRUE(std::equal(bytes->begin(), bytes->begin() + 16, bytes->begin() + 256));
+    EXPECT_EQ(Get(*bytes, 256 + 24, 2), 28u);      // type list offset
+    EXPECT_EQ(Get(*bytes, 256 + 26, 2), 30u);      // name list offset
+    EXPECT_EQ(Get(*bytes, 256 + 28, 2), 0xFFFFu);  // no types
+    const auto back = ParseResourceFork(*bytes, ForkExtent::kWhole);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->groups.empty());
+}
+
+// The writer's fields, read back by offset rather than by the program's reader.
+TEST(ResourceForkFormatTest, WritesTheDocumentedLayout) {
+    ResourceForkContent content;
+    content.groups.push_back(
+        {Type("snd "), {{-2, "ab", 0x08, Text("xyz")}, {7, std::nullopt, 0, Text("")}}});
+    const auto bytes = SerializeResourceFork(content);
+    ASSERT_TRUE(bytes);
+    const Bytes& b = *bytes;
+    const std::size_t dataLength = (4 + 3) + (4 + 0);
+    EXPECT_EQ(Get(b, 0, 4), 256u);
+    EXPECT_EQ(Get(b, 8, 4), dataLength);
+    EXPECT_EQ(Get(b, 256, 4), 3u);
+    EXPECT_EQ(Get(b, 260, 3), 0x78797Au);
+    EXPECT_EQ(Get(b, 263, 4), 0u);
+    const std::size_t map = Get(b, 4, 4);
+    EXPECT_EQ(map, 256 + dataLength);
+    const std::size_t typeList = map + Get(b, map + 24, 2);
+    EXPECT_EQ(Get(b, typeList, 2), 0u);  // one type
+    EXPECT_EQ(Get(b, typeList + 2, 4), 0x736E6420u);
+    EXPECT_EQ(Get(b, typeList + 6, 2), 1u);  // two resources
+    const std::size_t refs = typeList + Get(b, typeList + 8, 2);
+    EXPECT_EQ(Get(b, refs, 2), 0xFFFEu);
+    EXPECT_EQ(Get(b, refs + 2, 2), 0u);
+    EXPECT_EQ(Get(b, refs + 4, 1), 0x08u);
+    EXPECT_EQ(Get(b, refs + 5, 3), 0u);
+    EXPECT_EQ(Get(b, refs + 12, 2), 7u);
+    EXPECT_EQ(Get(b, refs + 14, 2), 0xFFFFu);
+    EXPECT_EQ(Get(b, refs + 17, 3), 7u);
+    const std::size_t names = map + Get(b, map + 26, 2);
+    EXPECT_EQ(Get(b, names, 3), 0x026162u);
+    EXPECT_EQ(names + 3, b.size());
+    EXPECT_EQ(Get(b, 12, 4), b.size() - map);
+}
+
+TEST(ResourceForkFormatTest, LimitsOfDataAreaAndMap) {
+    ResourceForkSize size;
+    size.typeCount = 1;
+    size.resourceCount = 1;
+    size.dataArea = kResourceDataAreaLimit;
+    EXPECT_EQ(CheckResourceForkLimits(size), ForkLimit::kFits);
+    size.dataArea = kResourceDataAreaLimit + 1;
+    EXPECT_EQ(CheckResourceForkLimits(size), ForkLimit::kDataAreaFull);
+    size.dataArea = 4;
+    size.resourceCount = 2727;  // 30 + 8 + 12 * 2727 = 32762: the last that fits
+    EXPECT_EQ(CheckResourceForkLimits(size), ForkLimit::kFits);
+    size.resourceCount = 2728;
+    EXPECT_EQ(CheckResourceForkLimits(size), ForkLimit::kMapFull);
+    size.resourceCount = 1;
+    size.nameListSize = 0x8000;
+    EXPECT_EQ(CheckResourceForkLimits(size), ForkLimit::kMapFull);
+
+    // A fork whose data is exactly 16 MiB is written; one more byte is refused.
+    ResourceForkContent content;
+    content.groups.push_back(
+        {Type("snd "), {{1, std::nullopt, 0, Bytes(kResourceDataAreaLimit - 4, 0x55)}}});
+    const auto full = SerializeResourceFork(content);
+    ASSERT_TRUE(full);
+    const auto back = ParseResourceFork(*full, ForkExtent::kWhole);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->groups[0].resources[0].data.size(), kResourceDataAreaLimit - 4);
+    content.groups[0].resources[0].data.push_back(0);
+    EXPECT_FALSE(SerializeResourceFork(content));
+}
+
+// Mutations of a good fork. Offsets: header at 0, data at 256, map after the data.
+struct Damage {
+    const char* what;
+    std::function<void(Bytes&)> apply;
+};
+
+std::size_t MapAt(const Bytes& b) {
+    return Get(b, 4, 4);
+}
+std::size_t TypeListAt(const Bytes& b) {
+    return MapAt(b) + Get(b, MapAt(b) + 24, 2);
+}
+std::size_t FirstRefAt(const Bytes& b) {
+    return TypeListAt(b) + Get(b, TypeListAt(b) + 8, 2);
+}
+
+TEST(ResourceForkFormatTest, DamagedForksAreRefused) {
+    const Bytes good = fixtures::HandMadeFork(fixtures::SampleResources());
+    ASSERT_TRUE(ParseResourceFork(good, ForkExtent::kWhole));
+    const Damage damages[] = {
+        {"data offset inside the header", [](Bytes& b) { Put(b, 0, 4, 8); }},
+        {"data offset beyond the file", [](Bytes& b) { Put(b, 0, 4, 0xFFFFFF00); }},
+        {"map offset inside the header", [](Bytes& b) { Put(b, 4, 4, 4); }},
+        {"map offset beyond the file", [](Bytes& b) { Put(b, 4, 4, b.size()); }},
+        {"data length beyond the file", [](Bytes& b) { Put(b, 8, 4, 0xFFFFFFFF); }},
+        {"map length beyond the file", [](Bytes& b) { Put(b, 12, 4, Get(b, 12, 4) + 1); }},
+        {"map shorter than its header", [](Bytes& b) { Put(b, 12, 4, 20); }},
+        {"data and map overlap", [](Bytes& b) { Put(b, 8, 4, Get(b, 8, 4) + 4); }},
+        {"map copy of the header wrong", [](Bytes& b) { Put(b, MapAt(b) + 3, 1, 0x77); }},
+        {"type list offset beyond the map", [](Bytes& b) { Put(b, MapAt(b) + 24, 2, 0xFFF0); }},
+        {"type list offset inside the map header", [](Bytes& b) { Put(b, MapAt(b) + 24, 2, 4); }},
+        {"name list offset beyond the map", [](Bytes& b) { Put(b, MapAt(b) + 26, 2, 0x7000); }},
+        {"type count too large", [](Bytes& b) { Put(b, TypeListAt(b), 2, 0x0100); }},
+        {"resource count too large", [](Bytes& b) { Put(b, TypeListAt(b) + 6, 2, 0x7FFF); }},
+        {"type without resources", [](Bytes& b) { Put(b, TypeListAt(b) + 6, 2, 0xFFFF); }},
+        {"reference list beyond the map", [](Bytes& b) { Put(b, TypeListAt(b) + 8, 2, 0x6000); }},
+        {"reference list inside the type list", [](Bytes& b) { Put(b, TypeListAt(b) + 8, 2, 2); }},
+        {"type listed twice", [](Bytes& b) { Put(b, TypeListAt(b) + 10, 4, 0x736E6420); }},
+        {"data offset beyond the data", [](Bytes& b) { Put(b, FirstRefAt(b) + 5, 3, 0xFFFFF0); }},
+        {"resource length beyond the data",
+         [](Bytes& b) { Put(b, 256 + Get(b, FirstRefAt(b) + 5, 3), 4, 0x1000); }},
+        {"two references share data",
+         [](Bytes& b) { Put(b, FirstRefAt(b) + 12 + 5, 3, Get(b, FirstRefAt(b) + 5, 3)); }},
+        {"name offset beyond the map", [](Bytes& b) { Put(b, FirstRefAt(b) + 2, 2, 0x4000); }},
+        {"name longer than the map",
+         [](Bytes& b) { Put(b, b.size() - 1 - std::string("CC2Sound0").size(), 1, 0xFF); }},
+    };
+    for (const Damage& damage : damages) {
+        Bytes bad = good;
+        damage.apply(bad);
+        ASSERT_NE(bad, good) << damage.what;
+        EXPECT_FALSE(ParseResourceFork(bad, ForkExtent::kWhole)) << damage.what;
+        EXPECT_FALSE(ParseResourceFork(bad, ForkExtent::kPart)) << damage.what;
+    }
+}
+
+TEST(ResourceForkFormatTest, TruncatedForksAreRefusedAndTrailingBytesOnlyInAContainer) {
+    const Bytes good = fixtures::HandMadeFork(fixtures::SampleResources());
+    for (std::size_t length = 0; length < good.size(); ++length) {
+        const std::span<const std::uint8_t> cut(good.data(), length);
+        EXPECT_FALSE(ParseResourceFork(cut, ForkExtent::kWhole)) << length;
+        EXPECT_FALSE(ParseResourceFork(cut, ForkExtent::kPart)) << length;
+    }
+    Bytes longer = good;
+    longer.push_back(0);
+    EXPECT_FALSE(ParseResourceFork(longer, ForkExtent::kWhole));
+    EXPECT_TRUE(ParseResourceFork(longer, ForkExtent::kPart));
+}
+
+TEST(ResourceForkFormatTest, OtherFilesAreNoForks) {
+    const std::pair<const char*, Bytes> files[] = {
+        {"empty", {}},
+        {"WAVE", fixtures::SmallWave()},
+        {"CC Sounds table of 323", fixtures::SoundTableFile(323)},
+        {"CC Sounds table of 2", fixtures::SoundTableFile(2)},
+        {"zeros", Bytes(4096, 0)},
+        {"random 16", fixtures::RandomBytes(16, 1)},
+        {"random 300", fixtures::RandomBytes(300, 2)},
+        {"random 70000", fixtures::RandomBytes(70000, 3)},
+    };
+    for (const auto& [what, bytes] : files) {
+        EXPECT_FALSE(ParseResourceFork(bytes, ForkExtent::kWhole)) << what;
+    }
+}
+
+}  // namespace
+}  // namespace rt
