@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include "runtime/ForkContainers.h"
+#include "runtime/ResourceForkFixtures.h"
+#include "runtime/ResourceForkFormat.h"
+
+namespace rt {
+namespace {
+
+using fixtures::AppleEntry;
+using fixtures::Get;
+using fixtures::Put;
+using fixtures::Text;
+
+const Bytes kFork = fixtures::HandMadeFork(fixtures::SampleResources());
+const Bytes kDataFork = Text("data fork bytes, kept as they are");
+const Bytes kRealName = Text("CC Sounds");
+
+struct Layout {
+    const char* what;
+    Bytes file;
+    ForkLayout layout;
+};
+
+std::vector<Layout> Layouts() {
+    return {
+        {"AppleSingle",
+         fixtures::AppleFile(kAppleSingleMagic, {{3, kRealName}, {1, kDataFork}, {2, kFork}}),
+         ForkLayout::kAppleSingle},
+        {"AppleDouble", fixtures::AppleFile(kAppleDoubleMagic, {{9, Bytes(32, 0)}, {2, kFork}}),
+         ForkLayout::kAppleDouble},
+        {"MacBinary I", fixtures::MacBinaryFile(1, kDataFork, kFork), ForkLayout::kMacBinary},
+        {"MacBinary II", fixtures::MacBinaryFile(2, kDataFork, kFork, "a comment"),
+         ForkLayout::kMacBinary},
+        {"MacBinary III", fixtures::MacBinaryFile(3, {}, kFork), ForkLayout::kMacBinary},
+        {"bare fork", kFork, ForkLayout::kBareFork},
+    };
+}
+
+ResourceForkContent SampleContent() {
+    return *ParseResourceFork(kFork, ForkExtent::kWhole);
+}
+
+TEST(ResourceForkContainersTest, FindsTheForkInEveryLayout) {
+    for (const auto& [what, file, layout] : Layouts()) {
+        const auto found = ReadResourceForkFile(file);
+        ASSERT_TRUE(found) << what;
+        EXPECT_EQ(found->location.layout, layout) << what;
+        EXPECT_EQ(found->location.length, kFork.size()) << what;
+        EXPECT_EQ(found->content, SampleContent()) << what;
+    }
+}
+
+TEST(ResourceForkContainersTest, ContainersWithoutAForkHaveNone) {
+    const std::pair<const char*, Bytes> files[] = {
+        {"AppleDouble with Finder info only",
+         fixtures::AppleFile(kAppleDoubleMagic, {{9, Bytes(32, 0)}})},
+        {"AppleDouble with an empty fork entry",
+         fixtures::AppleFile(kAppleDoubleMagic, {{9, Bytes(32, 0)}, {2, {}}})},
+        {"AppleSingle with a data fork only",
+         fixtures::AppleFile(kAppleSingleMagic, {{1, kDataFork}})},
+        {"MacBinary II with a data fork only", fixtures::MacBinaryFile(2, kDataFork, {})},
+        {"AppleDouble whose fork entry is no fork",
+         fixtures::AppleFile(kAppleDoubleMagic, {{2, fixtures::SmallWave()}})},
+        {"MacBinary whose fork is no fork",
+         fixtures::MacBinaryFile(3, {}, fixtures::SoundTableFile(5))},
+    };
+    for (const auto& [what, file] : files) EXPECT_FALSE(ReadResourceForkFile(file)) << what;
+}
+
+TEST(ResourceForkContainersTest, OtherFilesHoldNoFork) {
+    const std::pair<const char*, Bytes> files[] = {
+        {"empty", {}},
+        {"WAVE", fixtures::SmallWave()},
+        {"CC Sounds table", fixtures::SoundTableFile(323)},
+        {"random 128", fixtures::RandomBytes(128, 4)},
+        {"random 5000", fixtures::RandomBytes(5000, 5)},
+        {"zeros", Bytes(1024, 0)},
+        {"text", Text("CC2Sound0\rCC2Sound1\r")},
+    };
+    for (const auto& [what, file] : files) EXPECT_FALSE(ReadResourceForkFile(file)) << what;
+}
+
+TEST(ResourceForkContainersTest, DamagedContainersAreRefused) {
+    const Bytes single = fixtures::AppleFile(kAppleSingleMagic, {{1, kDataFork}, {2, kFork}});
+    const Bytes macBinary = fixtures::MacBinaryFile(2, kDataFork, kFork, "note");
+    const std::size_t singleFork = 26 + 2 * 12 + kDataFork.size();
+    struct Case {
+        const char* what;
+        const Bytes& file;
+        std::size_t offset;
+        std::size_t width;
+        std::uint64_t value;
+    };
+    const Case cases[] = {
+        {"Apple version 3", single, 4, 4, 0x00030000},
+        {"Apple entry count beyond the file", single, 24, 2, 0xFFFF},
+        {"Apple entry ID 0", single, 26, 4, 0},
+        {"Apple fork entry beyond the file", single, 26 + 12 + 8, 4, kFork.size() + 1},
+        {"Apple fork entry offset inside the descriptors", single, 26 + 12 + 4, 4, 30},
+        {"Apple fork entry cut short", single, 26 + 12 + 8, 4, kFork.size() - 20},
+        {"Apple fork entry shifted", single, 26 + 12 + 4, 4, singleFork - 1},
+        {"MacBinary CRC wrong", macBinary, 124, 2, 0x1234},
+        {"MacBinary name length 0", macBinary, 1, 1, 0},
+        {"MacBinary name length 64", macBinary, 1, 1, 64},
+        {"MacBinary fork length beyond the file", macBinary, 87, 4, 0x100000},
+        {"MacBinary data length beyond the file", macBinary, 83, 4, 0x100000},
+    };
+    for (const Case& c : cases) {
+        Bytes bad = c.file;
+        Put(bad, c.offset, c.width, c.value);
+        // Keep the CRC right where the case is not about it, so that only the one field is wrong.
+        if (&c.file == &macBinary && c.offset != 124)
+            Put(bad, 124, 2, fixtures::MacBinaryCrc(bad, 124));
+        EXPECT_FALSE(ReadResourceForkFile(bad)) << c.what;
+    }
+    for (const auto& [what, file, layout] : Layouts()) {
+        const auto found = ReadResourceForkFile(file);
+        ASSERT_TRUE(found);
+        const std::size_t forkEnd = found->location.offset + found->location.length;
+        for (std::size_t length = 0; length < forkEnd; ++length) {
+            const std::span<const std::uint8_t> cut(file.data(), length);
+            EXPECT_FALSE(ReadResourceForkFile(cut)) << what << " cut to " << length;
+        }
+    }
+}
+
+TEST(ResourceForkContainersTest, ReplacingTheForkKeepsTheOtherParts) {
+    ResourceForkContent changed = SampleContent();
+    changed.groups[0].resources.push_back({-5, "new", 0, Bytes(1000, 0xAB)});
+    const Bytes newFork = *SerializeResourceFork(changed);
+    for (const auto& [what, file, layout] : Layouts()) {
+        const auto found = ReadResourceForkFile(file);
+        ASSERT_TRUE(found) << what;
+        const auto replaced = ReplaceResourceFork(file, found->location, newFork);
+        ASSERT_TRUE(replaced) << what;
+        const auto again = ReadResourceForkFile(replaced->bytes);
+        ASSERT_TRUE(again) << what;
+        EXPECT_EQ(again->content, changed) << what;
+        EXPECT_EQ(again->location.layout, layout) << what;
+        EXPECT_EQ(again->location.offset, replaced->fork.offset) << what;
+        EXPECT_EQ(again->location.length, newFork.size()) << what;
+        // Everything before the fork is as it was, but for the fork's length and the CRC.
+        const auto offset = static_cast<std::ptrdiff_t>(found->location.offset);
+        Bytes expected(file.begin(), file.begin() + offset);
+        if (layout == ForkLayout::kMacBinary) {
+            const bool hasCrc = Get(file, 124, 2) == fixtures::MacBinaryCrc(file, 124);
+            Put(expected, 87, 4, newFork.size());
+            if (hasCrc) Put(expected, 124, 2, fixtures::MacBinaryCrc(expected, 124));
+        } else if (layout != ForkLayout::kBareFork) {
+            for (std::size_t d = 26; d < 26 + 12 * Get(file, 24, 2); d += 12) {
+                if (Get(file, d, 4) == 2) Put(expected, d + 8, 4, newFork.size());
+            }
+        }
+        EXPECT_EQ(Bytes(replaced->bytes.begin(), replaced->bytes.begin() + offset), expected)
+            << what;
+    }
+}
+
+TEST(ResourceForkContainersTest, MacBinaryKeepsItsCommentAndCrc) {
+    const Bytes file = fixtures::MacBinaryFile(2, kDataFork, kFork, "a comment");
+    const auto found = ReadResourceForkFile(file);
+    ASSERT_TRUE(found);
+    const Bytes smaller = *SerializeResourceFork({});
+    const auto replaced = ReplaceResourceFork(file, found->location, smaller);
+    ASSERT_TRUE(replaced);
+    const Bytes& b = replaced->bytes;
+    EXPECT_EQ(Get(b, 87, 4), smaller.size());
+    EXPECT_EQ(Get(b, 124, 2), fixtures::MacBinaryCrc(b, 124));
+    EXPECT_TRUE(std::equal(kDataFork.begin(), kDataFork.end(), b.begin() + 128));
+    const std::size_t comment = (128 + 128 + smaller.size() + 127) / 128 * 128;
+    ASSERT_EQ(b.size(), comment + 9);
+    EXPECT_EQ(Bytes(b.begin() + static_cast<std::ptrdiff_t>(comment), b.end()), Text("a comment"));
+}
+
+TEST(ResourceForkContainersTest, AppleEntriesStayWhereTheyWere) {
+    // The fork sits between two entries; they keep their offsets and the fork moves to the end.
+    const Bytes file =
+        fixtures::AppleFile(kAppleSingleMagic, {{3, kRealName}, {2, kFork}, {1, kDataFork}});
+    const auto found = ReadResourceForkFile(file);
+    ASSERT_TRUE(found);
+    const Bytes newFork = *SerializeResourceFork({});
+    const auto replaced = ReplaceResourceFork(file, found->location, newFork);
+    ASSERT_TRUE(replaced);
+    const Bytes& b = replaced->bytes;
+    for (std::size_t d = 26; d < 26 + 3 * 12; d += 12) {
+        if (Get(b, d, 4) == 2) {
+            EXPECT_EQ(Get(b, d + 4, 4), file.size());
+            EXPECT_EQ(Get(b, d + 8, 4), newFork.size());
+        } else {
+            EXPECT_EQ(Get(b, d + 4, 8), Get(file, d + 4, 8));  // offset and length unchanged
+        }
+    }
+    const std::ptrdiff_t contents = 26 + 3 * 12;  // the old fork stays behind, unused
+    EXPECT_TRUE(std::equal(file.begin() + contents, file.end(), b.begin() + contents));
+    EXPECT_EQ(b.size(), file.size() + newFork.size());
+}
+
+TEST(ResourceForkContainersTest, FinderInfoAndNames) {
+    EXPECT_EQ(MakeFinderInfo("sfil", "movr"), (FinderInfo{'s', 'f', 'i', 'l', 'm', 'o', 'v', 'r'}));
+    EXPECT_EQ(MakeFinderInfo("????", "????"), (FinderInfo{'?', '?', '?', '?', '?', '?', '?', '?'}));
+    EXPECT_EQ(MakeFinderInfo("ab", ""), (FinderInfo{'a', 'b', ' ', ' '}));
+    EXPECT_EQ(MakeFinderInfo("\xC2\xA9"
+                             "abc",
+                             "R*ch"),
+              (FinderInfo{0xA9, 'a', 'b', 'c', 'R', '*', 'c', 'h'}));
+    EXPECT_EQ(AppleDoublePath("/a/b/CC Sounds"), std::filesystem::path("/a/b/._CC Sounds"));
+    const std::string check = "123456789";
+    EXPECT_EQ(
+        MacBinaryCrc(std::span(reinterpret_cast<const std::uint8_t*>(check.data()), check.size())),
+        0x31C3);
+}
+
+}  // namespace
+}  // namespace rt
