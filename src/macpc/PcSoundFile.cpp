@@ -1,0 +1,97 @@
+#include "macpc/PcSoundFile.h"
+
+#include "app/ByteFunctions.h"
+#include "macpc/SoundSetConstants.h"
+#include "macpc/WrappedInt32.h"
+#include "runtime/Text.h"
+
+namespace zerl {
+
+PcSoundFileHeader ReadPcSoundFileHeader(rt::BinaryStream& in) {
+    in.SetLittleEndian(true);
+    PcSoundFileHeader header;
+    header.entryCount = in.ReadLong();
+    header.headerUnknown1 = in.ReadLong();
+    header.headerUnknown2 = in.ReadLong();
+    header.headerUnknown3 = in.ReadLong();
+    return header;
+}
+
+PcEntry ReadPcSoundEntry(rt::BinaryStream& in) {
+    in.SetLittleEndian(true);
+    PcEntry entry;
+    entry.dataLength = in.ReadLong();
+    entry.dataOffset = in.ReadLong();
+    entry.formatLong = in.ReadLong();
+    entry.sampleRateLow = LoWord(in.ReadShort());
+    entry.sampleRateHigh = in.ReadShort();
+    entry.byteRateLow = LoWord(in.ReadShort());
+    entry.byteRateHigh = in.ReadShort();
+    entry.blockAlign = in.ReadShort();
+    entry.bitsPerSample = in.ReadShort();
+    entry.unknown7 = in.ReadLong();
+    return entry;
+}
+
+std::string MakeEntryNumber(std::int32_t entryNumber) {
+    std::string text = rt::Str(entryNumber);
+    if (entryNumber < 10) text.insert(0, "0");
+    if (entryNumber < 100) text.insert(0, "0");
+    return text;
+}
+
+std::array<std::string, 11> PcSoundRowCells(std::int32_t entryNumber, const PcEntry& entry,
+                                            std::string soundName) {
+    return {
+        MakeEntryNumber(entryNumber),
+        std::move(soundName),
+        rt::Hex(entry.dataOffset) + "h",
+        rt::Format(static_cast<double>(entry.dataLength), "##########"),
+        rt::Hex(HiWord(entry.formatLong)) + "h",
+        rt::Hex(LoWord(entry.formatLong)) + "h",
+        rt::Hex(entry.sampleRateLow) + ":" + rt::Hex(entry.sampleRateHigh) + "h",
+        rt::Hex(entry.byteRateLow) + ":" + rt::Hex(entry.byteRateHigh) + "h",
+        rt::Str(entry.blockAlign),
+        rt::Str(entry.bitsPerSample),
+        rt::Hex(entry.unknown7) + "h",
+    };
+}
+
+void SetPcDataOffsets(PcEntryTable& table, std::int32_t count) {
+    std::int32_t offset = Wrap32(kPcHeaderSize + std::int64_t{kPcRecordSize} * count);
+    for (std::int32_t i = 0; i < count && i < table.SlotCount(); ++i) {
+        table[i].dataOffset = offset;
+        offset = Wrap32(std::int64_t{offset} + table[i].dataLength);
+    }
+}
+
+bool WritePcSoundFile(rt::BinaryStream& out, std::int32_t count, const PcEntryTable& table,
+                      const PcSampleSource& sampleSource, const EntryCallback& beforeEntry) {
+    out.SetLittleEndian(true);
+    out.WriteLong(count);
+    out.WriteLong(kPcHeaderConstant);
+    out.WriteLong(0);
+    out.WriteLong(0);
+
+    for (std::int32_t i = 0; i < count; ++i) {
+        const PcEntry entry = i < table.SlotCount() ? table[i] : PcEntry{};
+        out.WriteLong(entry.dataLength);
+        out.WriteLong(entry.dataOffset);
+        out.WriteLong(entry.formatLong);
+        out.WriteShort(entry.sampleRateLow);
+        out.WriteShort(entry.sampleRateHigh);
+        out.WriteShort(entry.byteRateLow);
+        out.WriteShort(entry.byteRateHigh);
+        out.WriteShort(entry.blockAlign);
+        out.WriteShort(entry.bitsPerSample);
+        out.WriteLong(0);  // unknown7: never carried over
+    }
+
+    for (std::int32_t i = 0; i < count && !out.Failed(); ++i) {
+        if (beforeEntry) beforeEntry(i);
+        if (const std::optional<rt::Bytes> samples = sampleSource(i)) out.Write(*samples);
+    }
+    return !out.Failed();
+}
+
+}  // namespace zerl

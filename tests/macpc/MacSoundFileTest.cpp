@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "TempFiles.h"
+#include "macpc/MacSoundFile.h"
+#include "macpc/SoundSetConstants.h"
+
+namespace zerl {
+namespace {
+
+using testing::B;
+using testing::Slice;
+
+class MacSoundFileTest : public testing::TempFolder {
+  protected:
+    // Writes images of the given sizes, image i filled with the byte i + 1.
+    std::filesystem::path WriteFile(const std::string& name, const std::vector<std::int32_t>& sizes,
+                                    bool trailer) {
+        return Make(name, [&](rt::BinaryStream& out) {
+            EXPECT_TRUE(WriteMacSoundFile(
+                out, static_cast<std::int32_t>(sizes.size()), sizes,
+                [&](std::int32_t i) {
+                    return ImagePieces{
+                        rt::Bytes(static_cast<std::size_t>(sizes[static_cast<std::size_t>(i)]),
+                                  static_cast<std::uint8_t>(i + 1))};
+                },
+                trailer, {}));
+        });
+    }
+};
+
+TEST_F(MacSoundFileTest, EmptySetIsTheCountAloneOrWithTheTrailer) {
+    EXPECT_EQ(Contents(WriteFile("empty", {}, false)), B({0, 0, 0, 0}));
+    rt::Bytes withTrailer(4 + kSoundFileTrailerSize, 0x00);
+    EXPECT_EQ(Contents(WriteFile("trailer", {}, true)), withTrailer);
+}
+
+TEST_F(MacSoundFileTest, TwoImagesBackToBackAfterTheirTable) {
+    const rt::Bytes file = Contents(WriteFile("two", {100, 60}, false));
+    ASSERT_EQ(file.size(), 180u);
+    EXPECT_EQ(Slice(file, 0, 20),
+              B({0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 100, 0, 0, 0, 60}));
+    EXPECT_EQ(Slice(file, 20, 100), rt::Bytes(100, 1));
+    EXPECT_EQ(Slice(file, 120, 60), rt::Bytes(60, 2));
+
+    const rt::Bytes withTrailer = Contents(WriteFile("two+trailer", {100, 60}, true));
+    ASSERT_EQ(withTrailer.size(), 826u);
+    EXPECT_EQ(Slice(withTrailer, 0, 180), file);
+    EXPECT_EQ(Slice(withTrailer, 180, 646), rt::Bytes(646, 0));
+}
+
+TEST_F(MacSoundFileTest, FullSetTableAndDataArea) {
+    std::vector<std::int32_t> sizes(kCC2EntryCount);
+    for (std::size_t i = 0; i < sizes.size(); ++i) sizes[i] = static_cast<std::int32_t>(i % 5);
+    const auto path = WriteFile("full", sizes, false);
+    auto in = Open(path);
+    in->SetLittleEndian(false);
+    EXPECT_EQ(Slice(Contents(path), 0, 4), B({0x00, 0x00, 0x01, 0x43}));
+    ASSERT_EQ(in->ReadLong(), kCC2EntryCount);
+    const std::vector<SoundTableEntry> table = ReadSoundTable(*in, kCC2EntryCount);
+    EXPECT_EQ(in->Position(), 2588);
+    EXPECT_EQ(table, MakeSoundTable(sizes));
+}
+
+TEST(MakeSoundTable, OffsetsAreTheRunningSumOfTheSizes) {
+    const std::vector<std::int32_t> sizes = {0, 100, 0, 60, INT32_MAX, 5};
+    const std::vector<SoundTableEntry> expected = {
+        {0, 0}, {0, 100}, {100, 0}, {100, 60}, {160, INT32_MAX}, {INT32_MIN + 159, 5}};
+    EXPECT_EQ(MakeSoundTable(sizes), expected);
+}
+
+TEST_F(MacSoundFileTest, ImagePiecesAreWrittenInOrderAfterTheTable) {
+    std::vector<std::string> calls;
+    const std::vector<std::int32_t> sizes = {3, 2};
+    const auto path = Make("pieces", [&](rt::BinaryStream& out) {
+        WriteMacSoundFile(
+            out, 2, sizes,
+            [&](std::int32_t i) {
+                calls.push_back("image " + std::to_string(i));
+                return i == 0 ? ImagePieces{B({1, 2}), B({}), B({3})} : ImagePieces{B({4, 5})};
+            },
+            false,
+            [&](std::int32_t i) {
+                EXPECT_EQ(out.Position(), 20 + (i == 0 ? 0 : 3));
+                calls.push_back("before " + std::to_string(i));
+            });
+    });
+    EXPECT_EQ(calls, (std::vector<std::string>{"before 0", "image 0", "before 1", "image 1"}));
+    EXPECT_EQ(Slice(Contents(path), 20, 10), B({1, 2, 3, 4, 5}));
+}
+
+TEST_F(MacSoundFileTest, NegativeCountIsWrittenAloneAndSizesBeyondTheSpanAreZero) {
+    EXPECT_EQ(Contents(Make("negative",
+                            [](rt::BinaryStream& out) {
+                                WriteMacSoundFile(out, -2, {},
+                                                  [](std::int32_t) { return ImagePieces{}; }, false,
+                                                  {});
+                            })),
+              B({0xFF, 0xFF, 0xFF, 0xFE}));
+    const std::vector<std::int32_t> sizes = {7};
+    EXPECT_EQ(Contents(Make("short-span",
+                            [&](rt::BinaryStream& out) {
+                                WriteMacSoundFile(out, 2, sizes,
+                                                  [](std::int32_t) { return ImagePieces{}; }, false,
+                                                  {});
+                            })),
+              B({0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 7, 0, 0, 0, 0}));
+}
+
+TEST(MacImagePosition, ComputedInSignedThirtyTwoBits) {
+    EXPECT_EQ(MacImagePosition(20, 100, 6), 126);
+    EXPECT_EQ(MacImagePosition(20, -30, 0), -10);
+    EXPECT_EQ(MacImagePosition(20, INT32_MAX, 6), std::int64_t{INT32_MIN} + 25);
+    // Only the low 32 bits of the data area's start count.
+    EXPECT_EQ(MacImagePosition((std::int64_t{1} << 32) + 20, 0, 0), 20);
+}
+
+// An image as the game's file may hold it: resource header, header fields at 28, 48, 68.
+rt::Bytes Image(std::uint32_t initOptions, int rateHi, int rateLo, int aiffHi, int aiffLo,
+                int size16, std::size_t total) {
+    rt::Bytes image(total, 0x55);
+    image[6] = static_cast<std::uint8_t>(initOptions >> 24);
+    image[7] = static_cast<std::uint8_t>(initOptions >> 16);
+    image[8] = static_cast<std::uint8_t>(initOptions >> 8);
+    image[9] = static_cast<std::uint8_t>(initOptions);
+    image[28] = static_cast<std::uint8_t>(rateHi);
+    image[29] = static_cast<std::uint8_t>(rateLo);
+    if (total > 69) {
+        image[48] = static_cast<std::uint8_t>(aiffHi);
+        image[49] = static_cast<std::uint8_t>(aiffLo);
+        image[68] = 0;
+        image[69] = static_cast<std::uint8_t>(size16);
+    }
+    return image;
+}
+
+TEST_F(MacSoundFileTest, ReadsHeaderFieldsAndSamplesByOffset) {
+    // Offsets that are not the running sum: the images stand in the file the other way round.
+    rt::Bytes e0 = Image(0xE0, 0xAC, 0x44, 0x56, 0x22, 16, 120);
+    for (std::size_t k = 112; k < 120; ++k) e0[k] = static_cast<std::uint8_t>(k);
+    rt::Bytes standard = Image(0xA0, 0x56, 0x22, 0, 0, 0, 46);
+    const auto path = Make("by-offset", [&](rt::BinaryStream& out) {
+        out.SetLittleEndian(false);
+        for (const std::int32_t word : {2, 46, 120, 0, 46}) out.WriteLong(word);
+        out.Write(standard);
+        out.Write(e0);
+    });
+    auto in = Open(path);
+    in->SetLittleEndian(false);
+    ASSERT_EQ(in->ReadLong(), 2);
+    const std::vector<SoundTableEntry> table = ReadSoundTable(*in, 2);
+    const std::int64_t dataStart = in->Position();
+    ASSERT_EQ(dataStart, 20);
+
+    const SndImageFields first = ReadSndImageFields(*in, dataStart, table[0].imageOffset);
+    EXPECT_EQ(first.initOptions, 0xE0u);
+    EXPECT_EQ(first.sampleRateWord, -21436);  // sign-extended, unmasked
+    EXPECT_EQ(first.aiffRateWord, 0x5622);
+    EXPECT_EQ(first.sampleSizeWord, 16);
+    const SndImageSlot slot = SndImageToPcEntry(table[0].imageSize, first);
+    EXPECT_EQ(ReadImageSamples(*in, dataStart, table[0].imageOffset, slot.headerSize,
+                               slot.entry.dataLength),
+              B({112, 113, 114, 115, 116, 117, 118, 119}));
+
+    const SndImageFields second = ReadSndImageFields(*in, dataStart, table[1].imageOffset);
+    EXPECT_EQ(SoundHeaderKindOf(second.initOptions), SoundHeaderKind::Standard);
+    EXPECT_EQ(second.sampleRateWord, 22050);
+    EXPECT_EQ(ReadImageSamples(*in, dataStart, 0, 42, 4), B({0x55, 0x55, 0x55, 0x55}));
+}
+
+TEST_F(MacSoundFileTest, SamplesAtOrPastTheEndGiveNothingAndCutShortGiveWhatIsThere) {
+    const auto path = MakeRaw("tiny", B({0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 50, 9, 8, 7}));
+    auto in = Open(path);
+    EXPECT_EQ(ReadImageSamples(*in, 12, 0, 1, 10), B({8, 7}));
+    EXPECT_EQ(ReadImageSamples(*in, 12, 0, 3, 10), std::nullopt);
+    EXPECT_EQ(ReadImageSamples(*in, 12, 100, 42, 10), std::nullopt);
+    // Header words beyond the end read as zeros, making the image Standard.
+    const SndImageFields fields = ReadSndImageFields(*in, 12, 0);
+    EXPECT_EQ(fields.initOptions, 0u);
+    EXPECT_EQ(fields.sampleRateWord, 0);
+}
+
+}  // namespace
+}  // namespace zerl

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "runtime/BinaryStream.h"
+#include "runtime/Bytes.h"
+
+namespace zerl::testing {
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TempFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device random;
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("zerl-macpc-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::filesystem::path PathOf(const std::string& name) const { return folder_ / name; }
+
+    // Creates the file with whatever write does to the stream; fails the test when the file
+    // does not end up complete.
+    std::filesystem::path Make(const std::string& name,
+                               const std::function<void(rt::BinaryStream&)>& write) const {
+        const std::filesystem::path path = PathOf(name);
+        auto out = rt::BinaryStream::CreateForWriting(path);
+        EXPECT_NE(out, nullptr);
+        if (!out) return path;
+        write(*out);
+        EXPECT_TRUE(out->Close()) << out->Error();
+        return path;
+    }
+
+    std::filesystem::path MakeRaw(const std::string& name, const rt::Bytes& bytes) const {
+        return Make(name, [&](rt::BinaryStream& out) { out.Write(bytes); });
+    }
+
+    static rt::Bytes Contents(const std::filesystem::path& path) {
+        auto in = rt::BinaryStream::OpenForReading(path);
+        EXPECT_NE(in, nullptr);
+        if (!in) return {};
+        rt::Bytes bytes = in->Read(in->Length());
+        in->Close();
+        return bytes;
+    }
+
+    static std::unique_ptr<rt::BinaryStream> Open(const std::filesystem::path& path) {
+        auto in = rt::BinaryStream::OpenForReading(path);
+        EXPECT_NE(in, nullptr);
+        return in;
+    }
+
+  private:
+    std::filesystem::path folder_;
+};
+
+// Bytes from a list of values 0 to 255.
+inline rt::Bytes B(std::initializer_list<int> values) {
+    rt::Bytes bytes;
+    for (const int value : values) bytes.push_back(static_cast<std::uint8_t>(value));
+    return bytes;
+}
+
+inline rt::Bytes Slice(const rt::Bytes& bytes, std::size_t from, std::size_t count) {
+    if (from >= bytes.size()) return {};
+    const std::size_t end = std::min(bytes.size(), from + count);
+    return rt::Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+}  // namespace zerl::testing
