@@ -33,7 +33,8 @@ struct SoundTableEntry {
 std::vector<SoundTableEntry> MakeSoundTable(std::span<const std::int32_t> imageSizes);
 
 // One image as the pieces it is written from, back to back (a header and its samples, or one
-// resource's data), so that nobody has to join them in memory first.
+// resource's data), so that nobody has to join them in memory first. Move the pieces in with
+// push_back: a braced list would copy them.
 using ImagePieces = std::vector<rt::Bytes>;
 using ImageSource = std::function<ImagePieces(std::int32_t entry)>;
 
