@@ -1,0 +1,365 @@
+#include "runtime/ResourceFork.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "runtime/BinaryStream.h"
+#include "runtime/MacRoman.h"
+
+namespace rt {
+namespace {
+
+constexpr std::size_t kMaxNameLength = 255;
+
+// The open forks by canonical path. Never destroyed, so that forks still held by static objects
+// at exit can leave it.
+struct Registry {
+    std::mutex mutex;
+    std::map<std::filesystem::path, std::weak_ptr<ResourceFork>> forks;
+};
+
+Registry& TheRegistry() {
+    static auto* registry = new Registry;
+    return *registry;
+}
+
+std::filesystem::path CanonicalKey(const std::filesystem::path& file) {
+    std::error_code error;
+    auto key = std::filesystem::weakly_canonical(file, error);
+    if (error) key = std::filesystem::absolute(file, error).lexically_normal();
+    return key;
+}
+
+std::optional<ResourceType> TypeCode(std::string_view typeUtf8) {
+    const std::string code = Utf8ToMacRoman(typeUtf8);
+    if (code.size() != 4) return std::nullopt;
+    ResourceType type;
+    std::copy(code.begin(), code.end(), type.begin());
+    return type;
+}
+
+std::string Quoted(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// The whole file, but only when its first bytes allow a fork in it: no need to read a big sound
+// file to learn that it holds none.
+std::optional<Bytes> ReadIfItMayHoldAFork(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    auto stream = BinaryStream::OpenForReading(path);
+    if (!stream) return std::nullopt;
+    const std::int64_t size = stream->Length();
+    Bytes bytes = stream->Read(std::min<std::int64_t>(size, kForkProbeSize));
+    if (LocateResourceForks(bytes, static_cast<std::uint64_t>(size)).empty()) return std::nullopt;
+    const Bytes rest = stream->Read(size - static_cast<std::int64_t>(bytes.size()));
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    if (static_cast<std::int64_t>(bytes.size()) != size) return std::nullopt;
+    return bytes;
+}
+
+// Writes beside the target and renames, so that the old file stays whole if anything fails.
+bool WriteAtomically(const std::filesystem::path& path, const Bytes& bytes, std::string& error) {
+    errno = 0;
+    auto stream = BinaryStream::CreateForWriting(path);
+    if (!stream) {
+        const int cause = errno;
+        error = "Cannot create a file in " + Quoted(path.parent_path()) +
+                (cause != 0 ? std::string(": ") + std::strerror(cause) + "." : ".");
+        return false;
+    }
+    stream->Write(bytes);
+    if (!stream->Close()) {
+        error = stream->Error();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ResourceFork::ResourceFork(std::filesystem::path file, std::filesystem::path key,
+                           std::filesystem::path storage, ForkFile stored,
+                           ResourceForkContent content)
+    : file_(std::move(file)),
+      key_(std::move(key)),
+      storage_(std::move(storage)),
+      stored_(std::move(stored)),
+      content_(std::move(content)) {}
+
+ResourceFork::~ResourceFork() {
+    if (closed_) return;
+    Registry& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    // Nobody is left to tell; the log is all there is.
+    if (!WriteBack()) std::cerr << error_ << '\n';
+    const auto it = registry.forks.find(key_);
+    if (it != registry.forks.end() && it->second.expired()) registry.forks.erase(it);
+}
+
+const ResourceTypeGroup* ResourceFork::Group(std::string_view type) const {
+    const auto code = TypeCode(type);
+    if (!code) return nullptr;
+    for (const auto& group : content_.groups) {
+        if (group.type == *code) return &group;
+    }
+    return nullptr;
+}
+
+const ResourceEntry* ResourceFork::Find(const ResourceTypeGroup* group, std::int32_t id) const {
+    if (group == nullptr) return nullptr;
+    for (const auto& resource : group->resources) {
+        if (resource.id == id) return &resource;
+    }
+    return nullptr;
+}
+
+Bytes ResourceFork::GetResource(std::string_view type, std::int32_t id) const {
+    const ResourceEntry* resource = Find(Group(type), id);
+    return resource != nullptr ? resource->data : Bytes{};
+}
+
+bool ResourceFork::Refuse(std::string reason) {
+    error_ = std::move(reason);
+    addRefused_ = true;
+    unreportedRefusal_ = error_;
+    return false;
+}
+
+bool ResourceFork::AddResource(const Bytes& data, std::string_view type, std::int32_t id,
+                               std::string_view nameUtf8) {
+    if (closed_) {
+        error_ = "The resource fork of " + Quoted(file_) + " is closed; open the file again.";
+        return false;
+    }
+    const std::string what = "Resource '" + std::string(type) + "' " + std::to_string(id) +
+                             " was not added to the resource fork of " + Quoted(file_);
+    const auto code = TypeCode(type);
+    if (!code) return Refuse(what + ": a resource type has four characters.");
+    if (id < -32768 || id > 32767) {
+        return Refuse(what + ": resource IDs go from -32768 to 32767.");
+    }
+    std::string name = Utf8ToMacRoman(nameUtf8);
+    if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
+
+    // The fork's size with the old resource of this type and ID replaced by the new one.
+    const ResourceTypeGroup* group = Group(type);
+    ResourceForkSize size = MeasureResourceFork(content_);
+    if (const ResourceEntry* old = Find(group, id)) {
+        size.dataArea -= 4 + old->data.size();
+        size.resourceCount -= 1;
+        if (old->name) size.nameListSize -= 1 + std::min(old->name->size(), kMaxNameLength);
+    }
+    if (group == nullptr) size.typeCount += 1;
+    size.dataArea += 4 + data.size();
+    size.resourceCount += 1;
+    if (!name.empty()) size.nameListSize += 1 + name.size();
+    switch (CheckResourceForkLimits(size)) {
+        case ForkLimit::kDataAreaFull:
+            return Refuse(what +
+                          ": a resource fork holds at most 16 MB of resource data. Put the rest "
+                          "into another file.");
+        case ForkLimit::kMapFull:
+            return Refuse(what +
+                          ": a resource fork holds at most about 2700 resources and 32 KB of "
+                          "names. Put the rest into another file.");
+        case ForkLimit::kFits:
+            break;
+    }
+
+    const auto shortId = static_cast<std::int16_t>(id);
+    Remove(*code, shortId);
+    ResourceEntry entry;
+    entry.id = shortId;
+    if (!name.empty()) entry.name = std::move(name);
+    entry.data = data;
+    auto it = std::find_if(content_.groups.begin(), content_.groups.end(),
+                           [&](const ResourceTypeGroup& g) { return g.type == *code; });
+    if (it == content_.groups.end()) it = content_.groups.insert(it, ResourceTypeGroup{*code, {}});
+    it->resources.push_back(std::move(entry));
+    changed_ = true;
+    return true;
+}
+
+void ResourceFork::Remove(const ResourceType& type, std::int16_t id) {
+    for (auto group = content_.groups.begin(); group != content_.groups.end(); ++group) {
+        if (group->type != type) continue;
+        const auto removed =
+            std::erase_if(group->resources, [id](const ResourceEntry& r) { return r.id == id; });
+        if (removed > 0) changed_ = true;
+        // A type without resources has no place in the type list.
+        if (group->resources.empty()) content_.groups.erase(group);
+        return;
+    }
+}
+
+void ResourceFork::RemoveResource(std::string_view type, std::int32_t id) {
+    const auto code = TypeCode(type);
+    if (closed_ || !code || id < -32768 || id > 32767) return;
+    Remove(*code, static_cast<std::int16_t>(id));
+}
+
+std::int32_t ResourceFork::ResourceCount(std::string_view type) const {
+    const ResourceTypeGroup* group = Group(type);
+    return group != nullptr ? static_cast<std::int32_t>(group->resources.size()) : 0;
+}
+
+std::int32_t ResourceFork::ResourceID(std::string_view type, std::int32_t index) const {
+    const ResourceTypeGroup* group = Group(type);
+    if (group == nullptr || index < 0 || std::cmp_greater_equal(index, group->resources.size())) {
+        return 0;
+    }
+    return group->resources[static_cast<std::size_t>(index)].id;
+}
+
+std::string ResourceFork::ResourceName(std::string_view type, std::int32_t index) const {
+    const ResourceTypeGroup* group = Group(type);
+    if (group == nullptr || index < 0 || std::cmp_greater_equal(index, group->resources.size())) {
+        return {};
+    }
+    const auto& name = group->resources[static_cast<std::size_t>(index)].name;
+    return name ? MacRomanToUtf8(*name) : std::string();
+}
+
+bool ResourceFork::WriteBack() {
+    if (closed_ || !changed_) return true;
+    const std::string failed = "The resource fork of " + Quoted(file_) + " was not saved";
+    const auto fork = SerializeResourceFork(content_);
+    if (!fork) {
+        error_ = failed + ": it is larger than a resource fork can be.";
+        return false;
+    }
+    auto file = ReplaceResourceFork(stored_.bytes, stored_.fork, *fork);
+    if (!file) {
+        error_ = failed + ": " + Quoted(storage_) + " cannot hold a fork of this size.";
+        return false;
+    }
+    std::string reason;
+    if (!WriteAtomically(storage_, file->bytes, reason)) {
+        error_ = failed + ". " + reason +
+                 " Check that its folder can be written to and that the disk is not full.";
+        return false;
+    }
+    stored_ = std::move(*file);
+    changed_ = false;
+    return true;
+}
+
+bool ResourceFork::Close() {
+    if (closed_) return true;
+    bool ok = WriteBack();
+    if (addRefused_) ok = false;
+    closed_ = true;
+    content_ = {};
+    stored_ = {};
+    changed_ = false;
+    Registry& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    const auto it = registry.forks.find(key_);
+    if (it != registry.forks.end() && it->second.lock().get() == this) registry.forks.erase(it);
+    return ok;
+}
+
+std::shared_ptr<ResourceFork> ResourceFork::Read(const std::filesystem::path& file,
+                                                 const std::filesystem::path& key) {
+    const std::filesystem::path sidecar = AppleDoublePath(key);
+    if (auto bytes = ReadIfItMayHoldAFork(sidecar)) {
+        if (auto found = ReadResourceForkFile(*bytes);
+            found && (found->location.layout == ForkLayout::kAppleDouble ||
+                      found->location.layout == ForkLayout::kAppleSingle)) {
+            return std::shared_ptr<ResourceFork>(
+                new ResourceFork(file, key, sidecar, ForkFile{std::move(*bytes), found->location},
+                                 std::move(found->content)));
+        }
+    }
+    if (auto bytes = ReadIfItMayHoldAFork(key)) {
+        if (auto found = ReadResourceForkFile(*bytes)) {
+            return std::shared_ptr<ResourceFork>(
+                new ResourceFork(file, key, key, ForkFile{std::move(*bytes), found->location},
+                                 std::move(found->content)));
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<ResourceFork> ResourceFork::Open(const std::filesystem::path& file) {
+    const std::filesystem::path key = CanonicalKey(file);
+    Registry& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    if (const auto it = registry.forks.find(key); it != registry.forks.end()) {
+        if (auto fork = it->second.lock()) return fork;
+    }
+    auto fork = Read(file, key);
+    if (fork) registry.forks[key] = fork;
+    return fork;
+}
+
+std::shared_ptr<ResourceFork> ResourceFork::Create(const std::filesystem::path& file,
+                                                   std::string_view macType,
+                                                   std::string_view macCreator) {
+    const std::filesystem::path key = CanonicalKey(file);
+    std::string ignored;
+    if (!WriteAtomically(key, {}, ignored)) return nullptr;
+    ForkFile sidecar =
+        MakeAppleDouble(MakeFinderInfo(macType, macCreator), *SerializeResourceFork({}));
+    const std::filesystem::path sidecarPath = AppleDoublePath(key);
+    if (!WriteAtomically(sidecarPath, sidecar.bytes, ignored)) return nullptr;
+
+    Registry& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    if (const auto it = registry.forks.find(key); it != registry.forks.end()) {
+        if (auto fork = it->second.lock()) {
+            // Its holders see the new, empty fork from now on.
+            fork->storage_ = sidecarPath;
+            fork->stored_ = std::move(sidecar);
+            fork->content_ = {};
+            fork->changed_ = false;
+            fork->addRefused_ = false;
+            fork->unreportedRefusal_.clear();
+            return fork;
+        }
+    }
+    std::shared_ptr<ResourceFork> fork(
+        new ResourceFork(file, key, sidecarPath, std::move(sidecar), ResourceForkContent{}));
+    registry.forks[key] = fork;
+    return fork;
+}
+
+bool ResourceFork::FlushAll(std::string* errorOut) {
+    std::vector<std::shared_ptr<ResourceFork>> open;
+    {
+        Registry& registry = TheRegistry();
+        const std::lock_guard lock(registry.mutex);
+        for (auto it = registry.forks.begin(); it != registry.forks.end();) {
+            if (auto fork = it->second.lock()) {
+                open.push_back(std::move(fork));
+                ++it;
+            } else {
+                it = registry.forks.erase(it);
+            }
+        }
+    }
+    bool ok = true;
+    std::string errors;
+    const auto report = [&](const std::string& error) {
+        ok = false;
+        if (!errors.empty()) errors += '\n';
+        errors += error;
+    };
+    for (const auto& fork : open) {
+        if (!fork->unreportedRefusal_.empty()) report(fork->unreportedRefusal_);
+        fork->unreportedRefusal_.clear();
+        if (!fork->WriteBack()) report(fork->error_);
+    }
+    if (errorOut != nullptr) *errorOut = errors;
+    return ok;
+}
+
+}  // namespace rt

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/Bytes.h"
+#include "runtime/ForkContainers.h"
+#include "runtime/ResourceForkFormat.h"
+
+namespace rt {
+
+class Sound;
+
+// A file's resource fork, held in memory and written back as a whole.
+//
+// Where it lives: in the AppleDouble sidecar "._NAME" beside the file, as macOS keeps forks on
+// file systems without them; Open also reads a file that is itself AppleSingle, AppleDouble,
+// MacBinary or a bare fork, and writes such a fork back into that file in its own layout.
+//
+// One object per file (by canonical path), shared by everyone who opens it, so that two opens
+// never overwrite each other and every reader sees every change at once. Changes reach the disk
+// atomically (a temporary file beside the target, then a rename) on Close(), when the last
+// reference goes, and on FlushAll(), which the GUI calls after every event handler. A closed fork
+// answers like one without resources and writes nothing; opening the file again reads it anew.
+//
+// Not thread-safe beyond the registry of open forks: the GUI thread owns them.
+class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
+  public:
+    ~ResourceFork();
+    ResourceFork(const ResourceFork&) = delete;
+    ResourceFork& operator=(const ResourceFork&) = delete;
+
+    // type: four bytes ("snd "), id: signed 16-bit range; index: 0-based in reference-list order.
+    Bytes GetResource(std::string_view type, std::int32_t id) const;  // empty when absent
+    // Same type and ID present: it is replaced (removed, the new one added last). False, with
+    // nothing changed, for an ID outside -32768..32767, a type that is not four bytes, or a fork
+    // that would break the format's limits (16 MiB of data, about 2700 resources); these also
+    // make Close() and FlushAll() report a failure.
+    bool AddResource(const Bytes& data, std::string_view type, std::int32_t id,
+                     std::string_view nameUtf8);
+    void RemoveResource(std::string_view type, std::int32_t id);
+    std::int32_t ResourceCount(std::string_view type) const;
+    std::int32_t ResourceID(std::string_view type,
+                            std::int32_t index) const;  // 0 when out of range
+    std::string ResourceName(std::string_view type,
+                             std::int32_t index) const;  // "" for none / out of range
+    // Sound::FromSndResource(GetResource("snd ", id)); nullptr when absent.
+    std::shared_ptr<Sound> GetSound(std::int32_t id) const;
+
+    bool Close();  // false when the fork could not be written; see Error()
+    bool IsClosed() const { return closed_; }
+    // Reason of the last failure, a sentence a user can act on.
+    const std::string& Error() const { return error_; }
+    const std::filesystem::path& File() const { return file_; }
+
+    // The file's fork; nullptr when it has none or it cannot be read.
+    static std::shared_ptr<ResourceFork> Open(const std::filesystem::path& file);
+    // Creates (or empties) the data file and gives it an empty fork with the Mac type and creator
+    // in the sidecar's Finder info; nullptr when either cannot be written. A fork of that file
+    // that is open already is emptied and returned.
+    static std::shared_ptr<ResourceFork> Create(const std::filesystem::path& file,
+                                                std::string_view macType,
+                                                std::string_view macCreator);
+    // Writes the pending changes of every open fork; false when any could not be written or an
+    // AddResource was refused since the last call, with the reasons, one per line, in errorOut.
+    static bool FlushAll(std::string* errorOut = nullptr);
+
+  private:
+    ResourceFork(std::filesystem::path file, std::filesystem::path key,
+                 std::filesystem::path storage, ForkFile stored, ResourceForkContent content);
+    static std::shared_ptr<ResourceFork> Read(const std::filesystem::path& file,
+                                              const std::filesystem::path& key);
+    const ResourceTypeGroup* Group(std::string_view type) const;
+    const ResourceEntry* Find(const ResourceTypeGroup* group, std::int32_t id) const;
+    void Remove(const ResourceType& type, std::int16_t id);
+    bool Refuse(std::string reason);
+    // Writes the fork if it has changes; false (and error_) when that failed.
+    bool WriteBack();
+
+    std::filesystem::path file_;     // as the caller named it
+    std::filesystem::path key_;      // canonical, for the registry
+    std::filesystem::path storage_;  // the file that holds the fork: sidecar or the file itself
+    ForkFile stored_;                // that file's bytes as last read or written
+    ResourceForkContent content_;
+    bool changed_ = false;
+    bool closed_ = false;
+    bool addRefused_ = false;        // an AddResource was refused: Close() reports it
+    std::string unreportedRefusal_;  // ... and so does the next FlushAll()
+    std::string error_;
+};
+
+}  // namespace rt

@@ -1,0 +1,508 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "runtime/ResourceFork.h"
+#include "runtime/ResourceForkFixtures.h"
+#include "runtime/Sound.h"
+
+namespace rt {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::Get;
+using fixtures::ReadFile;
+using fixtures::Text;
+using fixtures::WriteFile;
+
+// The entries of an AppleDouble file, read with nothing but the published layout, so that the
+// writer is not checked by its own reader alone.
+std::map<std::uint32_t, Bytes> AppleEntries(const Bytes& file, std::uint32_t magic = 0x00051607) {
+    std::map<std::uint32_t, Bytes> entries;
+    EXPECT_GE(file.size(), 26u);
+    if (file.size() < 26) return entries;
+    EXPECT_EQ(Get(file, 0, 4), magic);
+    EXPECT_EQ(Get(file, 4, 4), 0x00020000u);
+    EXPECT_EQ(Get(file, 8, 8), 0u);  // filler
+    EXPECT_EQ(Get(file, 16, 8), 0u);
+    const std::size_t count = Get(file, 24, 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t d = 26 + 12 * i;
+        const std::size_t offset = Get(file, d + 4, 4);
+        const std::size_t length = Get(file, d + 8, 4);
+        EXPECT_LE(offset + length, file.size());
+        EXPECT_GE(offset, 26 + 12 * count);
+        if (offset + length > file.size()) continue;
+        entries[static_cast<std::uint32_t>(Get(file, d, 4))] =
+            Bytes(file.begin() + static_cast<std::ptrdiff_t>(offset),
+                  file.begin() + static_cast<std::ptrdiff_t>(offset + length));
+    }
+    return entries;
+}
+
+class ResourceForkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "forktest-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        // Others may enter, so that a write can be tried as an unprivileged user.
+        fs::permissions(dir_, fs::perms::others_exec | fs::perms::others_read,
+                        fs::perm_options::add);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(dir_, ignored);
+    }
+
+    fs::path Sidecar(const std::string& name) const { return dir_ / ("._" + name); }
+
+    std::set<std::string> FolderContents() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    // Resources of the sidecar on disk, read without the fork object.
+    ResourceForkContent OnDisk(const std::string& name) const {
+        const auto found = ReadResourceForkFile(ReadFile(Sidecar(name)));
+        EXPECT_TRUE(found) << name;
+        return found ? found->content : ResourceForkContent{};
+    }
+
+    fs::path dir_;
+};
+
+// The System 7 sound file's three resources, as the export writes them.
+void AddSys7Resources(ResourceFork& fork) {
+    ASSERT_TRUE(
+        fork.AddResource({0x00, 0x8B, 0x00, 0x2A, 0x02, 0x04, 0x03, 0x98}, "WNDW", 1000, ""));
+    ASSERT_TRUE(fork.AddResource(Text("\x0E"
+                                      "myZerl by Jorv"),
+                                 "STR ", -16396, ""));
+    ASSERT_TRUE(fork.AddResource(Bytes(42 + 10, 0x80), "snd ", 3007, "CC2sound7"));
+}
+
+TEST_F(ResourceForkTest, CreateWritesAnAppleDoubleSidecarWithTypeAndCreator) {
+    const std::pair<const char*, const char*> codes[] = {{"sfil", "movr"}, {"????", "????"}};
+    for (const auto& [type, creator] : codes) {
+        const fs::path file = dir_ / (std::string("CC2sound007") + type[0]);
+        auto fork = ResourceFork::Create(file, type, creator);
+        ASSERT_TRUE(fork);
+        AddSys7Resources(*fork);
+        ASSERT_TRUE(fork->Close()) << fork->Error();
+
+        EXPECT_EQ(fs::file_size(file), 0u);  // nothing in the data fork
+        const auto entries = AppleEntries(ReadFile(Sidecar(file.filename().string())));
+        ASSERT_EQ(entries.size(), 2u);
+        ASSERT_TRUE(entries.contains(9));
+        ASSERT_TRUE(entries.contains(2));
+        Bytes finderInfo = Text(std::string(type) + creator);
+        finderInfo.resize(32, 0);
+        EXPECT_EQ(entries.at(9), finderInfo);
+        const Bytes& forkBytes = entries.at(2);
+        EXPECT_EQ(Get(forkBytes, 0, 4), 256u);
+        EXPECT_EQ(Get(forkBytes, 4, 4) + Get(forkBytes, 12, 4), forkBytes.size());
+        const auto content = ParseResourceFork(forkBytes, ForkExtent::kWhole);
+        ASSERT_TRUE(content);
+        ASSERT_EQ(content->groups.size(), 3u);
+        EXPECT_EQ(content->groups[2].resources[0].name, "CC2sound7");
+        EXPECT_FALSE(content->groups[0].resources[0].name);
+    }
+}
+
+TEST_F(ResourceForkTest, ReopenedForkHasWhatWasAddedInOrder) {
+    const fs::path file = dir_ / "SndResForkFile01";
+    auto fork = ResourceFork::Create(file, "????", "????");
+    ASSERT_TRUE(fork);
+    const std::int32_t ids[] = {3000, -32768, 32767, 0, -1, 3160};
+    for (const std::int32_t id : ids) {
+        ASSERT_TRUE(fork->AddResource(Text("data " + std::to_string(id)), "snd ", id,
+                                      "CC2Sound" + std::to_string(id)));
+    }
+    ASSERT_TRUE(fork->AddResource(Text("x"), "snd ", 7,
+                                  "Gr\xC3\xB6\xC3\x9F"
+                                  "e \xE2\x82\xAC"));                      // Größe €
+    ASSERT_TRUE(fork->AddResource(Text("y"), "snd ", 8, "\xE6\x97\xA5"));  // not in Mac Roman
+    ASSERT_TRUE(fork->AddResource(Text("z"), "snd ", 9, std::string(300, 'n')));
+    ASSERT_TRUE(fork->AddResource({}, "snd ", 10, ""));
+    ASSERT_TRUE(fork->Close());
+
+    auto again = ResourceFork::Open(file);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, fork);
+    ASSERT_EQ(again->ResourceCount("snd "), 10);
+    for (std::int32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(again->ResourceID("snd ", i), ids[i]);
+        EXPECT_EQ(again->ResourceName("snd ", i), "CC2Sound" + std::to_string(ids[i]));
+        EXPECT_EQ(again->GetResource("snd ", ids[i]), Text("data " + std::to_string(ids[i])));
+    }
+    EXPECT_EQ(again->ResourceName("snd ", 6),
+              "Gr\xC3\xB6\xC3\x9F"
+              "e \xE2\x82\xAC");
+    EXPECT_EQ(again->ResourceName("snd ", 7), "?");
+    EXPECT_EQ(again->ResourceName("snd ", 8), std::string(255, 'n'));
+    EXPECT_EQ(again->ResourceName("snd ", 9), "");
+    EXPECT_TRUE(again->GetResource("snd ", 10).empty());
+    // Out of range and absent.
+    EXPECT_EQ(again->ResourceID("snd ", 10), 0);
+    EXPECT_EQ(again->ResourceID("snd ", -1), 0);
+    EXPECT_EQ(again->ResourceName("snd ", 10), "");
+    EXPECT_EQ(again->ResourceCount("PICT"), 0);
+    EXPECT_EQ(again->ResourceID("PICT", 0), 0);
+    EXPECT_TRUE(again->GetResource("snd ", 3001).empty());
+    EXPECT_TRUE(again->GetResource("snd", 3000).empty());
+}
+
+TEST_F(ResourceForkTest, AddingAnExistingIdReplacesItAtTheEnd) {
+    auto fork = ResourceFork::Create(dir_ / "f", "????", "????");
+    ASSERT_TRUE(fork);
+    for (std::int32_t id = 1; id <= 3; ++id)
+        ASSERT_TRUE(fork->AddResource(Text("old"), "snd ", id, "old"));
+    ASSERT_TRUE(fork->AddResource(Text("new"), "snd ", 1, "newSound1"));
+    ASSERT_EQ(fork->ResourceCount("snd "), 3);
+    EXPECT_EQ(fork->ResourceID("snd ", 0), 2);
+    EXPECT_EQ(fork->ResourceID("snd ", 2), 1);
+    EXPECT_EQ(fork->ResourceName("snd ", 2), "newSound1");
+    EXPECT_EQ(fork->GetResource("snd ", 1), Text("new"));
+    fork->RemoveResource("snd ", 2);
+    fork->RemoveResource("snd ", 99);
+    EXPECT_EQ(fork->ResourceCount("snd "), 2);
+    EXPECT_EQ(fork->ResourceID("snd ", 0), 3);
+    fork->RemoveResource("snd ", 3);
+    fork->RemoveResource("snd ", 1);
+    EXPECT_EQ(fork->ResourceCount("snd "), 0);
+    ASSERT_TRUE(fork->Close());
+    EXPECT_TRUE(OnDisk("f").groups.empty());
+}
+
+TEST_F(ResourceForkTest, RefusedAdditionsChangeNothingAndCloseReportsThem) {
+    struct Case {
+        const char* what;
+        std::string type;
+        std::int32_t id;
+        std::size_t size;
+        const char* errorMentions;
+    };
+    const Case cases[] = {
+        {"ID above the range", "snd ", 32768, 1, "-32768 to 32767"},
+        {"ID below the range", "snd ", -32769, 1, "-32768 to 32767"},
+        {"type of three characters", "snd", 1, 1, "four characters"},
+        {"type of five characters", "snd  ", 1, 1, "four characters"},
+        {"data beyond 16 MiB", "snd ", 2, kResourceDataAreaLimit - 4 - (4 + 10) + 1, "16 MB"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string("f") + std::to_string(&c - cases);
+        auto fork = ResourceFork::Create(dir_ / name, "????", "????");
+        ASSERT_TRUE(fork);
+        ASSERT_TRUE(fork->AddResource(Bytes(10, 1), "snd ", 1, "kept"));
+        EXPECT_FALSE(fork->AddResource(Bytes(c.size, 2), c.type, c.id, "refused")) << c.what;
+        EXPECT_EQ(fork->ResourceCount("snd "), 1) << c.what;
+        EXPECT_EQ(fork->GetResource("snd ", 1), Bytes(10, 1)) << c.what;
+        EXPECT_NE(fork->Error().find(c.errorMentions), std::string::npos) << fork->Error();
+        EXPECT_FALSE(fork->Close()) << c.what;
+        // What fitted was written all the same, and the fork on disk is whole.
+        const auto onDisk = OnDisk(name);
+        ASSERT_EQ(onDisk.groups.size(), 1u) << c.what;
+        EXPECT_EQ(onDisk.groups[0].resources.size(), 1u) << c.what;
+    }
+}
+
+TEST_F(ResourceForkTest, SixteenMebibytesOfDataFitExactly) {
+    auto fork = ResourceFork::Create(dir_ / "full", "????", "????");
+    ASSERT_TRUE(fork);
+    ASSERT_TRUE(fork->AddResource(Bytes(kResourceDataAreaLimit / 2 - 4, 1), "snd ", 3000, "a"));
+    ASSERT_TRUE(fork->AddResource(Bytes(kResourceDataAreaLimit / 2 - 4, 2), "snd ", 3001, "b"));
+    EXPECT_FALSE(fork->AddResource({}, "snd ", 3002, "c"));  // four bytes of length too many
+    // Replacing a resource counts only the new one.
+    EXPECT_TRUE(fork->AddResource(Bytes(kResourceDataAreaLimit / 2 - 4, 3), "snd ", 3000, "a2"));
+    std::string errors;
+    EXPECT_FALSE(ResourceFork::FlushAll(&errors));  // reports the refusal once
+    EXPECT_NE(errors.find("16 MB"), std::string::npos);
+    EXPECT_TRUE(ResourceFork::FlushAll(&errors)) << errors;
+    EXPECT_FALSE(fork->Close());
+    auto again = ResourceFork::Open(dir_ / "full");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->ResourceCount("snd "), 2);
+    EXPECT_EQ(again->GetResource("snd ", 3000), Bytes(kResourceDataAreaLimit / 2 - 4, 3));
+}
+
+TEST_F(ResourceForkTest, OpensOfOneFileShareOneFork) {
+    const fs::path file = dir_ / "pair";
+    ASSERT_TRUE(ResourceFork::Create(file, "????", "????")->Close());
+    auto first = ResourceFork::Open(file);
+    auto second = ResourceFork::Open(dir_ / "." / "pair");
+    fs::create_symlink(file, dir_ / "link");
+    auto third = ResourceFork::Open(dir_ / "link");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first, third);
+    ASSERT_TRUE(first->AddResource(Text("one"), "snd ", 3000, "a"));
+    EXPECT_EQ(second->GetResource("snd ", 3000), Text("one"));
+    second->RemoveResource("snd ", 3000);
+    ASSERT_TRUE(third->AddResource(Text("two"), "snd ", 3161, "b"));
+    first.reset();
+    second.reset();
+    EXPECT_EQ(ResourceFork::Open(file)->ResourceCount("snd "), 1);
+    // Creating the file again empties the fork that everyone holds.
+    auto created = ResourceFork::Create(file, "????", "????");
+    EXPECT_EQ(created, third);
+    EXPECT_EQ(third->ResourceCount("snd "), 0);
+}
+
+TEST_F(ResourceForkTest, ChangesReachTheDiskOnFlushAllAndWhenTheLastHolderLetsGo) {
+    const fs::path file = dir_ / "f";
+    auto fork = ResourceFork::Create(file, "????", "????");
+    ASSERT_TRUE(fork);
+    ASSERT_TRUE(fork->AddResource(Text("a"), "snd ", 1, ""));
+    EXPECT_TRUE(OnDisk("f").groups.empty());  // not before the handler ends
+    std::string errors;
+    ASSERT_TRUE(ResourceFork::FlushAll(&errors)) << errors;
+    EXPECT_EQ(OnDisk("f").groups.size(), 1u);
+
+    ASSERT_TRUE(fork->AddResource(Text("b"), "STR ", 2, ""));
+    fork.reset();
+    EXPECT_EQ(OnDisk("f").groups.size(), 2u);
+    EXPECT_EQ(FolderContents(), (std::set<std::string>{"f", "._f"}));
+}
+
+TEST_F(ResourceForkTest, AClosedForkAnswersEmptyAndWritesNothing) {
+    const fs::path file = dir_ / "f";
+    auto fork = ResourceFork::Create(file, "????", "????");
+    ASSERT_TRUE(fork);
+    ASSERT_TRUE(fork->AddResource(Text("a"), "snd ", 3000, "a"));
+    auto holder = fork;  // as the main window keeps it
+    ASSERT_TRUE(fork->Close());
+    EXPECT_TRUE(holder->IsClosed());
+    EXPECT_TRUE(holder->Close());
+    const Bytes written = ReadFile(Sidecar("f"));
+
+    EXPECT_EQ(holder->ResourceCount("snd "), 0);
+    EXPECT_EQ(holder->ResourceID("snd ", 0), 0);
+    EXPECT_TRUE(holder->GetResource("snd ", 3000).empty());
+    EXPECT_FALSE(holder->AddResource(Text("b"), "snd ", 3001, "b"));
+    holder->RemoveResource("snd ", 3000);
+    EXPECT_TRUE(ResourceFork::FlushAll());
+    EXPECT_EQ(ReadFile(Sidecar("f")), written);
+
+    auto reopened = ResourceFork::Open(file);
+    ASSERT_TRUE(reopened);
+    EXPECT_NE(reopened, holder);
+    EXPECT_FALSE(reopened->IsClosed());
+    EXPECT_EQ(reopened->GetResource("snd ", 3000), Text("a"));
+    holder.reset();
+    fork.reset();
+    EXPECT_EQ(ResourceFork::Open(file), reopened);
+}
+
+// A folder that cannot be written to. Root writes anywhere, so root tries as user nobody.
+class Unwritable {
+  public:
+    explicit Unwritable(const fs::path& folder) : folder_(folder) {
+        fs::permissions(folder_,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        if (::geteuid() == 0) asRoot_ = ::seteuid(65534) == 0;
+    }
+    ~Unwritable() {
+        if (asRoot_) {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+        fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
+    }
+    bool Works() const { return ::geteuid() != 0; }
+
+  private:
+    fs::path folder_;
+    bool asRoot_ = false;
+};
+
+// A fork "f" saved with one resource, and a second one added since: the write to come.
+struct PendingWrite {
+    std::shared_ptr<ResourceFork> fork;
+    Bytes before;  // the sidecar as saved
+};
+
+PendingWrite ForkWithPendingChange(const fs::path& file, const Bytes& pending) {
+    PendingWrite result;
+    result.fork = ResourceFork::Create(file, "sfil", "movr");
+    EXPECT_TRUE(result.fork);
+    if (!result.fork) return result;
+    EXPECT_TRUE(result.fork->AddResource(Text("kept"), "snd ", 3000, "kept"));
+    EXPECT_TRUE(ResourceFork::FlushAll());
+    result.before = ReadFile(AppleDoublePath(file));
+    EXPECT_TRUE(result.fork->AddResource(pending, "snd ", 3001, "lost"));
+    return result;
+}
+
+TEST_F(ResourceForkTest, AFailedWriteLeavesTheOldForkWhole) {
+    const fs::path file = dir_ / "f";
+    const auto [fork, before] = ForkWithPendingChange(file, Text("lost"));
+    ASSERT_TRUE(fork);
+    {
+        Unwritable folder(dir_);
+        if (!folder.Works()) GTEST_SKIP() << "cannot take write access away";
+        std::string errors;
+        EXPECT_FALSE(ResourceFork::FlushAll(&errors));
+        EXPECT_NE(errors.find(file.string()), std::string::npos) << errors;
+        EXPECT_FALSE(fork->Close());
+        EXPECT_NE(fork->Error().find("was not saved"), std::string::npos) << fork->Error();
+    }
+    EXPECT_EQ(ReadFile(Sidecar("f")), before);
+    EXPECT_EQ(FolderContents(), (std::set<std::string>{"f", "._f"}));
+    EXPECT_FALSE(ResourceFork::Create(dir_ / "missing" / "f", "????", "????"));
+}
+
+TEST_F(ResourceForkTest, AWriteCutShortLeavesTheOldForkWhole) {
+    const auto [fork, before] = ForkWithPendingChange(dir_ / "f", Bytes(100000, 7));
+    ASSERT_TRUE(fork);
+    // As on a full disk: files may not grow beyond 4 KiB for a moment.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool closed = fork->Close();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(fork->Error().empty());
+    EXPECT_EQ(ReadFile(Sidecar("f")), before);
+    EXPECT_EQ(FolderContents(), (std::set<std::string>{"f", "._f"}));
+}
+
+// A format 1 'snd ' with a standard sound header and eight 8-bit samples.
+Bytes SmallSnd() {
+    Bytes snd;
+    fixtures::Append(snd, 2, 1);       // format
+    fixtures::Append(snd, 2, 1);       // one data type
+    fixtures::Append(snd, 2, 5);       // sampled sound
+    fixtures::Append(snd, 4, 0x80);    // mono
+    fixtures::Append(snd, 2, 1);       // one command
+    fixtures::Append(snd, 2, 0x8051);  // bufferCmd, header at an offset
+    fixtures::Append(snd, 2, 0);
+    fixtures::Append(snd, 4, 20);
+    fixtures::Append(snd, 4, 0);           // samples follow the header
+    fixtures::Append(snd, 4, 8);           // sample count
+    fixtures::Append(snd, 4, 0x56EE8BA3);  // 22254.5454 Hz
+    fixtures::Append(snd, 4, 0);
+    fixtures::Append(snd, 4, 0);
+    fixtures::Append(snd, 1, 0);  // standard header
+    fixtures::Append(snd, 1, 60);
+    for (int i = 0; i < 8; ++i) fixtures::Append(snd, 1, 0x80 + i * 8);
+    return snd;
+}
+
+TEST_F(ResourceForkTest, GetSoundDecodesTheSndResource) {
+    auto fork = ResourceFork::Create(dir_ / "f", "????", "????");
+    ASSERT_TRUE(fork);
+    ASSERT_TRUE(fork->AddResource(SmallSnd(), "snd ", 3000, "CC2Sound0"));
+    ASSERT_TRUE(fork->AddResource(SmallSnd(), "STR ", 3001, ""));
+    const auto sound = fork->GetSound(3000);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->Frames(), 8);
+    EXPECT_FALSE(fork->GetSound(3001));  // not an 'snd ' resource
+    EXPECT_FALSE(fork->GetSound(2999));
+    ASSERT_TRUE(fork->Close());
+    EXPECT_FALSE(fork->GetSound(3000));
+}
+
+// The fixture files of the other layouts, written back into themselves.
+TEST_F(ResourceForkTest, ForksInOtherLayoutsAreWrittenBackInPlace) {
+    const Bytes fork = fixtures::HandMadeFork(fixtures::SampleResources(), 0x0080);
+    const Bytes dataFork = Text("the data fork");
+    const std::pair<const char*, Bytes> files[] = {
+        {"AppleSingle",
+         fixtures::AppleFile(0x00051600, {{3, Text("name")}, {1, dataFork}, {2, fork}})},
+        {"AppleDouble", fixtures::AppleFile(0x00051607, {{9, Bytes(32, 0)}, {2, fork}})},
+        {"MacBinary I", fixtures::MacBinaryFile(1, dataFork, fork)},
+        {"MacBinary II", fixtures::MacBinaryFile(2, dataFork, fork, "comment")},
+        {"MacBinary III", fixtures::MacBinaryFile(3, dataFork, fork)},
+        {"bare fork", fork},
+    };
+    for (const auto& [what, bytes] : files) {
+        const fs::path file = dir_ / what;
+        WriteFile(file, bytes);
+        auto opened = ResourceFork::Open(file);
+        ASSERT_TRUE(opened) << what;
+        ASSERT_EQ(opened->ResourceCount("snd "), 2) << what;
+        EXPECT_EQ(opened->ResourceName("snd ", 1),
+                  "Gr\xC3\xBC\xC3\x9F"
+                  "e")
+            << what;
+        EXPECT_EQ(opened->ResourceID("STR ", 0), -16396) << what;
+        ASSERT_TRUE(opened->AddResource(Text("new"), "snd ", 3002, "newSound2")) << what;
+        ASSERT_TRUE(opened->Close()) << opened->Error();
+
+        EXPECT_FALSE(fs::exists(Sidecar(what))) << what;
+        const Bytes after = ReadFile(file);
+        const auto before = ReadResourceForkFile(bytes);
+        const auto found = ReadResourceForkFile(after);
+        ASSERT_TRUE(found) << what;
+        EXPECT_EQ(found->location.layout, before->location.layout) << what;
+        EXPECT_EQ(found->content.attributes, 0x0080) << what;
+        EXPECT_EQ(found->content.groups[1].resources[0].attributes, 0x20) << what;
+        // What lay before the fork is still there (lengths and CRC aside).
+        if (std::string(what) == "AppleSingle") {
+            const auto entries = AppleEntries(after, 0x00051600);
+            EXPECT_EQ(entries.size(), 3u);
+            EXPECT_EQ(entries.at(1), dataFork);
+            EXPECT_EQ(entries.at(3), Text("name"));
+        }
+        if (std::string(what).starts_with("MacBinary")) {
+            EXPECT_TRUE(std::equal(dataFork.begin(), dataFork.end(), after.begin() + 128)) << what;
+        }
+        auto again = ResourceFork::Open(file);
+        ASSERT_TRUE(again) << what;
+        EXPECT_EQ(again->ResourceCount("snd "), 3) << what;
+        EXPECT_EQ(again->GetResource("snd ", 3002), Text("new")) << what;
+    }
+}
+
+TEST_F(ResourceForkTest, FilesWithoutAForkOpenAsNothing) {
+    Bytes truncated = fixtures::HandMadeFork(fixtures::SampleResources());
+    truncated.resize(truncated.size() - 1);
+    Bytes damaged = fixtures::HandMadeFork(fixtures::SampleResources());
+    fixtures::Put(damaged, Get(damaged, 4, 4) + 24, 2, 0xFFF0);  // type list beyond the map
+    const std::pair<const char*, Bytes> files[] = {
+        {"empty", {}},
+        {"wave", fixtures::SmallWave()},
+        {"CC Sounds", fixtures::SoundTableFile(323)},
+        {"random", fixtures::RandomBytes(3000, 9)},
+        {"truncated fork", truncated},
+        {"damaged fork", damaged},
+    };
+    for (const auto& [what, bytes] : files) {
+        WriteFile(dir_ / what, bytes);
+        EXPECT_FALSE(ResourceFork::Open(dir_ / what)) << what;
+    }
+    EXPECT_FALSE(ResourceFork::Open(dir_ / "missing"));
+    EXPECT_FALSE(ResourceFork::Open(dir_));
+
+    // A sidecar with Finder info alone, or with a damaged fork, gives no fork either.
+    WriteFile(dir_ / "plain", Text("data"));
+    WriteFile(Sidecar("plain"), fixtures::AppleFile(0x00051607, {{9, Bytes(32, 0)}}));
+    EXPECT_FALSE(ResourceFork::Open(dir_ / "plain"));
+    WriteFile(Sidecar("plain"), fixtures::AppleFile(0x00051607, {{9, Bytes(32, 0)}, {2, damaged}}));
+    EXPECT_FALSE(ResourceFork::Open(dir_ / "plain"));
+    // A sidecar's fork wins over a data fork that looks like one.
+    WriteFile(dir_ / "both", fixtures::HandMadeFork({{"PICT", 1, std::nullopt, 0, Text("p")}}));
+    WriteFile(Sidecar("both"),
+              fixtures::AppleFile(0x00051607,
+                                  {{2, fixtures::HandMadeFork(fixtures::SampleResources())}}));
+    auto both = ResourceFork::Open(dir_ / "both");
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->ResourceCount("PICT"), 0);
+    EXPECT_EQ(both->ResourceCount("snd "), 2);
+}
+
+}  // namespace
+}  // namespace rt
