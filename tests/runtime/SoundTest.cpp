@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/AudioOutput.h"
+#include "runtime/ResourceForkFormat.h"
 #include "runtime/Sound.h"
 
 namespace rt {
@@ -76,8 +77,9 @@ Bytes Aiff22050(const Bytes& bigEndianData) {
     return out;
 }
 
-// A format 1 'snd ' resource with a standard header: 8-bit unsigned mono.
-Bytes SndResource8(std::uint16_t rate, const Bytes& samples) {
+// A format 1 'snd ' resource with a standard header: 8-bit unsigned mono; encode 0xFE makes it
+// undecodable.
+Bytes SndResource8(std::uint16_t rate, const Bytes& samples, std::uint8_t encode = 0x00) {
     Bytes out = {0x00, 0x01, 0x00, 0x01, 0x00, 0x05, 0x00, 0x00, 0x00, 0xA0,
                  0x00, 0x01, 0x80, 0x51, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14};
     const auto length = static_cast<std::uint32_t>(samples.size());
@@ -87,9 +89,54 @@ Bytes SndResource8(std::uint16_t rate, const Bytes& samples) {
     PutBE(out, 0, 2);
     PutBE(out, 0, 4);
     PutBE(out, length, 4);
-    out.push_back(0x00);
+    out.push_back(encode);
     out.push_back(60);
     out.insert(out.end(), samples.begin(), samples.end());
+    return out;
+}
+
+struct Resource {
+    const char* type;
+    std::int16_t id;
+    Bytes data;
+};
+
+Bytes Fork(const std::vector<Resource>& resources) {
+    ResourceForkContent content;
+    for (const Resource& r : resources) {
+        ResourceType type{};
+        std::memcpy(type.data(), r.type, type.size());
+        auto group = std::find_if(content.groups.begin(), content.groups.end(),
+                                  [&](const ResourceTypeGroup& g) { return g.type == type; });
+        if (group == content.groups.end()) {
+            content.groups.push_back({type, {}});
+            group = content.groups.end() - 1;
+        }
+        ResourceEntry entry;
+        entry.id = r.id;
+        entry.data = r.data;
+        group->resources.push_back(entry);
+    }
+    return SerializeResourceFork(content).value();
+}
+
+// The AppleDouble sidecar macOS writes where a file system has no forks: Finder info and fork.
+Bytes AppleDouble(const Bytes& fork) {
+    constexpr std::uint32_t kFinderInfoAt = 26 + 2 * 12;
+    Bytes out;
+    PutBE(out, 0x00051607, 4);
+    PutBE(out, 0x00020000, 4);
+    out.resize(out.size() + 16);
+    PutBE(out, 2, 2);  // entries
+    PutBE(out, 9, 4);  // Finder info
+    PutBE(out, kFinderInfoAt, 4);
+    PutBE(out, 32, 4);
+    PutBE(out, 2, 4);  // resource fork
+    PutBE(out, kFinderInfoAt + 32, 4);
+    PutBE(out, static_cast<std::uint32_t>(fork.size()), 4);
+    PutText(out, "sfilmovr");
+    out.resize(out.size() + 24);
+    out.insert(out.end(), fork.begin(), fork.end());
     return out;
 }
 
@@ -107,12 +154,17 @@ class SoundTest : public ::testing::Test {
         fs::remove_all(folder_, ignored);
     }
 
-    fs::path Write(const std::string& name, const Bytes& bytes) const {
-        const fs::path path = folder_ / name;
+    // A file and, when a fork is given, its AppleDouble sidecar.
+    fs::path Write(const std::string& name, const Bytes& bytes, const Bytes& fork = {}) const {
+        WriteBytes(folder_ / name, bytes);
+        if (!fork.empty()) WriteBytes(folder_ / ("._" + name), AppleDouble(fork));
+        return folder_ / name;
+    }
+
+    static void WriteBytes(const fs::path& path, const Bytes& bytes) {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
-        return path;
     }
 
     fs::path folder_;
@@ -161,6 +213,51 @@ TEST_F(SoundTest, FilesThatAreNoSoundGiveNothing) {
     EXPECT_EQ(Sound::FromFile(Write("empty", {})), nullptr);
     EXPECT_EQ(Sound::FromFile(folder_ / "missing.wav"), nullptr);
     EXPECT_EQ(Sound::FromFile(folder_), nullptr);
+}
+
+// A System 7 sound file keeps its sound in the resource fork; other files play as themselves.
+TEST_F(SoundTest, AnyFileTakesTheFirstSoundResourceOrElseTheFileItself) {
+    const Bytes wave = Wave(8000, 1, 8, {0x10, 0x20});
+    const Bytes strResource = {0x02, 'h', 'i'};
+    const Bytes compressed = SndResource8(22050, {1}, 0xFE);
+    struct Case {
+        std::string name;
+        fs::path file;
+        std::int32_t expectedRate;  // 0: no sound
+    };
+    const std::vector<Case> cases = {
+        {"System 7 sound file",
+         Write("CC2sound007", {},
+               Fork({{"WNDW", 1000, {0, 0x8B, 0, 0x2A, 2, 4, 3, 0x98}},
+                     {"STR ", -16396, strResource},
+                     {"snd ", 3007, SndResource8(22050, {1, 2, 3})}})),
+         22050},
+        {"first of two sounds in fork order",
+         Write("two", {},
+               Fork({{"snd ", 3005, SndResource8(11025, {1})},
+                     {"snd ", 3001, SndResource8(22050, {1})}})),
+         11025},
+        {"WAVE file", Write("a.wav", wave), 8000},
+        {"fork without a sound over a WAVE file",
+         Write("b.wav", wave, Fork({{"STR ", 128, strResource}})), 8000},
+        {"undecodable sound over a WAVE file",
+         Write("c.wav", wave, Fork({{"snd ", 3000, compressed}})), 8000},
+        {"undecodable sound, empty data fork", Write("d", {}, Fork({{"snd ", 3000, compressed}})),
+         0},
+        {"text file", Write("e.txt", {'t', 'e', 'x', 't'}), 0},
+        {"missing file", folder_ / "missing", 0},
+        {"folder", folder_, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<Sound> sound = Sound::FromAnyFile(c.file);
+        if (c.expectedRate == 0) {
+            EXPECT_EQ(sound, nullptr);
+        } else {
+            ASSERT_NE(sound, nullptr);
+            EXPECT_EQ(sound->SampleRate(), c.expectedRate);
+        }
+    }
 }
 
 // The scripted runs log what plays; the observer must see the sound's figures before it starts.
