@@ -49,8 +49,12 @@ std::optional<AppleFile> ReadAppleFile(std::span<const std::uint8_t> head, std::
         const std::size_t at = kAppleHeaderSize + kAppleDescriptorSize * i;
         AppleEntry entry{BigEndianAt(head, at, 4), BigEndianAt(head, at + 4, 4),
                          BigEndianAt(head, at + 8, 4), at};
-        if (entry.id == 0 || entry.offset + entry.length > fileSize) return std::nullopt;
-        if (entry.length > 0 && entry.offset < file.headerEnd) return std::nullopt;
+        // An empty entry's offset means nothing, and a rewrite may leave it past the end.
+        if (entry.id == 0) return std::nullopt;
+        if (entry.length > 0 &&
+            (entry.offset < file.headerEnd || entry.offset + entry.length > fileSize)) {
+            return std::nullopt;
+        }
         if (entry.id == kAppleResourceForkEntry &&
             std::any_of(file.entries.begin(), file.entries.end(),
                         [](const AppleEntry& e) { return e.id == kAppleResourceForkEntry; })) {

@@ -196,6 +196,19 @@ TEST(ResourceForkContainersTest, AppleEntriesStayWhereTheyWere) {
     EXPECT_EQ(b.size(), file.size() + newFork.size());
 }
 
+TEST(ResourceForkContainersTest, AnEmptyEntryPastTheEndDoesNotSpoilARewrite) {
+    // The empty comment entry points at the old end of the file, beyond the smaller new one.
+    const Bytes file = fixtures::AppleFile(kAppleSingleMagic, {{2, kFork}, {4, {}}});
+    const auto found = ReadResourceForkFile(file);
+    ASSERT_TRUE(found);
+    const auto replaced = ReplaceResourceFork(file, found->location, *SerializeResourceFork({}));
+    ASSERT_TRUE(replaced);
+    ASSERT_LT(replaced->bytes.size(), file.size());
+    const auto again = ReadResourceForkFile(replaced->bytes);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->content.groups.empty());
+}
+
 TEST(ResourceForkContainersTest, FinderInfoAndNames) {
     EXPECT_EQ(MakeFinderInfo("sfil", "movr"), (FinderInfo{'s', 'f', 'i', 'l', 'm', 'o', 'v', 'r'}));
     EXPECT_EQ(MakeFinderInfo("????", "????"), (FinderInfo{'?', '?', '?', '?', '?', '?', '?', '?'}));

@@ -42,13 +42,7 @@ TEST(ResourceForkFormatTest, ReadsAHandMadeForkInReferenceOrder) {
 TEST(ResourceForkFormatTest, RoundTripKeepsEverything) {
     ResourceForkContent content;
     content.attributes = 0x0080;
-    const char* const types[] = {"snd ",
-                                 "STR ",
-                                 "WNDW",
-                                 "\xA9"
-                                 "xyz",
-                                 "PICT",
-                                 "\0\0\0\0"};
+    const char* const types[] = {"snd ", "STR ", "WNDW", "\xA9xyz", "PICT", "\0\0\0\0"};
     const std::int16_t ids[] = {-32768, -32767, -16396, -1,   0,     1,    127,
                                 128,    255,    256,    3000, 32766, 32767};
     int n = 0;

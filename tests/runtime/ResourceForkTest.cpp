@@ -397,7 +397,7 @@ Bytes SmallSnd() {
     fixtures::Append(snd, 4, 0);
     fixtures::Append(snd, 1, 0);  // standard header
     fixtures::Append(snd, 1, 60);
-    for (int i = 0; i < 8; ++i) fixtures::Append(snd, 1, 0x80 + i * 8);
+    for (std::uint64_t i = 0; i < 8; ++i) fixtures::Append(snd, 1, 0x80 + i * 8);
     return snd;
 }
 

@@ -1,0 +1,68 @@
+// Feeds arbitrary bytes to the resource fork reader: every container layout's locator, the fork
+// parser, and the Mac Roman conversion of names. Whatever is read must write back and read again
+// the same, in its own layout.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "runtime/ForkContainers.h"
+#include "runtime/MacRoman.h"
+#include "runtime/ResourceForkFormat.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+void CheckRewrite(std::span<const std::uint8_t> file, const rt::FoundFork& found) {
+    const auto fork = rt::SerializeResourceFork(found.content);
+    if (!fork) return;  // beyond the format's limits: refused, never written
+    const auto again = rt::ParseResourceFork(*fork, rt::ForkExtent::kWhole);
+    Check(again && *again == found.content);
+
+    const auto rewritten = rt::ReplaceResourceFork(file, found.location, *fork);
+    if (!rewritten) return;
+    const auto& bytes = rewritten->bytes;
+    Check(rewritten->fork.layout == found.location.layout);
+    Check(rewritten->fork.offset + rewritten->fork.length <= bytes.size());
+    bool seen = false;
+    for (const auto& where : rt::LocateResourceForks(bytes, bytes.size())) {
+        if (where.layout != found.location.layout || where.offset != rewritten->fork.offset)
+            continue;
+        const auto part = std::span(bytes).subspan(where.offset, where.length);
+        const auto back = rt::ParseResourceFork(part, rt::ForkExtent::kPart);
+        Check(back && *back == found.content);
+        seen = true;
+    }
+    Check(seen);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> file(data, size);
+    for (const auto& where :
+         rt::LocateResourceForks(file.first(std::min(size, rt::kForkProbeSize)), size)) {
+        Check(where.offset + where.length <= size);
+        rt::ParseResourceFork(file.subspan(where.offset, where.length), rt::ForkExtent::kPart);
+    }
+    rt::ParseResourceFork(file, rt::ForkExtent::kWhole);
+    if (const auto found = rt::ReadResourceForkFile(file)) {
+        for (const auto& group : found->content.groups) {
+            for (const auto& resource : group.resources) {
+                if (!resource.name) continue;
+                const std::string utf8 = rt::MacRomanToUtf8(*resource.name);
+                Check(rt::Utf8ToMacRoman(utf8) == *resource.name);
+            }
+        }
+        CheckRewrite(file, *found);
+    }
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    Check(rt::Utf8ToMacRoman(rt::MacRomanToUtf8(text)) == text);
+    rt::Utf8ToMacRoman(text);
+    return 0;
+}
