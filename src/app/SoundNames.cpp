@@ -1,0 +1,84 @@
+// The sound names: the built-in ones when the main window opens, or those of a sound index
+// file the user imports.
+#include "app/App.h"
+#include "app/ZerlMainWindow.h"
+#include "runtime/Text.h"
+#include "runtime/gui/Dialogs.h"
+#include "runtime/gui/Runtime.h"
+
+namespace zerl {
+namespace {
+// The pop-up rows are "NNN - name".
+constexpr std::size_t kPopupRowPrefix = 6;
+}  // namespace
+
+void ZerlMainWindow::Event_Open() {
+    App& app = TheApp();
+    if (app.gSoundListCount > 0) return;
+    auto* popup = Find<rt::PopupMenu>("PopupMenuPlay");
+    const std::int32_t rows = std::min(popup->ListCount(), kMaxSoundEntries);
+    for (std::int32_t i = 0; i < rows; ++i) {
+        const std::string row = popup->List(i);
+        app.gSoundList[static_cast<std::size_t>(i)] =
+            row.size() > kPopupRowPrefix ? row.substr(kPopupRowPrefix) : std::string();
+        rt::RuntimeBackgroundTask();
+    }
+    app.gSoundListCount = popup->ListCount();
+}
+
+void App::ImportIndexFile() {
+    rt::OpenDialog dialog;
+    dialog.InitialDirectory = rt::GetFolderItem("");
+    dialog.Title = "Select sound index file (a text file)";
+    dialog.PromptText = "select a text file containing the list with the sound names.";
+    const auto file = dialog.ShowModal();
+    if (!file || file->Directory() || !file->IsReadable()) return;
+    gSoundListCount = 0;
+    auto stream = file->OpenAsTextFile();
+    if (!stream) return;
+    bool done = stream->Eof();
+    while (!done) {
+        std::string line = stream->ReadLine();
+        if (rt::Uppercase(line) == "//EOF") {
+            done = true;
+        } else {
+            // Names past the capacity of the list are dropped.
+            if (gSoundListCount <= kMaxSoundEntries) {
+                gSoundList[static_cast<std::size_t>(gSoundListCount)] = std::move(line);
+                ++gSoundListCount;
+            }
+            done = stream->Eof();
+        }
+        rt::RuntimeBackgroundTask();
+    }
+    stream->Close();
+}
+
+bool ZerlMainWindow::_MenuImportIndex_Action() {
+    App& app = TheApp();
+    app.ImportIndexFile();
+    if (app.gSoundListCount <= 0) return false;
+    const auto rewriteNames = [&app](rt::Listbox& list) {
+        for (std::int32_t i = 0; i < list.ListCount(); ++i) {
+            if (i < app.gSoundListCount) {
+                list.SetCell(i, 1, app.gSoundList[static_cast<std::size_t>(i)]);
+            }
+            rt::RuntimeBackgroundTask();
+        }
+    };
+    if (TabPanelMain()->Value() != 2) {
+        rewriteNames(*Find<rt::Listbox>("ListBoxMac"));
+        auto* popup = Find<rt::PopupMenu>("PopupMenuPlay");
+        popup->DeleteAllRows();
+        for (std::int32_t i = 0; i < app.gSoundListCount; ++i) {
+            popup->AddRow(rt::Format(i, "000") + " - " +
+                          app.gSoundList[static_cast<std::size_t>(i)]);
+            rt::RuntimeBackgroundTask();
+        }
+    } else {
+        rewriteNames(*Find<rt::Listbox>("ListBoxPC"));
+    }
+    return false;
+}
+
+}  // namespace zerl

@@ -1,0 +1,44 @@
+// Start-up, the event loop and the end of the run.
+#include <QApplication>
+#include <QWidget>
+
+#include "app/App.h"
+#include "app/FileTypes.h"
+#include "app/MainWindowLayout.h"
+#include "app/MyMenubar.h"
+#include "app/ZerlMainWindow.h"
+#include "runtime/gui/Runtime.h"
+
+namespace zerl {
+namespace {
+
+void _ApplicationAddMenuHandlers(App& app) {
+    app.AddMenuHandler("MenuPlaySys7sound", [&app] { return app._MenuPlaySys7sound_Action(); });
+    app.AddMenuHandler("MenuPlayWaveSound", [&app] { return app._MenuPlayWaveSound_Action(); });
+    app.AddMenuHandler("AppleAboutmyZerl", [&app] { return app._AppleAboutmyZerl_Action(); });
+}
+
+int _Main() {
+    FileTypes::_Initialize();
+    App app;
+    app.SetMenuBar(myMenubar::Instance());
+    _ApplicationAddMenuHandlers(app);
+    ZerlMainWindow::Instance();
+    const int status = app.Run();
+    // Windows go before the application object whose state they use.
+    while (!rt::Window::OpenWindows().empty())
+        delete rt::Window::OpenWindows().front()->HostWidget();
+    return status;
+}
+
+}  // namespace
+}  // namespace zerl
+
+int main(int argc, char** argv) {
+    rt::RuntimeInit(argc, argv);
+    const int status = zerl::_Main();
+    zerl::ReleaseLogoPicture();
+    zerl::FileTypes::Release();
+    zerl::myMenubar::Release();
+    return status;
+}

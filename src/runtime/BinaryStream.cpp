@@ -1,0 +1,300 @@
+#include "runtime/BinaryStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "runtime/FinderInfo.h"
+
+namespace rt {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+std::string Describe(int errorNumber) {
+    switch (errorNumber) {
+        case ENOSPC:
+            return "the disk is full";
+        case EDQUOT:
+            return "the disk quota is exhausted";
+        case EACCES:
+        case EPERM:
+            return "permission denied";
+        case EROFS:
+            return "the disk is read-only";
+        default:
+            return std::strerror(errorNumber);
+    }
+}
+
+// Writes all of data at offset; false with errno set when the system refuses.
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, std::int64_t offset) {
+    while (size > 0) {
+        const ssize_t done = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (done == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += done;
+        size -= static_cast<std::size_t>(done);
+        offset += done;
+    }
+    return true;
+}
+
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
+    static std::mt19937_64 random{std::random_device{}()};
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+    return target.parent_path() / ("." + target.filename().string() + ".part-" + suffix);
+}
+
+}  // namespace
+
+BinaryStream::~BinaryStream() {
+    if (!closed_) {
+        if (writable_) {
+            Discard();
+        } else if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+}
+
+std::unique_ptr<BinaryStream> BinaryStream::OpenForReading(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::unique_ptr<BinaryStream> stream(new BinaryStream());
+    stream->fd_ = fd;
+    stream->length_ = static_cast<std::int64_t>(info.st_size);
+    stream->buffer_.resize(kBufferSize);
+    return stream;
+}
+
+std::unique_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::filesystem::path& path,
+                                                             const std::string& macType,
+                                                             const std::string& macCreator) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) return nullptr;
+    const std::filesystem::path temporary = TemporaryBeside(path);
+    const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    std::unique_ptr<BinaryStream> stream(new BinaryStream());
+    stream->fd_ = fd;
+    stream->writable_ = true;
+    stream->target_ = path;
+    stream->temporary_ = temporary;
+    stream->macType_ = macType;
+    stream->macCreator_ = macCreator;
+    stream->buffer_.resize(kBufferSize);
+    stream->pending_.reserve(kBufferSize);
+    return stream;
+}
+
+void BinaryStream::Fail(const std::string& what, int errorNumber) {
+    if (error_.empty()) error_ = what + ": " + Describe(errorNumber) + ".";
+}
+
+bool BinaryStream::FlushWrites() {
+    if (pending_.empty()) return !Failed();
+    if (!Failed() && !WriteAll(fd_, pending_.data(), pending_.size(), pendingStart_)) {
+        Fail("Cannot write to '" + target_.string() + "'", errno);
+    }
+    pending_.clear();
+    return !Failed();
+}
+
+bool BinaryStream::Fill() {
+    // Reads the buffer so that it starts at the current position.
+    if (writable_) FlushWrites();
+    bufferStart_ = position_;
+    bufferFill_ = 0;
+    if (position_ < 0 || position_ >= length_) return false;
+    while (true) {
+        const ssize_t got =
+            ::pread(fd_, buffer_.data(), buffer_.size(), static_cast<off_t>(position_));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        bufferFill_ = static_cast<std::size_t>(got);
+        return true;
+    }
+}
+
+std::uint8_t BinaryStream::ReadByte() {
+    if (position_ < 0 || position_ >= length_) {
+        ++position_;
+        return 0;
+    }
+    if (position_ < bufferStart_ ||
+        position_ >= bufferStart_ + static_cast<std::int64_t>(bufferFill_)) {
+        if (!Fill()) {
+            ++position_;
+            return 0;
+        }
+    }
+    const std::uint8_t value = buffer_[static_cast<std::size_t>(position_ - bufferStart_)];
+    ++position_;
+    return value;
+}
+
+std::int32_t BinaryStream::ReadShort() {
+    const std::uint32_t a = ReadByte();
+    const std::uint32_t b = ReadByte();
+    const std::uint32_t bits = littleEndian_ ? (a | (b << 8)) : ((a << 8) | b);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bits));
+}
+
+std::int32_t BinaryStream::ReadLong() {
+    std::uint32_t bytes[4];
+    for (auto& byte : bytes) byte = ReadByte();
+    const std::uint32_t bits =
+        littleEndian_ ? (bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (bytes[3] << 24))
+                      : ((bytes[0] << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3]);
+    return static_cast<std::int32_t>(bits);
+}
+
+Bytes BinaryStream::Read(std::int64_t count) {
+    Bytes out;
+    if (count <= 0 || position_ < 0 || position_ >= length_) return out;
+    if (writable_) FlushWrites();
+    const std::int64_t available = std::min(count, length_ - position_);
+    out.resize(static_cast<std::size_t>(available));
+    std::size_t done = 0;
+    // Whatever the read buffer already holds first, then straight from the file.
+    if (position_ >= bufferStart_ &&
+        position_ < bufferStart_ + static_cast<std::int64_t>(bufferFill_)) {
+        const auto offset = static_cast<std::size_t>(position_ - bufferStart_);
+        done = std::min(out.size(), bufferFill_ - offset);
+        std::memcpy(out.data(), buffer_.data() + offset, done);
+    }
+    while (done < out.size()) {
+        const ssize_t got =
+            ::pread(fd_, out.data() + done, out.size() - done,
+                    static_cast<off_t>(position_ + static_cast<std::int64_t>(done)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    out.resize(done);
+    position_ += static_cast<std::int64_t>(done);
+    return out;
+}
+
+void BinaryStream::Write(std::span<const std::uint8_t> bytes) {
+    if (!writable_ || closed_) return;
+    if (bytes.empty()) return;
+    // Writing invalidates what the read buffer holds.
+    bufferFill_ = 0;
+    if (!pending_.empty() &&
+        pendingStart_ + static_cast<std::int64_t>(pending_.size()) != position_) {
+        FlushWrites();
+    }
+    if (pending_.empty()) pendingStart_ = position_;
+    if (pending_.size() + bytes.size() > kBufferSize) {
+        FlushWrites();
+        pendingStart_ = position_;
+        if (bytes.size() >= kBufferSize) {
+            if (!Failed() && !WriteAll(fd_, bytes.data(), bytes.size(), position_)) {
+                Fail("Cannot write to '" + target_.string() + "'", errno);
+            }
+            position_ += static_cast<std::int64_t>(bytes.size());
+            length_ = std::max(length_, position_);
+            return;
+        }
+    }
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    position_ += static_cast<std::int64_t>(bytes.size());
+    length_ = std::max(length_, position_);
+}
+
+void BinaryStream::WriteByte(std::int32_t value) {
+    const std::uint8_t byte = static_cast<std::uint8_t>(value & 0xFF);
+    Write(std::span<const std::uint8_t>(&byte, 1));
+}
+
+void BinaryStream::WriteShort(std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    std::uint8_t bytes[2];
+    if (littleEndian_) {
+        bytes[0] = static_cast<std::uint8_t>(bits);
+        bytes[1] = static_cast<std::uint8_t>(bits >> 8);
+    } else {
+        bytes[0] = static_cast<std::uint8_t>(bits >> 8);
+        bytes[1] = static_cast<std::uint8_t>(bits);
+    }
+    Write(bytes);
+}
+
+void BinaryStream::WriteLong(std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    std::uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i) {
+        const int shift = littleEndian_ ? 8 * i : 8 * (3 - i);
+        bytes[i] = static_cast<std::uint8_t>(bits >> shift);
+    }
+    Write(bytes);
+}
+
+void BinaryStream::SetPosition(std::int64_t position) {
+    position_ = position;
+}
+
+std::int64_t BinaryStream::Length() const {
+    return length_;
+}
+
+bool BinaryStream::Eof() const {
+    return position_ >= length_;
+}
+
+void BinaryStream::Discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    closed_ = true;
+}
+
+bool BinaryStream::Close() {
+    if (closed_) return !Failed();
+    if (!writable_) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        closed_ = true;
+        return true;
+    }
+    FlushWrites();
+    if (!Failed() && ::fsync(fd_) != 0 && errno != EINVAL) {
+        Fail("Cannot write to '" + target_.string() + "'", errno);
+    }
+    if (!Failed()) {
+        const int closeResult = ::close(fd_);
+        fd_ = -1;
+        if (closeResult != 0) Fail("Cannot write to '" + target_.string() + "'", errno);
+    }
+    if (!Failed() && !macType_.empty()) SetFinderInfo(temporary_, macType_, macCreator_);
+    if (!Failed() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        Fail("Cannot put '" + target_.string() + "' in place", errno);
+    }
+    if (Failed()) {
+        Discard();
+        return false;
+    }
+    closed_ = true;
+    return true;
+}
+
+}  // namespace rt

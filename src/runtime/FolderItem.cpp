@@ -1,0 +1,93 @@
+#include "runtime/FolderItem.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "runtime/FileTypes.h"
+
+namespace rt {
+namespace {
+
+std::vector<std::filesystem::path> SortedEntries(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> entries;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        entries.push_back(it->path());
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
+    return entries;
+}
+
+std::filesystem::path ProgramFolder() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path(error) : self.parent_path();
+}
+
+}  // namespace
+
+bool FolderItem::Exists() const {
+    std::error_code error;
+    return !path_.empty() && std::filesystem::exists(path_, error);
+}
+
+bool FolderItem::Directory() const {
+    std::error_code error;
+    return std::filesystem::is_directory(path_, error);
+}
+
+bool FolderItem::IsReadable() const {
+    return !path_.empty() && ::access(path_.c_str(), R_OK) == 0;
+}
+
+std::string FolderItem::AbsolutePath() const {
+    std::error_code error;
+    std::string path = std::filesystem::absolute(path_, error).lexically_normal().string();
+    if (Directory() && !path.ends_with('/')) path += '/';
+    return path;
+}
+
+std::string FolderItem::Name() const {
+    const auto normal = path_.lexically_normal();
+    auto name = normal.filename().string();
+    if (name.empty()) name = normal.parent_path().filename().string();
+    return name;
+}
+
+std::int32_t FolderItem::Count() const {
+    if (!Directory()) return 0;
+    return static_cast<std::int32_t>(SortedEntries(path_).size());
+}
+
+std::optional<FolderItem> FolderItem::Item(std::int32_t index) const {
+    if (!Directory() || index < 1) return std::nullopt;
+    const auto entries = SortedEntries(path_);
+    if (static_cast<std::size_t>(index) > entries.size()) return std::nullopt;
+    return FolderItem(entries[static_cast<std::size_t>(index - 1)]);
+}
+
+std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable) const {
+    if (writable) return nullptr;  // the program never changes a file in place
+    return BinaryStream::OpenForReading(path_);
+}
+
+std::unique_ptr<BinaryStream> FolderItem::CreateBinaryFile(std::string_view fileTypeName) const {
+    const auto type = FindFileType(fileTypeName);
+    return BinaryStream::CreateForWriting(path_, type ? type->macType : std::string(),
+                                          type ? type->macCreator : std::string());
+}
+
+std::unique_ptr<TextInputStream> FolderItem::OpenAsTextFile() const {
+    return TextInputStream::Open(path_);
+}
+
+std::optional<FolderItem> GetFolderItem(std::string_view path) {
+    if (path.empty()) return FolderItem(ProgramFolder());
+    return FolderItem(std::filesystem::path(std::string(path)));
+}
+
+}  // namespace rt

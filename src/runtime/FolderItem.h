@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/BinaryStream.h"
+#include "runtime/TextInputStream.h"
+
+namespace rt {
+
+class ResourceFork;
+class Sound;
+
+// A file or folder by its path. The open and create calls give nullptr when they cannot.
+class FolderItem {
+  public:
+    FolderItem() = default;
+    explicit FolderItem(std::filesystem::path path) : path_(std::move(path)) {}
+
+    const std::filesystem::path& Path() const { return path_; }
+    bool Exists() const;
+    bool Directory() const;
+    bool IsReadable() const;
+    // The full path; a folder's ends with "/".
+    std::string AbsolutePath() const;
+    std::string Name() const;
+
+    // The folder's items, 1-based, sorted by name so that runs are repeatable.
+    std::int32_t Count() const;
+    std::optional<FolderItem> Item(std::int32_t index) const;
+    FolderItem Child(std::string_view name) const { return FolderItem(path_ / std::string(name)); }
+
+    std::unique_ptr<BinaryStream> OpenAsBinaryFile(bool writable = false) const;
+    // A new file of the named file type (see BinaryStream for how it reaches the disk).
+    std::unique_ptr<BinaryStream> CreateBinaryFile(std::string_view fileTypeName) const;
+    std::unique_ptr<TextInputStream> OpenAsTextFile() const;
+    std::shared_ptr<ResourceFork> OpenResourceFork() const;
+    std::shared_ptr<ResourceFork> CreateResourceFork(std::string_view fileTypeName) const;
+    std::shared_ptr<Sound> OpenAsSound() const;
+
+  private:
+    std::filesystem::path path_;
+};
+
+// The item at a path; an empty path is the program's own folder.
+std::optional<FolderItem> GetFolderItem(std::string_view path);
+
+}  // namespace rt

@@ -1,0 +1,26 @@
+// The calls of FolderItem that reach resource forks and sound.
+#include "runtime/FileTypes.h"
+#include "runtime/FolderItem.h"
+#include "runtime/ResourceFork.h"
+#include "runtime/Sound.h"
+
+namespace rt {
+
+std::shared_ptr<ResourceFork> FolderItem::OpenResourceFork() const {
+    if (path_.empty() || Directory()) return nullptr;
+    return ResourceFork::Open(path_);
+}
+
+std::shared_ptr<ResourceFork> FolderItem::CreateResourceFork(std::string_view fileTypeName) const {
+    if (path_.empty() || Directory()) return nullptr;
+    const auto type = FindFileType(fileTypeName);
+    return ResourceFork::Create(path_, type ? type->macType : "????",
+                                type ? type->macCreator : "????");
+}
+
+std::shared_ptr<Sound> FolderItem::OpenAsSound() const {
+    if (path_.empty() || Directory()) return nullptr;
+    return Sound::FromAnyFile(path_);
+}
+
+}  // namespace rt

@@ -1,0 +1,52 @@
+#include "runtime/Text.h"
+
+#include <QString>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace rt {
+
+std::string Str(std::int64_t value) {
+    return std::to_string(value);
+}
+
+std::string Hex(std::int32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%X",
+                  static_cast<unsigned>(static_cast<std::uint32_t>(value)));
+    return text;
+}
+
+std::string Format(double value, std::string_view pattern) {
+    std::size_t minimumDigits = 0;
+    for (const char c : pattern) {
+        if (c == '0') ++minimumDigits;
+    }
+    if (minimumDigits == 0) minimumDigits = 1;
+    const double rounded = std::nearbyint(value);
+    const bool negative = rounded < 0;
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.0f", std::fabs(rounded));
+    std::string text = digits;
+    if (text.size() < minimumDigits) text.insert(0, minimumDigits - text.size(), '0');
+    return negative ? "-" + text : text;
+}
+
+double Val(std::string_view text) {
+    const std::string copy(text);
+    const char* start = copy.c_str();
+    while (*start == ' ' || *start == '\t') ++start;
+    char* end = nullptr;
+    const double value = std::strtod(start, &end);
+    if (end == start || !std::isfinite(value)) return 0;
+    return value;
+}
+
+std::string Uppercase(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+        .toUpper()
+        .toStdString();
+}
+
+}  // namespace rt

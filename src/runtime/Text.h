@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// Decimal text, with a minus sign for negative values.
+std::string Str(std::int64_t value);
+// Hexadecimal text in upper case without a prefix; negative values as their 32-bit two's
+// complement (-1 gives FFFFFFFF).
+std::string Hex(std::int32_t value);
+// A number laid out by a pattern of digit places: "0" is a place always shown, "#" a place
+// shown only when needed. The number is rounded to a whole number first. "##########" gives
+// "0" for 0 and a minus sign for negatives; "000" pads to at least three digits.
+std::string Format(double value, std::string_view pattern);
+// The number at the start of the text (leading blanks skipped); 0 when there is none.
+double Val(std::string_view text);
+// Upper case of UTF-8 text, Unicode-aware.
+std::string Uppercase(std::string_view text);
+
+}  // namespace rt

@@ -1,0 +1,560 @@
+#include "runtime/gui/Controls.h"
+
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <algorithm>
+
+#include "runtime/gui/Runtime.h"
+#include "runtime/gui/Window.h"
+
+namespace rt {
+namespace {
+
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Texts break lines at CR, as the program writes them.
+QString Displayed(std::string_view text) {
+    QString shown = Q(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+QFont FontOf(const ControlRecord& record) {
+    QFont font;
+    // Sizes are the classic Mac's points at 72 dpi, that is pixels.
+    font.setPixelSize(std::max(8, record.textSize));
+    font.setBold(record.bold);
+    return font;
+}
+
+Qt::Alignment AlignmentOf(int textAlign) {
+    switch (textAlign) {
+        case 1:
+            return Qt::AlignHCenter;
+        case 2:
+            return Qt::AlignRight;
+        default:
+            return Qt::AlignLeft;
+    }
+}
+
+// Every control lives in its window's content area.
+QWidget* Prepared(QWidget* widget, Window& owner, const ControlRecord& record) {
+    widget->setParent(owner.ContentWidget());
+    widget->setFont(FontOf(record));
+    widget->setObjectName(Q(record.name));
+    return widget;
+}
+
+}  // namespace
+
+// ---- RectControl ----
+
+RectControl::RectControl(Window& owner, const ControlRecord& record, QWidget* widget)
+    : owner_(owner),
+      name_(record.name),
+      widget_(widget),
+      tabPanelIndex_(record.tabPanelIndex),
+      left_(record.left),
+      top_(record.top),
+      width_(record.width),
+      height_(record.height),
+      visible_(record.visible) {
+    ApplyGeometry();
+    ApplyVisibility();
+}
+
+RectControl::~RectControl() = default;
+
+void RectControl::ApplyGeometry() {
+    widget_->setGeometry(left_, top_, width_, height_);
+}
+
+void RectControl::ApplyVisibility() {
+    widget_->setVisible(visible_ && pageShown_);
+}
+
+void RectControl::SetLeft(int left) {
+    left_ = left;
+    ApplyGeometry();
+}
+void RectControl::SetTop(int top) {
+    top_ = top;
+    ApplyGeometry();
+}
+void RectControl::SetWidth(int width) {
+    width_ = width;
+    ApplyGeometry();
+}
+void RectControl::SetHeight(int height) {
+    height_ = height;
+    ApplyGeometry();
+}
+
+void RectControl::SetVisible(bool visible) {
+    visible_ = visible;
+    ApplyVisibility();
+}
+
+void RectControl::SetPageShown(bool shown) {
+    pageShown_ = shown;
+    ApplyVisibility();
+}
+
+bool RectControl::Enabled() const {
+    return widget_->isEnabled();
+}
+void RectControl::SetEnabled(bool enabled) {
+    widget_->setEnabled(enabled);
+}
+
+void RectControl::Describe(QJsonObject& out) const {
+    out["name"] = Q(name_);
+    out["class"] = ClassName();
+    out["left"] = left_;
+    out["top"] = top_;
+    out["width"] = width_;
+    out["height"] = height_;
+    out["visible"] = visible_;
+    out["enabled"] = Enabled();
+}
+
+// ---- PushButton ----
+
+PushButton::PushButton(Window& owner, const ControlRecord& record)
+    : RectControl(owner, record, Prepared(new QPushButton(Q(record.text)), owner, record)),
+      caption_(record.text) {
+    QObject::connect(static_cast<QPushButton*>(Widget()), &QPushButton::clicked,
+                     [this] { Push(); });
+}
+
+void PushButton::Push() {
+    if (action_) RunHandler(action_);
+}
+
+void PushButton::Describe(QJsonObject& out) const {
+    RectControl::Describe(out);
+    out["text"] = Q(caption_);
+}
+
+// ---- StaticText ----
+
+StaticText::StaticText(Window& owner, const ControlRecord& record)
+    : RectControl(owner, record, Prepared(new QLabel(), owner, record)),
+      label_(static_cast<QLabel*>(Widget())) {
+    label_->setWordWrap(record.multiline);
+    label_->setAlignment(AlignmentOf(record.textAlign) | Qt::AlignTop);
+    label_->setTextFormat(Qt::PlainText);
+    SetText(record.text);
+}
+
+void StaticText::SetText(std::string_view text) {
+    text_ = std::string(text);
+    label_->setText(Displayed(text_));
+}
+
+void StaticText::Describe(QJsonObject& out) const {
+    RectControl::Describe(out);
+    out["text"] = Q(text_);
+}
+
+// ---- EditField ----
+
+EditField::EditField(Window& owner, const ControlRecord& record)
+    : RectControl(owner, record, Prepared(new QLineEdit(Q(record.text)), owner, record)),
+      edit_(static_cast<QLineEdit*>(Widget())) {
+    edit_->setAlignment(AlignmentOf(record.textAlign) | Qt::AlignVCenter);
+}
+
+std::string EditField::Text() const {
+    return edit_->text().toStdString();
+}
+void EditField::SetText(std::string_view text) {
+    edit_->setText(Q(text));
+}
+
+void EditField::Describe(QJsonObject& out) const {
+    RectControl::Describe(out);
+    out["text"] = edit_->text();
+}
+
+// ---- Listbox ----
+
+// The rows of a list box, kept as the program wrote them.
+class ListboxModel : public QAbstractTableModel {
+  public:
+    ListboxModel(int columns, std::vector<std::string> headings)
+        : columns_(columns), headings_(std::move(headings)) {}
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(cells_.size());
+    }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : columns_;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        const auto row = static_cast<std::size_t>(index.row());
+        const auto column = static_cast<std::size_t>(index.column());
+        if (role == Qt::DisplayRole) return Displayed(cells_[row][column]);
+        if (role == Qt::TextAlignmentRole) {
+            const int alignment = alignments_[row][column];
+            const Qt::Alignment horizontal = alignment == Listbox::kAlignRight    ? Qt::AlignRight
+                                             : alignment == Listbox::kAlignCenter ? Qt::AlignHCenter
+                                                                                  : Qt::AlignLeft;
+            return QVariant::fromValue(horizontal | Qt::AlignVCenter);
+        }
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole &&
+            static_cast<std::size_t>(section) < headings_.size()) {
+            return Q(headings_[static_cast<std::size_t>(section)]);
+        }
+        return {};
+    }
+
+    void Clear() {
+        beginResetModel();
+        cells_.clear();
+        alignments_.clear();
+        endResetModel();
+    }
+    void Append(std::string_view first) {
+        const int row = static_cast<int>(cells_.size());
+        beginInsertRows({}, row, row);
+        cells_.emplace_back(static_cast<std::size_t>(columns_));
+        alignments_.emplace_back(static_cast<std::size_t>(columns_), 0);
+        cells_.back()[0] = std::string(first);
+        endInsertRows();
+    }
+    bool Valid(std::int32_t row, std::int32_t column) const {
+        return row >= 0 && column >= 0 && static_cast<std::size_t>(row) < cells_.size() &&
+               column < columns_;
+    }
+    const std::string& Cell(std::int32_t row, std::int32_t column) const {
+        return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    }
+    void SetCell(std::int32_t row, std::int32_t column, std::string_view text) {
+        cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::string(text);
+        const QModelIndex at = index(row, column);
+        emit dataChanged(at, at, {Qt::DisplayRole});
+    }
+    int Alignment(std::int32_t row, std::int32_t column) const {
+        return alignments_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    }
+    void SetAlignment(std::int32_t row, std::int32_t column, int alignment) {
+        alignments_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = alignment;
+        const QModelIndex at = index(row, column);
+        emit dataChanged(at, at, {Qt::TextAlignmentRole});
+    }
+    int Columns() const { return columns_; }
+
+  private:
+    int columns_;
+    std::vector<std::string> headings_;
+    std::vector<std::vector<std::string>> cells_;
+    std::vector<std::vector<int>> alignments_;
+};
+
+Listbox::Listbox(Window& owner, const ControlRecord& record)
+    : RectControl(owner, record, Prepared(new QTableView(), owner, record)),
+      model_(std::make_unique<ListboxModel>(
+          std::max(1, record.columnCount),
+          record.hasHeading ? record.items : std::vector<std::string>{})),
+      view_(static_cast<QTableView*>(Widget())),
+      headings_(record.hasHeading ? record.items : std::vector<std::string>{}),
+      fitColumnToText_(record.columnCount <= 1 && record.horizontalScrollBar) {
+    view_->setModel(model_.get());
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setShowGrid(false);
+    view_->setWordWrap(false);
+    view_->verticalHeader()->hide();
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(view_->font()).height() + 3);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view_->setHorizontalScrollBarPolicy(record.horizontalScrollBar ? Qt::ScrollBarAsNeeded
+                                                                   : Qt::ScrollBarAlwaysOff);
+    QHeaderView* header = view_->horizontalHeader();
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setVisible(record.hasHeading);
+    if (!record.columnWidths.empty()) {
+        header->setSectionResizeMode(QHeaderView::Fixed);
+        for (std::size_t c = 0; c < record.columnWidths.size(); ++c) {
+            header->resizeSection(static_cast<int>(c), record.columnWidths[c]);
+        }
+    } else if (fitColumnToText_) {
+        header->setSectionResizeMode(QHeaderView::Fixed);
+        header->resizeSection(0, record.width - 4);
+    } else {
+        header->setSectionResizeMode(QHeaderView::Stretch);
+    }
+}
+
+Listbox::~Listbox() {
+    view_->setModel(nullptr);
+}
+
+void Listbox::DeleteAllRows() {
+    model_->Clear();
+    if (fitColumnToText_) view_->horizontalHeader()->resizeSection(0, Width() - 4);
+}
+
+void Listbox::AddRow(std::string_view firstCell) {
+    model_->Append(firstCell);
+    if (fitColumnToText_) {
+        // One long column: as wide as its longest text, so the scroll bar reaches it all.
+        const int needed = QFontMetrics(view_->font()).horizontalAdvance(Displayed(firstCell)) + 12;
+        QHeaderView* header = view_->horizontalHeader();
+        if (needed > header->sectionSize(0)) header->resizeSection(0, needed);
+    }
+}
+
+std::int32_t Listbox::ListCount() const {
+    return model_->rowCount({});
+}
+std::int32_t Listbox::ColumnCount() const {
+    return model_->Columns();
+}
+
+std::string Listbox::Cell(std::int32_t row, std::int32_t column) const {
+    return model_->Valid(row, column) ? model_->Cell(row, column) : std::string();
+}
+
+void Listbox::SetCell(std::int32_t row, std::int32_t column, std::string_view text) {
+    if (model_->Valid(row, column)) model_->SetCell(row, column, text);
+}
+
+int Listbox::CellAlignment(std::int32_t row, std::int32_t column) const {
+    return model_->Valid(row, column) ? model_->Alignment(row, column) : kAlignDefault;
+}
+
+void Listbox::SetCellAlignment(std::int32_t row, std::int32_t column, int alignment) {
+    if (model_->Valid(row, column)) model_->SetAlignment(row, column, alignment);
+}
+
+void Listbox::Describe(QJsonObject& out) const {
+    RectControl::Describe(out);
+    QJsonArray headings;
+    for (const auto& heading : headings_) headings.append(Q(heading));
+    out["headings"] = headings;
+    QJsonArray rows;
+    QJsonArray alignments;
+    for (std::int32_t r = 0; r < ListCount(); ++r) {
+        QJsonArray row;
+        QJsonArray rowAlignments;
+        for (std::int32_t c = 0; c < ColumnCount(); ++c) {
+            row.append(Q(model_->Cell(r, c)));
+            rowAlignments.append(model_->Alignment(r, c));
+        }
+        rows.append(row);
+        alignments.append(rowAlignments);
+    }
+    out["rows"] = rows;
+    out["alignments"] = alignments;
+}
+
+// ---- PopupMenu ----
+
+PopupMenu::PopupMenu(Window& owner, const ControlRecord& record)
+    : RectControl(owner, record, Prepared(new QComboBox(), owner, record)),
+      combo_(static_cast<QComboBox*>(Widget())) {
+    combo_->setMaxVisibleItems(24);
+    for (const auto& row : record.items) AddRow(row);
+    combo_->setCurrentIndex(-1);
+    QObject::connect(combo_, &QComboBox::activated,
+                     [this](int index) { SetListIndex(static_cast<std::int32_t>(index)); });
+}
+
+void PopupMenu::DeleteAllRows() {
+    rows_.clear();
+    combo_->clear();
+    listIndex_ = -1;
+}
+
+void PopupMenu::AddRow(std::string_view text) {
+    rows_.emplace_back(text);
+    combo_->addItem(Q(text));
+    if (listIndex_ < 0) combo_->setCurrentIndex(-1);
+}
+
+std::string PopupMenu::List(std::int32_t row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < rows_.size()
+               ? rows_[static_cast<std::size_t>(row)]
+               : std::string();
+}
+
+void PopupMenu::SetListIndex(std::int32_t index) {
+    if (index < -1 || index >= ListCount()) return;
+    listIndex_ = index;
+    combo_->setCurrentIndex(static_cast<int>(index));
+    if (change_) RunHandler(change_);
+}
+
+void PopupMenu::Describe(QJsonObject& out) const {
+    RectControl::Describe(out);
+    QJsonArray rows;
+    for (const auto& row : rows_) rows.append(Q(row));
+    out["rows"] = rows;
+    out["listIndex"] = listIndex_;
+}
+
+// ---- ProgressBar ----
+
+ProgressBar::ProgressBar(Window& owner, const ControlRecord& record)
+    : RectControl(owner, record, Prepared(new QProgressBar(), owner, record)),
+      bar_(static_cast<QProgressBar*>(Widget())),
+      value_(record.value),
+      maximum_(record.maximum) {
+    bar_->setTextVisible(false);
+    Show();
+}
+
+void ProgressBar::Show() {
+    // A bar with nothing to count shows empty rather than busy.
+    const int maximum = std::max(1, maximum_);
+    bar_->setRange(0, maximum);
+    bar_->setValue(std::clamp(value_, 0, maximum));
+}
+
+void ProgressBar::SetValue(std::int32_t value) {
+    if (value == value_) return;
+    value_ = value;
+    Show();
+    TranscriptLine("progress " + Name() + " value " + std::to_string(value));
+}
+
+void ProgressBar::SetMaximum(std::int32_t maximum) {
+    if (maximum == maximum_) return;
+    maximum_ = maximum;
+    Show();
+    TranscriptLine("progress " + Name() + " maximum " + std::to_string(maximum));
+}
+
+void ProgressBar::SetVisible(bool visible) {
+    if (visible == Visible()) return;
+    RectControl::SetVisible(visible);
+    TranscriptLine("progress " + Name() + (visible ? " visible" : " hidden"));
+}
+
+void ProgressBar::Describe(QJsonObject& out) const {
+    RectControl::Describe(out);
+    out["value"] = value_;
+    out["maximum"] = maximum_;
+}
+
+// ---- TabPanel ----
+
+TabPanel::TabPanel(Window& owner, const ControlRecord& record)
+    : RectControl(owner, record, Prepared(new QWidget(), owner, record)), tabs_(record.items) {
+    tabBar_ = new QTabBar(Widget());
+    tabBar_->setFont(Widget()->font());
+    tabBar_->setDrawBase(false);
+    tabBar_->setExpanding(false);
+    tabBar_->setUsesScrollButtons(false);
+    tabBar_->setElideMode(Qt::ElideNone);
+    // Four tabs have to fit the layout's 400 pixels.
+    tabBar_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 9px; }"));
+    for (const auto& tab : tabs_) tabBar_->addTab(Q(tab));
+    page_ = new QFrame(Widget());
+    page_->setFrameShape(QFrame::StyledPanel);
+    page_->lower();
+    auto layoutPage = [this] {
+        const int barHeight = tabBar_->sizeHint().height();
+        const int barWidth = std::min(Width(), tabBar_->sizeHint().width());
+        tabBar_->setGeometry((Width() - barWidth) / 2, 0, barWidth, barHeight);
+        page_->setGeometry(0, barHeight / 2, Width(), Height() - barHeight / 2);
+    };
+    layoutPage();
+    class Relayout : public QObject {
+      public:
+        Relayout(QObject* parent, std::function<void()> relayout)
+            : QObject(parent), relayout_(std::move(relayout)) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Resize) relayout_();
+            return false;
+        }
+
+      private:
+        std::function<void()> relayout_;
+    };
+    Widget()->installEventFilter(new Relayout(Widget(), layoutPage));
+    QObject::connect(tabBar_, &QTabBar::currentChanged, [this](int index) {
+        if (index >= 0 && index != value_) SetValue(index);
+    });
+}
+
+void TabPanel::SetValue(std::int32_t value) {
+    if (value < 0 || static_cast<std::size_t>(value) >= tabs_.size()) return;
+    value_ = value;
+    if (tabBar_->currentIndex() != value) tabBar_->setCurrentIndex(value);
+    Owner().ShowPage(value + 1);
+}
+
+void TabPanel::Describe(QJsonObject& out) const {
+    RectControl::Describe(out);
+    QJsonArray tabs;
+    for (const auto& tab : tabs_) tabs.append(Q(tab));
+    out["tabs"] = tabs;
+    out["value"] = value_;
+}
+
+// ---- Canvas and Separator ----
+
+Canvas::Canvas(Window& owner, const ControlRecord& record)
+    : RectControl(owner, record, Prepared(new QLabel(), owner, record)) {
+    auto* label = static_cast<QLabel*>(Widget());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (!record.backdrop.isNull()) label->setPixmap(record.backdrop);
+}
+
+Separator::Separator(Window& owner, const ControlRecord& record)
+    : RectControl(owner, record, Prepared(new QFrame(), owner, record)) {
+    auto* line = static_cast<QFrame*>(Widget());
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+}
+
+std::unique_ptr<RectControl> MakeControl(Window& owner, const ControlRecord& record) {
+    switch (record.kind) {
+        case ControlKind::TabPanel:
+            return std::make_unique<TabPanel>(owner, record);
+        case ControlKind::PushButton:
+            return std::make_unique<PushButton>(owner, record);
+        case ControlKind::StaticText:
+            return std::make_unique<StaticText>(owner, record);
+        case ControlKind::EditField:
+            return std::make_unique<EditField>(owner, record);
+        case ControlKind::Listbox:
+            return std::make_unique<Listbox>(owner, record);
+        case ControlKind::PopupMenu:
+            return std::make_unique<PopupMenu>(owner, record);
+        case ControlKind::ProgressBar:
+            return std::make_unique<ProgressBar>(owner, record);
+        case ControlKind::Canvas:
+            return std::make_unique<Canvas>(owner, record);
+        case ControlKind::Separator:
+            return std::make_unique<Separator>(owner, record);
+    }
+    return nullptr;
+}
+
+}  // namespace rt

@@ -1,0 +1,100 @@
+#include "runtime/gui/Dialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+
+#include "runtime/FileTypes.h"
+#include "runtime/gui/Runtime.h"
+#include "runtime/gui/Script.h"
+
+namespace rt {
+namespace {
+
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The name filters of a dialog: every file where the filter offers every file, else the
+// extensions of its types.
+QStringList NameFilters(std::string_view filter) {
+    if (FilterOffersEveryFile(filter)) return {QStringLiteral("All files (*)")};
+    QStringList patterns;
+    for (const auto& type : FileTypesOfFilter(filter)) {
+        if (!type.extension.empty()) patterns << QStringLiteral("*") + Q(type.extension);
+    }
+    if (patterns.isEmpty()) return {QStringLiteral("All files (*)")};
+    return {patterns.join(' ')};
+}
+
+void AddPrompt(QFileDialog& dialog, const std::string& prompt) {
+    if (prompt.empty()) return;
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    auto* label = new QLabel(Q(prompt), &dialog);
+    label->setWordWrap(true);
+    if (grid) {
+        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
+}  // namespace
+
+std::optional<FolderItem> FolderItemDialog::ShowModal() {
+    if (ScriptActive()) return TakeScriptDialogAnswer(kind_, Title);
+    QFileDialog dialog(QApplication::activeWindow(), Q(Title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (InitialDirectory) dialog.setDirectory(Q(InitialDirectory->Path().string()));
+    switch (kind_) {
+        case DialogKind::Open:
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setNameFilters(NameFilters(Filter));
+            break;
+        case DialogKind::Save:
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.selectFile(Q(SuggestedFileName));
+            break;
+        case DialogKind::Folder:
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly, true);
+            break;
+    }
+    if (!ActionButtonCaption.empty())
+        dialog.setLabelText(QFileDialog::Accept, Q(ActionButtonCaption));
+    AddPrompt(dialog, PromptText);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return FolderItem(dialog.selectedFiles().front().toStdString());
+}
+
+std::optional<FolderItem> GetOpenFolderItem(std::string_view filter) {
+    OpenDialog dialog;
+    dialog.Filter = std::string(filter);
+    return dialog.ShowModal();
+}
+
+void MsgBox(std::string_view text) {
+    if (ScriptActive()) {
+        TranscriptLine("msgbox " + std::string(text));
+        return;
+    }
+    QString shown = Q(text);
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(QApplication::activeWindow());
+    box.setText(shown);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+void Clipboard::Close() {
+    QApplication::clipboard()->setText(Q(Text));
+}
+
+std::string Clipboard::Current() {
+    return QApplication::clipboard()->text().toStdString();
+}
+
+}  // namespace rt

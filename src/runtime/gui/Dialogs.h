@@ -1,0 +1,64 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/FolderItem.h"
+
+namespace rt {
+
+enum class DialogKind { Open, Save, Folder };
+
+// The open, save and folder dialogs: ShowModal gives the chosen item, nothing when the user
+// cancels. Under a scripted run the answer comes from the script's queue.
+class FolderItemDialog {
+  public:
+    virtual ~FolderItemDialog() = default;
+    std::string Title;
+    std::string PromptText;
+    std::string Filter;  // file type names joined by ";"
+    std::string ActionButtonCaption;
+    std::string SuggestedFileName;
+    std::optional<FolderItem> InitialDirectory;
+
+    std::optional<FolderItem> ShowModal();
+
+  protected:
+    explicit FolderItemDialog(DialogKind kind) : kind_(kind) {}
+
+  private:
+    DialogKind kind_;
+};
+
+class OpenDialog : public FolderItemDialog {
+  public:
+    OpenDialog() : FolderItemDialog(DialogKind::Open) {}
+};
+
+class SaveAsDialog : public FolderItemDialog {
+  public:
+    SaveAsDialog() : FolderItemDialog(DialogKind::Save) {}
+};
+
+class SelectFolderDialog : public FolderItemDialog {
+  public:
+    SelectFolderDialog() : FolderItemDialog(DialogKind::Folder) {}
+};
+
+// An open dialog with just a filter.
+std::optional<FolderItem> GetOpenFolderItem(std::string_view filter);
+
+// A modal message with an OK button.
+void MsgBox(std::string_view text);
+
+// The text clipboard; the text reaches the system when the object is closed.
+class Clipboard {
+  public:
+    std::string Text;
+    void Close();
+    // What the system clipboard holds now.
+    static std::string Current();
+};
+
+}  // namespace rt

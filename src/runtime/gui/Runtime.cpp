@@ -1,0 +1,81 @@
+#include "runtime/gui/Runtime.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPixmap>
+#include <exception>
+#include <vector>
+
+#include "runtime/ResourceFork.h"
+#include "runtime/gui/Dialogs.h"
+#include "runtime/gui/Script.h"
+
+namespace rt {
+namespace {
+
+std::vector<std::function<void()>>& AfterHandlerHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
+int handlerDepth = 0;
+
+}  // namespace
+
+void RuntimeBackgroundTask() {
+    // Painting every few milliseconds is enough to show progress; more only costs time.
+    static QElapsedTimer sinceLast;
+    if (sinceLast.isValid() && sinceLast.elapsed() < 15) return;
+    sinceLast.start();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void AddAfterHandlerHook(std::function<void()> hook) {
+    AfterHandlerHooks().push_back(std::move(hook));
+}
+
+void RunHandler(const std::function<void()>& handler) {
+    ++handlerDepth;
+    struct Leave {
+        ~Leave() { --handlerDepth; }
+    } leave;
+    try {
+        handler();
+    } catch (const ScriptAbort&) {
+        throw;
+    } catch (const std::exception& error) {
+        if (ScriptActive()) {
+            TranscriptLine(std::string("error unhandled exception: ") + error.what());
+        } else {
+            QMessageBox::critical(nullptr, QString(),
+                                  QStringLiteral("An unexpected error occurred: %1")
+                                      .arg(QString::fromUtf8(error.what())));
+        }
+    }
+    if (handlerDepth == 1) {
+        for (const auto& hook : AfterHandlerHooks()) hook();
+    }
+}
+
+QApplication& RuntimeInit(int& argc, char** argv) {
+    static QApplication* application = nullptr;
+    if (!application) {
+        application = new QApplication(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("MyZerl"));
+        // Changes to open resource forks reach the disk when each handler returns, so that a
+        // crash loses at most the work of one handler.
+        AddAfterHandlerHook([] {
+            std::string error;
+            if (!ResourceFork::FlushAll(&error)) MsgBox(error);
+        });
+        StartScriptIfRequested();
+    }
+    return *application;
+}
+
+QPixmap GetAppPicture(int id) {
+    return QPixmap(QStringLiteral(":/pictures/%1.png").arg(id));
+}
+
+}  // namespace rt

@@ -1,0 +1,288 @@
+#include "runtime/gui/Window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <algorithm>
+
+#include "runtime/gui/Application.h"
+#include "runtime/gui/Runtime.h"
+
+namespace rt {
+
+namespace {
+std::vector<Window*>& Registry() {
+    static std::vector<Window*> windows;
+    return windows;
+}
+
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The standard edit items work on the edit field that has the keyboard focus.
+QLineEdit* FocusedEditField() {
+    return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+}
+
+bool IsStandardEditItem(std::string_view name) {
+    return name == "EditUndo" || name == "EditCut" || name == "EditCopy" || name == "EditPaste" ||
+           name == "EditClear";
+}
+
+void RunStandardEditItem(std::string_view name, QLineEdit& field) {
+    if (name == "EditUndo") field.undo();
+    if (name == "EditCut") field.cut();
+    if (name == "EditCopy") field.copy();
+    if (name == "EditPaste") field.paste();
+    if (name == "EditClear") field.del();
+}
+}  // namespace
+
+// The Qt window that carries a Window: it owns it and passes on the close box and resizing.
+class HostWindow : public QMainWindow {
+  public:
+    explicit HostWindow(Window* window) : window_(window) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    ~HostWindow() override { delete window_; }
+
+    std::map<const MenuItem*, QAction*> actions;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->accept();
+        window_->HandleCloseBox();
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QMainWindow::resizeEvent(event);
+        window_->HandleResize();
+    }
+
+  private:
+    Window* window_;
+};
+
+Window::Window(std::string className) : className_(std::move(className)) {
+    host_ = new HostWindow(this);
+    content_ = new QWidget();
+    host_->setCentralWidget(content_);
+}
+
+Window::~Window() {
+    std::erase(Registry(), this);
+}
+
+const std::vector<Window*>& Window::OpenWindows() {
+    return Registry();
+}
+
+void Window::Construct() {
+    Registry().push_back(this);
+    Layout();
+    CreateControls();
+    AddMenuHandlers();
+    constructed_ = true;
+    if (pagePanel_) ShowPage(pagePanel_->Value() + 1);
+    Show();
+    RunHandler([this] { OnOpen(); });
+}
+
+void Window::SetTitle(std::string_view title) {
+    title_ = std::string(title);
+    host_->setWindowTitle(Q(title));
+}
+
+int Window::Width() const {
+    return content_->width();
+}
+int Window::Height() const {
+    return content_->height();
+}
+
+void Window::SetSize(int width, int height) {
+    const int menuHeight = host_->menuWidget() ? host_->menuWidget()->sizeHint().height() : 0;
+    content_->resize(width, height);
+    host_->resize(width, height + menuHeight);
+}
+
+void Window::SetMinimumSize(int width, int height) {
+    content_->setMinimumSize(width, height);
+}
+void Window::SetMaximumSize(int width, int height) {
+    content_->setMaximumSize(width, height);
+}
+
+bool Window::Visible() const {
+    return host_->isVisible();
+}
+
+void Window::Show() {
+    host_->show();
+    host_->raise();
+    host_->activateWindow();
+}
+
+void Window::Close() {
+    host_->close();
+}
+
+QWidget* Window::HostWidget() const {
+    return host_;
+}
+
+void Window::HandleCloseBox() {
+    if (closing_) return;
+    closing_ = true;
+    RunHandler([this] { OnClose(); });
+    // Forgotten at once, so the next accessor call makes a new window.
+    std::erase(Registry(), this);
+    host_->deleteLater();
+}
+
+void Window::HandleResize() {
+    if (constructed_ && !closing_) RunHandler([this] { OnResized(); });
+}
+
+RectControl* Window::AddControl(const ControlRecord& record) {
+    auto control = MakeControl(*this, record);
+    RectControl* added = control.get();
+    controls_.push_back(std::move(control));
+    controlsByName_[record.name] = added;
+    if (auto* panel = dynamic_cast<TabPanel*>(added); panel && !pagePanel_) {
+        pagePanel_ = panel;
+        panel->Widget()->lower();
+    }
+    if (constructed_ && pagePanel_ && record.tabPanelIndex > 0) {
+        added->SetPageShown(record.tabPanelIndex == pagePanel_->Value() + 1);
+    }
+    return added;
+}
+
+RectControl* Window::ControlByName(std::string_view name) const {
+    const auto found = controlsByName_.find(name);
+    return found == controlsByName_.end() ? nullptr : found->second;
+}
+
+void Window::ShowPage(int tabPanelIndex) {
+    for (const auto& control : controls_) {
+        if (control->TabPanelIndex() > 0) {
+            control->SetPageShown(control->TabPanelIndex() == tabPanelIndex);
+        }
+    }
+    if (constructed_) UpdateMenus();
+}
+
+void Window::SetMenuBar(MenuBar* menuBar) {
+    menuBar_ = menuBar;
+    BuildQtMenus();
+}
+
+void Window::BuildQtMenus() {
+    auto* bar = new QMenuBar();
+    host_->setMenuBar(bar);
+    auto* host = static_cast<HostWindow*>(host_);
+    host->actions.clear();
+    if (!menuBar_) return;
+    for (const auto& menuItem : menuBar_->Children()) {
+        QMenu* menu = bar->addMenu(Q(menuItem->Text));
+        menu->setObjectName(Q(menuItem->Name));
+        QObject::connect(menu, &QMenu::aboutToShow, [this] { UpdateMenus(); });
+        for (const auto& child : menuItem->Children()) {
+            if (child->IsSeparator()) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(Q(child->Text));
+            action->setObjectName(Q(child->Name));
+            if (!child->KeyboardShortcut.empty()) {
+                action->setShortcut(QKeySequence(Q(PlatformShortcut(child->KeyboardShortcut))));
+            }
+            if (child->Kind() == MenuItemKind::Apple) action->setMenuRole(QAction::AboutRole);
+            if (child->Kind() == MenuItemKind::Quit) action->setMenuRole(QAction::QuitRole);
+            MenuItem* item = child.get();
+            QObject::connect(action, &QAction::triggered, [this, item] { ChooseMenuItem(*item); });
+            host->actions[item] = action;
+        }
+    }
+}
+
+void Window::AddMenuHandler(std::string_view itemName, std::function<bool()> handler) {
+    menuHandlers_[std::string(itemName)] = std::move(handler);
+}
+
+bool Window::HasMenuHandler(std::string_view itemName) const {
+    return menuHandlers_.contains(itemName);
+}
+
+void Window::UpdateMenus() {
+    if (!menuBar_) return;
+    Application* application = Application::Instance();
+    QLineEdit* field = FocusedEditField();
+    // Defaults: an item is enabled when something answers it.
+    std::function<void(MenuItem&)> reset = [&](MenuItem& item) {
+        for (const auto& child : item.Children()) {
+            if (!child->AutoEnable) continue;
+            if (!child->Children().empty()) {
+                child->Enabled = true;
+                reset(*child);
+            } else if (child->IsSeparator()) {
+                child->Enabled = false;
+            } else {
+                child->Enabled = child->Kind() == MenuItemKind::Quit ||
+                                 HasMenuHandler(child->Name) ||
+                                 (application && application->HasMenuHandler(child->Name)) ||
+                                 (field && IsStandardEditItem(child->Name));
+            }
+        }
+    };
+    reset(*menuBar_);
+    if (application) application->OnEnableMenuItems();
+    OnEnableMenuItems();
+    for (const auto& [item, action] : static_cast<HostWindow*>(host_)->actions) {
+        action->setEnabled(item->Enabled);
+    }
+}
+
+bool Window::ChooseMenuItem(MenuItem& item) {
+    UpdateMenus();
+    if (!item.Enabled) return false;
+    if (item.Kind() == MenuItemKind::Quit) {
+        if (Application* application = Application::Instance()) application->Quit();
+        return true;
+    }
+    const std::string name = item.Name;
+    if (const auto handler = menuHandlers_.find(name); handler != menuHandlers_.end()) {
+        const auto run = handler->second;
+        RunHandler([run] { run(); });
+    } else if (Application* application = Application::Instance();
+               application && application->HasMenuHandler(name)) {
+        RunHandler([application, name] { application->RunMenuHandler(name); });
+    } else if (QLineEdit* field = FocusedEditField(); field && IsStandardEditItem(name)) {
+        RunStandardEditItem(name, *field);
+    }
+    return true;
+}
+
+void Window::Describe(QJsonObject& out) const {
+    out["name"] = Q(className_);
+    out["title"] = Q(title_);
+    out["width"] = Width();
+    out["height"] = Height();
+    out["visible"] = Visible();
+    QJsonArray controls;
+    for (const auto& control : controls_) {
+        QJsonObject described;
+        control->Describe(described);
+        controls.append(described);
+    }
+    out["controls"] = controls;
+}
+
+}  // namespace rt

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "runtime/Text.h"
+
+namespace rt {
+namespace {
+
+TEST(Text, HexIsUpperCaseTwosComplementWithoutPrefix) {
+    const struct {
+        std::int32_t value;
+        const char* text;
+    } cases[] = {{0, "0"},         {255, "FF"},          {0x20001, "20001"},
+                 {-1, "FFFFFFFF"}, {-32768, "FFFF8000"}, {INT32_MIN, "80000000"},
+                 {0x2B11, "2B11"}};
+    for (const auto& c : cases) EXPECT_EQ(Hex(c.value), c.text) << c.value;
+}
+
+TEST(Text, FormatPatterns) {
+    const struct {
+        double value;
+        const char* pattern;
+        const char* text;
+    } cases[] = {
+        {0, "##########", "0"},
+        {1042, "##########", "1042"},
+        {-42, "##########", "-42"},
+        {2147483647.0, "##########", "2147483647"},
+        {7, "000", "007"},
+        {322, "000", "322"},
+        {1000, "000", "1000"},
+        {0, "000", "000"},
+        {2.5, "#", "2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Format(c.value, c.pattern), c.text) << c.value;
+}
+
+TEST(Text, StrAndVal) {
+    EXPECT_EQ(Str(-5), "-5");
+    EXPECT_EQ(Str(323), "323");
+    EXPECT_EQ(Val("  42abc"), 42);
+    EXPECT_EQ(Val("-7"), -7);
+    EXPECT_EQ(Val("abc"), 0);
+    EXPECT_EQ(Val(""), 0);
+}
+
+TEST(Text, UppercaseIsUnicodeAware) {
+    EXPECT_EQ(Uppercase("//eof"), "//EOF");
+    EXPECT_EQ(Uppercase("//EoF"), "//EOF");
+    EXPECT_EQ(Uppercase("grüße"), "GRÜSSE");
+}
+
+}  // namespace
+}  // namespace rt
