@@ -21,7 +21,7 @@ namespace rt {
 // failed Close() or a stream destroyed without Close() leaves any earlier file of the target's
 // name untouched and removes the temporary file.
 class BinaryStream {
-public:
+  public:
     ~BinaryStream();
     BinaryStream(const BinaryStream&) = delete;
     BinaryStream& operator=(const BinaryStream&) = delete;
@@ -58,7 +58,7 @@ public:
     // What went wrong, in words a user can act on; empty when nothing did.
     const std::string& Error() const { return error_; }
 
-private:
+  private:
     BinaryStream() = default;
     bool Fill();
     bool FlushWrites();
