@@ -17,6 +17,11 @@ std::vector<std::filesystem::path> SortedEntries(const std::filesystem::path& fo
          it.increment(error)) {
         entries.push_back(it->path());
     }
+    // "._NAME" beside NAME holds NAME's resource fork: part of that file, not an item of its own.
+    std::erase_if(entries, [&](const std::filesystem::path& entry) {
+        const std::string name = entry.filename().string();
+        return name.starts_with("._") && std::filesystem::exists(folder / name.substr(2), error);
+    });
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
     return entries;

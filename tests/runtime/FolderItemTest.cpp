@@ -26,6 +26,17 @@ TEST(FolderItem, FolderListingIsSortedAndOneBased) {
     EXPECT_EQ(folder.Item(1)->AbsolutePath(), (dir.Path() / "Wave001.wav").string());
 }
 
+TEST(FolderItem, ForkSidecarsAreNotItemsOfTheirOwn) {
+    TempDir dir;
+    for (const char* name : {"CC2sound000", "._CC2sound000", "._orphan"}) {
+        std::ofstream(dir.Path() / name) << "x";
+    }
+    const FolderItem folder(dir.Path());
+    ASSERT_EQ(folder.Count(), 2);
+    EXPECT_EQ(folder.Item(1)->Name(), "._orphan");
+    EXPECT_EQ(folder.Item(2)->Name(), "CC2sound000");
+}
+
 TEST(FolderItem, ExistsReadableAndOpen) {
     TempDir dir;
     const FolderItem missing(dir.Path() / "missing");

@@ -43,6 +43,7 @@ int Application::Run() {
 }
 
 void Application::Quit(int status) {
+    quitting_ = true;
     QCoreApplication::exit(status);
 }
 

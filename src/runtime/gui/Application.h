@@ -37,9 +37,11 @@ class Application {
     // Runs the event loop until Quit(); returns the exit status.
     int Run();
     void Quit(int status = 0);
+    bool Quitting() const { return quitting_; }
 
   private:
     MenuBar* menuBar_ = nullptr;
+    bool quitting_ = false;
     std::map<std::string, std::function<bool()>, std::less<>> menuHandlers_;
 };
 

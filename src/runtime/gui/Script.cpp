@@ -259,6 +259,10 @@ void RunScript() {
         if (line.empty()) continue;
         try {
             if (!RunCommand(line)) return;
+            if (Application* application = Application::Instance();
+                application && application->Quitting()) {
+                return;
+            }
         } catch (const ScriptAbort& abort) {
             TranscriptLine("error " + abort.reason);
             status = abort.exitStatus;

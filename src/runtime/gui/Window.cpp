@@ -88,9 +88,12 @@ void Window::Construct() {
     Layout();
     CreateControls();
     AddMenuHandlers();
-    constructed_ = true;
     if (pagePanel_) ShowPage(pagePanel_->Value() + 1);
     Show();
+    // Opening is no resizing: the layout's sizes stand until the user changes the window.
+    shownWidth_ = Width();
+    shownHeight_ = Height();
+    constructed_ = true;
     RunHandler([this] { OnOpen(); });
 }
 
@@ -147,7 +150,11 @@ void Window::HandleCloseBox() {
 }
 
 void Window::HandleResize() {
-    if (constructed_ && !closing_) RunHandler([this] { OnResized(); });
+    if (!constructed_ || closing_) return;
+    if (Width() == shownWidth_ && Height() == shownHeight_) return;
+    shownWidth_ = Width();
+    shownHeight_ = Height();
+    RunHandler([this] { OnResized(); });
 }
 
 RectControl* Window::AddControl(const ControlRecord& record) {

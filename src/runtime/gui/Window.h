@@ -109,6 +109,9 @@ class Window {
     MenuBar* menuBar_ = nullptr;
     std::map<std::string, std::function<bool()>, std::less<>> menuHandlers_;
     bool constructed_ = false;
+    // The inner size the last Resized event was raised for (or the opening size).
+    int shownWidth_ = 0;
+    int shownHeight_ = 0;
     bool closing_ = false;
 };
 
