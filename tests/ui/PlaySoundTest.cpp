@@ -1,0 +1,112 @@
+// Playing single sound files: the two menu items and the "Play WAVE file..." button.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ScriptedRun.h"
+#include "runtime/ResourceFork.h"
+
+namespace {
+
+void PutLE(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+void PutBE(rt::Bytes& out, std::uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// A 16-bit stereo WAVE file of `frames` frames at 44100 Hz.
+std::string WaveFile(std::uint32_t frames) {
+    std::string wave = "RIFF";
+    PutLE(wave, 36 + frames * 4, 4);
+    wave += "WAVEfmt ";
+    PutLE(wave, 16, 4);
+    PutLE(wave, 1, 2);
+    PutLE(wave, 2, 2);
+    PutLE(wave, 44100, 4);
+    PutLE(wave, 44100 * 4, 4);
+    PutLE(wave, 4, 2);
+    PutLE(wave, 16, 2);
+    wave += "data";
+    PutLE(wave, frames * 4, 4);
+    wave += std::string(frames * 4, '\x10');
+    return wave;
+}
+
+// An 8-bit mono 'snd ' image at 22050 Hz with a standard header.
+rt::Bytes SndImage(std::uint32_t length) {
+    rt::Bytes image;
+    for (std::uint32_t word : {1u, 1u, 5u}) PutBE(image, word, 2);
+    PutBE(image, 0xA0, 4);
+    PutBE(image, 1, 2);
+    PutBE(image, 0x8051, 2);
+    PutBE(image, 0, 2);
+    PutBE(image, 20, 4);
+    PutBE(image, 0, 4);
+    PutBE(image, length, 4);
+    PutBE(image, 22050u << 16, 4);
+    PutBE(image, 0, 4);
+    PutBE(image, length, 4);
+    image.push_back(0);
+    image.push_back(60);
+    image.insert(image.end(), length, 0x80);
+    return image;
+}
+
+class PlaySound : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::ofstream(Path("wave.wav"), std::ios::binary) << WaveFile(1000);
+        std::ofstream(Path("notes.txt")) << "no sound here\n";
+        auto fork = rt::ResourceFork::Create(Path("CC2sound007"), "sfil", "movr");
+        ASSERT_TRUE(fork);
+        ASSERT_TRUE(fork->AddResource(SndImage(500), "snd ", 3007, "CC2sound007"));
+        ASSERT_TRUE(fork->Close());
+    }
+    std::string Path(const char* name) const { return (dir_.Path() / name).string(); }
+    TempDir dir_;
+};
+
+TEST_F(PlaySound, System7Way) {
+    const ScriptedRun run("open " + Path("CC2sound007") + "\nmenu MenuPlaySys7sound\n" + "open " +
+                          Path("wave.wav") + "\nmenu MenuPlaySys7sound\n" + "open " +
+                          Path("notes.txt") + "\nmenu MenuPlaySys7sound\n" + "open " +
+                          dir_.Path().string() + "\nmenu MenuPlaySys7sound\n" +
+                          "cancel\nmenu MenuPlaySys7sound\n");
+    ASSERT_EQ(run.Status(), 0);
+    EXPECT_EQ(run.Lines("play "), (std::vector<std::string>{
+                                      "play 22050 Hz 1 ch 8 bit 500 frames",
+                                      "play 44100 Hz 2 ch 16 bit 1000 frames",
+                                  }));
+    // The text file and the folder: one message each, nothing played.
+    EXPECT_EQ(run.Lines("msgbox "), (std::vector<std::string>{
+                                        "msgbox sorry, cannot play this file format.",
+                                        "msgbox sorry, cannot play this file format.",
+                                    }));
+    EXPECT_EQ(run.Lines("dialog open \"Play System-7 sound-file\"").size(), 5u);
+}
+
+TEST_F(PlaySound, WaveWayByMenuAndButtonNeverShowsAMessage) {
+    const ScriptedRun run("open " + Path("wave.wav") + "\nmenu MenuPlayWaveSound\n" + "tab 2\n" +
+                          "open " + Path("CC2sound007") + "\nclick PushButtonPlayWave\n" + "open " +
+                          Path("notes.txt") + "\nclick PushButtonPlayWave\n" + "open " +
+                          dir_.Path().string() + "\nmenu MenuPlayWaveSound\n" +
+                          "cancel\nclick PushButtonPlayWave\n");
+    ASSERT_EQ(run.Status(), 0);
+    EXPECT_EQ(run.Lines("play "), (std::vector<std::string>{
+                                      "play 44100 Hz 2 ch 16 bit 1000 frames",
+                                      "play 22050 Hz 1 ch 8 bit 500 frames",
+                                  }));
+    EXPECT_TRUE(run.Lines("msgbox ").empty());
+    EXPECT_EQ(run.Lines("dialog open \"Select a sound file to play it's sound\"").size(), 5u);
+}
+
+TEST_F(PlaySound, MenuItemsWorkWhileTheMainWindowIsClosed) {
+    const ScriptedRun run("close ZerlMainWindow\nopen " + Path("wave.wav") +
+                          "\nmenu MenuPlayWaveSound\nopen " + Path("CC2sound007") +
+                          "\nmenu MenuPlaySys7sound\n");
+    ASSERT_EQ(run.Status(), 0);
+    EXPECT_EQ(run.Lines("play ").size(), 2u);
+}
+
+}  // namespace
