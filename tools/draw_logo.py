@@ -10,8 +10,19 @@ SIZE = 128
 SUB = 4  # samples per pixel side, for smooth edges
 
 
+# The roundel sits left of centre and a little smaller than the canvas, so that the headline
+# beside it on the "About" tab does not run into it.
+CENTRE_X = 54
+SCALE = 52 / 62
+
+
 def shade(x, y):
     """Colour (r, g, b, a) of one sample point, in pixel coordinates."""
+    return emblem((x - CENTRE_X) / SCALE + SIZE / 2, (y - SIZE / 2) / SCALE + SIZE / 2, y)
+
+
+def emblem(x, y, canvas_y):
+    """The emblem drawn at full size (radius 62 around the canvas centre)."""
     cx = cy = SIZE / 2
     dx, dy = x - cx, y - cy
     r = math.hypot(dx, dy)
@@ -33,7 +44,7 @@ def shade(x, y):
             if abs(r - radius) <= 3.2:
                 return (245, 240, 225, 255)
     # Field: olive, a little lighter at the top.
-    light = int(18 * (1 - (y / SIZE)))
+    light = int(18 * (1 - (canvas_y / SIZE)))
     return (86 + light, 98 + light, 52 + light, 255)
 
 
