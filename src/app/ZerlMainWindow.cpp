@@ -38,6 +38,8 @@ void ZerlMainWindow::BindControlEvents() {
         const char* control;
         void (ZerlMainWindow::*handler)();
     } bindings[] = {
+        {"PushButtonPCtoMAC", &ZerlMainWindow::PushButtonPCtoMAC_Action},
+        {"PushButtonMacToPC", &ZerlMainWindow::PushButtonMacToPC_Action},
         {"PushButtonPlayWave", &ZerlMainWindow::PushButtonPlayWave_Action},
     };
     for (const auto& binding : bindings) {

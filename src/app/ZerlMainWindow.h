@@ -1,13 +1,36 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "macpc/PcSoundFile.h"
+#include "macpc/SoundSetConstants.h"
+#include "runtime/BinaryStream.h"
+#include "runtime/FolderItem.h"
 #include "runtime/gui/Controls.h"
 #include "runtime/gui/Window.h"
 
 namespace zerl {
+
+// What reading and listing a PC sound file hands its caller.
+struct PcSoundFileListing {
+    // The count of the file's header; 0 when no file was read.
+    std::int32_t entryCount = 0;
+    // Records of entries 0 to kPcEntryCapacity - 1; slots no record filled hold zeros.
+    PcEntryTable table{kPcEntryCapacity};
+    // How many records were read whole: fewer than entryCount when the file ends in its table.
+    std::int32_t recordsRead = 0;
+    // Open, little-endian, right after the last record read. Empty when no file was read
+    // (cancelled, missing, unreadable or empty) and after a stop; the caller then ends.
+    std::unique_ptr<rt::BinaryStream> stream;
+    // The count is above kPcEntryCapacity: the user was told and the input is closed, but
+    // the caller's closing line shows entryCount.
+    bool stopped = false;
+    std::optional<rt::FolderItem> file;  // the file chosen, once it was opened
+};
 
 // The main window: four tabs ("About", "Mac sound file", "PC sound file", "Error
 // protocol") and the 42 controls of its layout. The operations of every subsystem are its
@@ -43,6 +66,10 @@ class ZerlMainWindow : public rt::Window {
     // Operations of the "PC sound file" tab.
     std::int32_t ConvertMac2PC();
     std::int32_t ConvertPC2Mac();
+    // Asks for a PC sound file, reads its header and records and lists them in ListBoxPC.
+    PcSoundFileListing ListPCsoundfile();
+    // Appends the row of one PC sound entry to ListBoxPC.
+    void AddPCsoundRow(std::int32_t entryNumber, const PcEntry& entry);
 
     // The error protocol: one row per text, at the end.
     void MakeProtocol(std::string_view text);

@@ -1,0 +1,52 @@
+#include "app/OperationHelpers.h"
+
+#include <filesystem>
+
+#include "app/ZerlMainWindow.h"
+#include "runtime/gui/Dialogs.h"
+
+namespace zerl {
+
+std::optional<rt::FolderItem> AskSaveFile(std::string_view title, std::string_view promptText,
+                                          std::string_view suggestedFileName,
+                                          std::string_view actionButtonCaption) {
+    rt::SaveAsDialog dialog;
+    dialog.Title = std::string(title);
+    dialog.PromptText = std::string(promptText);
+    dialog.SuggestedFileName = std::string(suggestedFileName);
+    dialog.ActionButtonCaption = std::string(actionButtonCaption);
+    return dialog.ShowModal();
+}
+
+std::int32_t SetProgressPercent(std::int32_t i, std::int32_t n) {
+    if (n <= 0) return 0;
+    return static_cast<std::int32_t>(static_cast<double>(i) / static_cast<double>(n) * 100.0);
+}
+
+bool IsSameFile(const rt::FolderItem& input, const rt::FolderItem& output) {
+    std::error_code error;
+    // Same device and inode: catches links and relative spellings alike.
+    if (std::filesystem::equivalent(input.Path(), output.Path(), error)) return true;
+    const auto canonicalInput = std::filesystem::weakly_canonical(input.Path(), error);
+    if (error) return false;
+    const auto canonicalOutput = std::filesystem::weakly_canonical(output.Path(), error);
+    return !error && canonicalInput == canonicalOutput;
+}
+
+std::string OutputReplacesInputText(const rt::FolderItem& output) {
+    return "The output must not replace the input: '" + output.AbsolutePath() +
+           "' is the file being converted. Choose another name; nothing was written.";
+}
+
+void ReportFailure(ZerlMainWindow& window, const std::string& text) {
+    rt::MsgBox(text);
+    window.MakeProtocol(text);
+}
+
+std::string WriteFailureText(const rt::BinaryStream& out, const rt::FolderItem& output) {
+    const std::string error =
+        out.Error().empty() ? "Cannot write to '" + output.AbsolutePath() + "'." : out.Error();
+    return error + " The file was not written.";
+}
+
+}  // namespace zerl

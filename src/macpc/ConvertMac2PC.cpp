@@ -1,0 +1,135 @@
+// "Convert MAC to PC": the Mac sound file 'CC Sounds' into a PC sound file 'Sounds.cc2'.
+#include <vector>
+
+#include "app/App.h"
+#include "app/OperationHelpers.h"
+#include "app/ZerlMainWindow.h"
+#include "macpc/ConversionChecks.h"
+#include "macpc/MacSoundFile.h"
+#include "macpc/SndResourceImage.h"
+#include "macpc/WrappedInt32.h"
+#include "runtime/Text.h"
+#include "runtime/gui/Dialogs.h"
+#include "runtime/gui/Runtime.h"
+
+namespace zerl {
+
+void ZerlMainWindow::PushButtonMacToPC_Action() {
+    const std::int32_t n = ConvertMac2PC();
+    const std::string closing = rt::Str(n) + " entries written to PC file.";
+    Find<rt::StaticText>("StaticTextPCWasWritten")->SetText(closing);
+    MakeProtocol(closing);
+}
+
+std::int32_t ZerlMainWindow::ConvertMac2PC() {
+    const auto file = rt::GetOpenFolderItem("special/any");
+    if (!file || !file->Exists()) return 0;
+    // A file we may not read ends the operation like a missing one.
+    auto in = file->OpenAsBinaryFile(false);
+    if (!in) return 0;
+    in->SetLittleEndian(false);
+    if (in->Eof()) {
+        in->Close();
+        return 0;
+    }
+
+    const std::int32_t n = in->ReadLong();
+    if (n != kCC2EntryCount) {
+        rt::MsgBox("Number of Entries in file CC Sounds not equal to 323: " + rt::Str(n));
+    }
+    if (n > kMaxSoundEntries) {
+        rt::MsgBox("Cannot process more than 1400 entries. Process stopped.");
+        in->Close();
+        return n;
+    }
+
+    const std::vector<SoundTableEntry> soundTable = ReadSoundTable(*in, n);
+    const std::int64_t dataStart = in->Position();
+    std::int32_t runningOffset = Wrap32(kPcHeaderSize + std::int64_t{kPcRecordSize} * n);
+    std::int32_t monoCount = 0;
+    PcEntryTable table(kMaxSoundEntries + 1);
+    std::vector<std::int32_t> headerSizes;
+    Find<rt::Listbox>("ListBoxPC")->DeleteAllRows();
+
+    for (std::int32_t i = 0; i < n; ++i) {
+        const SoundTableEntry& record = soundTable[static_cast<std::size_t>(i)];
+        const SndImageFields fields = ReadSndImageFields(*in, dataStart, record.imageOffset);
+        const SndImageSlot slot = SndImageToPcEntry(record.imageSize, fields);
+        if (slot.kind == SoundHeaderKind::ExtendedE0) {
+            MakeProtocol("Warning: entry #" + rt::Str(i) + " is 'E0hex' (16-bit) encoded.");
+        }
+        if (slot.mono) ++monoCount;
+        if (slot.entry.bitsPerSample > 8) {
+            MakeProtocol("Error: entry #" + rt::Str(i) + " is encoded in " +
+                         rt::Str(slot.entry.bitsPerSample) +
+                         "-bit, this is not allowed in PC-sound-files for CC2.");
+        }
+        PcEntry& entry = table[i];
+        entry = slot.entry;
+        entry.dataOffset = runningOffset;
+        runningOffset = Wrap32(std::int64_t{runningOffset} + entry.dataLength);
+        headerSizes.push_back(slot.headerSize);
+        AddPCsoundRow(i, entry);
+        rt::RuntimeBackgroundTask();
+    }
+
+    // A file whose records do not match its data is worse than none: refuse before asking.
+    auto problem = FindMacImageProblem(soundTable, headerSizes, dataStart, in->Length());
+    if (!problem) problem = FindPcOffsetOverflow(n, table);
+    if (problem) {
+        ReportFailure(
+            *this, "Cannot convert '" + file->Name() + "', " + problem->text + " Process stopped.");
+        in->Close();
+        return n;
+    }
+
+    const auto output =
+        AskSaveFile("Save in CC2-PC format",
+                    "enter a name for the new file to be written in PC format:", "new Sounds.cc2");
+    if (!output) {
+        in->Close();
+        return n;
+    }
+    if (IsSameFile(*file, *output)) {
+        ReportFailure(*this, OutputReplacesInputText(*output));
+        in->Close();
+        return n;
+    }
+    auto out = output->CreateBinaryFile("CC2 PC-sound file");
+    if (!out) {
+        rt::MsgBox("cannot create output file.");
+        in->Close();
+        return n;
+    }
+
+    auto* progress = Find<rt::ProgressBar>("ProgressBar2");
+    progress->SetVisible(true);
+    progress->SetValue(0);
+    progress->SetMaximum(n);
+    const bool written = WritePcSoundFile(
+        *out, n, table,
+        [&](std::int32_t i) {
+            const SoundTableEntry& record = soundTable[static_cast<std::size_t>(i)];
+            return ReadImageSamples(*in, dataStart, record.imageOffset,
+                                    headerSizes[static_cast<std::size_t>(i)], table[i].dataLength);
+        },
+        [&](std::int32_t i) {
+            progress->SetValue(i);
+            rt::RuntimeBackgroundTask();
+        });
+    progress->SetVisible(false);
+    // Close() puts the file in place only when every byte reached the disk.
+    const bool closed = out->Close();
+    if (written && closed) {
+        const std::string report = "PC-file was written to '" + output->AbsolutePath() + "' with " +
+                                   rt::Str(monoCount) + " entries in mono.";
+        Find<rt::StaticText>("StaticTextPCreport")->SetText(report);
+        MakeProtocol(report);
+    } else {
+        ReportFailure(*this, WriteFailureText(*out, *output));
+    }
+    in->Close();
+    return n;
+}
+
+}  // namespace zerl

@@ -1,0 +1,104 @@
+// "Convert PC to MAC": a PC sound file 'Sounds.cc2' into the Mac sound file 'CC Sounds'.
+#include <vector>
+
+#include "app/OperationHelpers.h"
+#include "app/ZerlMainWindow.h"
+#include "macpc/ConversionChecks.h"
+#include "macpc/MacSoundFile.h"
+#include "macpc/SndResourceImage.h"
+#include "macpc/WrappedInt32.h"
+#include "runtime/Text.h"
+#include "runtime/gui/Dialogs.h"
+#include "runtime/gui/Runtime.h"
+
+namespace zerl {
+
+void ZerlMainWindow::PushButtonPCtoMAC_Action() {
+    const std::int32_t n = ConvertPC2Mac();
+    const std::string closing = rt::Str(n) + " entries written to MAC file.";
+    Find<rt::StaticText>("StaticTextPCWasWritten")->SetText(closing);
+    MakeProtocol(closing);
+}
+
+std::int32_t ZerlMainWindow::ConvertPC2Mac() {
+    PcSoundFileListing listing = ListPCsoundfile();
+    if (!listing.stream) return listing.entryCount;
+    rt::BinaryStream& in = *listing.stream;
+    const std::int32_t n = listing.entryCount;
+    const PcEntryTable& table = listing.table;
+
+    // The table is written before any image: every image must then be exactly as long as the
+    // table says, so the file has to hold all it promises.
+    auto problem = FindPcSampleProblem(n, table, listing.recordsRead, in.Length() - in.Position());
+    if (!problem) problem = FindMacOffsetOverflow(n, table);
+    if (problem) {
+        ReportFailure(*this, "Cannot convert '" + listing.file->Name() + "', " + problem->text +
+                                 " Process stopped.");
+        in.Close();
+        return n;
+    }
+
+    const auto output =
+        AskSaveFile("Save in CC2-MAC format",
+                    "enter a name for the new file to be written in MAC format:", "CC sounds");
+    if (!output) {
+        in.Close();
+        return n;
+    }
+    if (IsSameFile(*listing.file, *output)) {
+        ReportFailure(*this, OutputReplacesInputText(*output));
+        in.Close();
+        return n;
+    }
+
+    auto* progress = Find<rt::ProgressBar>("ProgressBar2");
+    auto* report = Find<rt::StaticText>("StaticTextPCreport");
+    auto out = output->CreateBinaryFile("SOUN/Zerl");
+    if (!out) {
+        rt::MsgBox("cannot create output file.");
+    } else {
+        std::vector<std::int32_t> imageSizes;
+        for (std::int32_t i = 0; i < n; ++i) {
+            imageSizes.push_back(
+                Wrap32(std::int64_t{table[i].dataLength} + SndHeaderSize(table[i])));
+        }
+        // Nothing can be seen of the file before its first image, so the status goes up
+        // before the table is written.
+        report->SetText("MAC-file will be written to '" + output->AbsolutePath() + "'");
+        progress->SetVisible(true);
+        progress->SetValue(0);
+        progress->SetMaximum(100);
+        std::int32_t monoCount = 0;
+        const bool written = WriteMacSoundFile(
+            *out, n, imageSizes,
+            [&](std::int32_t i) {
+                ImagePieces pieces;
+                pieces.push_back(MakeSndHeader(table[i]));
+                pieces.push_back(in.Read(table[i].dataLength));
+                if (table[i].blockAlign == 1) ++monoCount;
+                return pieces;
+            },
+            false,
+            [&](std::int32_t i) {
+                progress->SetValue(SetProgressPercent(i, n));
+                rt::RuntimeBackgroundTask();
+            });
+        // Close() puts the file in place only when every byte reached the disk.
+        const bool closed = out->Close();
+        if (written && closed) {
+            const std::string done = "MAC-file was written to '" + output->AbsolutePath() +
+                                     "' with " + rt::Str(monoCount) + " entries in mono.";
+            report->SetText(done);
+            MakeProtocol(done);
+        } else {
+            const std::string failure = WriteFailureText(*out, *output);
+            report->SetText(failure);
+            ReportFailure(*this, failure);
+        }
+    }
+    progress->SetVisible(false);
+    in.Close();
+    return n;
+}
+
+}  // namespace zerl
