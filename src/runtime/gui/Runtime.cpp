@@ -31,6 +31,10 @@ void RuntimeBackgroundTask() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+bool HandlerRunning() {
+    return handlerDepth > 0;
+}
+
 void AddAfterHandlerHook(std::function<void()> hook) {
     AfterHandlerHooks().push_back(std::move(hook));
 }

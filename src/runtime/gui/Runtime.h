@@ -15,6 +15,10 @@ void RuntimeBackgroundTask();
 // An exception that escapes a handler is reported instead of ending the program.
 void RunHandler(const std::function<void()>& handler);
 
+// True while an event handler runs (the window system's own events can still arrive then,
+// through RuntimeBackgroundTask).
+bool HandlerRunning();
+
 // Work to do after every handler, in the order added (the fork write-back registers here).
 void AddAfterHandlerHook(std::function<void()> hook);
 

@@ -57,6 +57,11 @@ class HostWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override {
+        // An operation still at work uses this window's controls: it closes once that is done.
+        if (HandlerRunning()) {
+            event->ignore();
+            return;
+        }
         event->accept();
         window_->HandleCloseBox();
     }

@@ -1,0 +1,205 @@
+// The window runtime on its own: controls by name, list and pop-up behaviour, tab pages,
+// menu enabling and the close box.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+
+#include "runtime/gui/Application.h"
+#include "runtime/gui/Dialogs.h"
+#include "runtime/gui/Runtime.h"
+#include "runtime/gui/Window.h"
+
+namespace rt {
+namespace {
+
+ControlRecord Record(const char* name, ControlKind kind, int tab = 0) {
+    ControlRecord record;
+    record.name = name;
+    record.kind = kind;
+    record.tabPanelIndex = tab;
+    record.width = 100;
+    record.height = 20;
+    return record;
+}
+
+class TestWindow : public Window {
+  public:
+    TestWindow() : Window("TestWindow") {}
+    int opened = 0;
+    int closed = 0;
+    int copies = 0;
+    std::function<void()> onClose;
+    MenuBar bar;
+
+  protected:
+    void Layout() override {
+        auto edit = std::make_unique<MenuItem>();
+        edit->Name = "EditMenu";
+        edit->Text = "Edit";
+        for (const char* name : {"EditCut", "EditCopy", "Separator", "Custom", "Unbound"}) {
+            auto item = std::make_unique<MenuItem>();
+            item->Name = name;
+            item->Text = std::string(name) == "Separator" ? "-" : name;
+            edit->Append(std::move(item));
+        }
+        auto quit = std::make_unique<MenuItem>(MenuItemKind::Quit);
+        quit->Name = "FileQuit";
+        quit->Text = "Quit";
+        edit->Append(std::move(quit));
+        bar.Append(std::move(edit));
+        SetMenuBar(&bar);
+    }
+    void CreateControls() override {
+        ControlRecord tabs = Record("Tabs", ControlKind::TabPanel);
+        tabs.items = {"One", "Two"};
+        AddControl(tabs);
+        ControlRecord list = Record("List", ControlKind::Listbox, 1);
+        list.columnCount = 3;
+        list.hasHeading = true;
+        list.items = {"A", "B", "C"};
+        AddControl(list);
+        ControlRecord popup = Record("Popup", ControlKind::PopupMenu, 1);
+        popup.items = {"000 - first", "001 - second"};
+        AddControl(popup);
+        AddControl(Record("Field", ControlKind::EditField, 2));
+        ControlRecord hidden = Record("Bar", ControlKind::ProgressBar, 2);
+        hidden.visible = false;
+        AddControl(hidden);
+    }
+    void AddMenuHandlers() override {
+        AddMenuHandler("Custom", [this] {
+            ++copies;
+            return false;
+        });
+    }
+    void OnOpen() override { ++opened; }
+    void OnClose() override {
+        ++closed;
+        if (onClose) onClose();
+    }
+};
+
+TEST(Controls, ListboxCellsRowsAndAlignment) {
+    auto* window = Window::Open<TestWindow>();
+    auto* list = window->Control<Listbox>("List");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(window->Control<PopupMenu>("List"), nullptr);  // found by name and kind
+    EXPECT_EQ(list->ColumnCount(), 3);
+    EXPECT_EQ(list->ListCount(), 0);
+    EXPECT_EQ(list->LastIndex(), -1);
+    list->AddRow("000");
+    list->AddRow("001");
+    list->SetCell(list->LastIndex(), 2, "x");
+    EXPECT_EQ(list->Cell(0, 0), "000");
+    EXPECT_EQ(list->Cell(1, 2), "x");
+    EXPECT_EQ(list->Cell(1, 1), "");
+    // Out of range: nothing happens, nothing is there.
+    list->SetCell(5, 0, "y");
+    list->SetCell(0, 3, "y");
+    EXPECT_EQ(list->Cell(5, 0), "");
+    EXPECT_EQ(list->Cell(-1, 0), "");
+    EXPECT_EQ(list->CellAlignment(0, 2), Listbox::kAlignDefault);
+    list->SetCellAlignment(0, 2, Listbox::kAlignRight);
+    EXPECT_EQ(list->CellAlignment(0, 2), Listbox::kAlignRight);
+    list->DeleteAllRows();
+    EXPECT_EQ(list->ListCount(), 0);
+    window->Close();
+}
+
+TEST(Controls, PopupChoicesRaiseChange) {
+    auto* window = Window::Open<TestWindow>();
+    auto* popup = window->Control<PopupMenu>("Popup");
+    int changes = 0;
+    popup->SetChange([&] { ++changes; });
+    EXPECT_EQ(popup->ListIndex(), -1);
+    EXPECT_EQ(popup->ListCount(), 2);
+    EXPECT_EQ(popup->List(1), "001 - second");
+    EXPECT_EQ(popup->List(2), "");
+    popup->SetListIndex(1);
+    EXPECT_EQ(popup->ListIndex(), 1);
+    EXPECT_EQ(changes, 1);
+    popup->SetListIndex(7);  // no such row
+    EXPECT_EQ(popup->ListIndex(), 1);
+    EXPECT_EQ(changes, 1);
+    popup->DeleteAllRows();
+    EXPECT_EQ(popup->ListIndex(), -1);
+    popup->AddRow("000 - again");
+    EXPECT_EQ(popup->ListIndex(), -1);
+    window->Close();
+}
+
+TEST(Controls, TabPagesShowTheirControlsOnly) {
+    auto* window = Window::Open<TestWindow>();
+    auto* tabs = window->Control<TabPanel>("Tabs");
+    auto* list = window->Control<Listbox>("List");
+    auto* field = window->Control<EditField>("Field");
+    auto* bar = window->Control<ProgressBar>("Bar");
+    EXPECT_EQ(tabs->Value(), 0);
+    EXPECT_TRUE(list->Widget()->isVisible());
+    EXPECT_FALSE(field->Widget()->isVisible());
+    tabs->SetValue(1);
+    EXPECT_FALSE(list->Widget()->isVisible());
+    EXPECT_TRUE(field->Widget()->isVisible());
+    // A hidden control stays hidden on its page, and keeps its own Visible.
+    EXPECT_FALSE(bar->Widget()->isVisible());
+    bar->SetVisible(true);
+    EXPECT_TRUE(bar->Widget()->isVisible());
+    tabs->SetValue(0);
+    EXPECT_FALSE(bar->Widget()->isVisible());
+    EXPECT_TRUE(bar->Visible());
+    tabs->SetValue(9);  // no such tab
+    EXPECT_EQ(tabs->Value(), 0);
+    window->Close();
+}
+
+TEST(Menus, EnablingFollowsHandlersAndTheFocusedField) {
+    auto* window = Window::Open<TestWindow>();
+    MenuBar* bar = window->GetMenuBar();
+    window->UpdateMenus();
+    EXPECT_TRUE(bar->Lookup("Custom")->Enabled);
+    EXPECT_FALSE(bar->Lookup("Unbound")->Enabled);
+    EXPECT_FALSE(bar->Lookup("Separator")->Enabled);
+    EXPECT_TRUE(bar->Lookup("FileQuit")->Enabled);
+    EXPECT_FALSE(bar->Lookup("EditCut")->Enabled);
+    EXPECT_FALSE(window->ChooseMenuItem(*bar->Lookup("Unbound")));
+    EXPECT_TRUE(window->ChooseMenuItem(*bar->Lookup("Custom")));
+    EXPECT_EQ(window->copies, 1);
+
+    // With the keyboard focus in an edit field, the standard edit items work on it.
+    window->Control<TabPanel>("Tabs")->SetValue(1);
+    auto* field = window->Control<EditField>("Field");
+    field->SetText("3000");
+    QApplication::setActiveWindow(window->HostWidget());
+    field->LineEdit()->setFocus();
+    QApplication::processEvents();
+    if (QApplication::focusWidget() != field->LineEdit()) GTEST_SKIP() << "no focus here";
+    field->LineEdit()->selectAll();
+    window->UpdateMenus();
+    EXPECT_TRUE(bar->Lookup("EditCut")->Enabled);
+    EXPECT_TRUE(window->ChooseMenuItem(*bar->Lookup("EditCut")));
+    EXPECT_EQ(field->Text(), "");
+    EXPECT_EQ(Clipboard::Current(), "3000");
+    window->Close();
+}
+
+TEST(Windows, TheCloseBoxRaisesCloseOnceAndForgetsTheWindow) {
+    auto* window = Window::Open<TestWindow>();
+    EXPECT_EQ(window->opened, 1);
+    EXPECT_EQ(Window::FindOpen<TestWindow>(), window);
+    int closes = 0;
+    window->onClose = [&] { ++closes; };
+    // While a handler runs, the close box waits: the handler still uses the controls.
+    RunHandler([&] { window->Close(); });
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(Window::FindOpen<TestWindow>(), window);
+    window->Close();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(Window::FindOpen<TestWindow>(), nullptr);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+}  // namespace rt
