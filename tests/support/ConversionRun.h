@@ -1,0 +1,345 @@
+#pragma once
+
+// One scripted run of a conversion button in a case table: the run first lists a 323-entry Mac
+// sound file into ListBoxPC (its save dialog cancelled), so that a case which must leave the
+// list alone can show it, then answers the case's dialogs and clicks the button.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ScriptedRun.h"
+#include "SoundSetFiles.h"
+#include "TempDir.h"
+
+namespace soundset {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+inline constexpr std::size_t kPrefillRows = 323;
+
+// What one case run left behind, without what the listing before it did.
+struct CaseResult {
+    int status = -1;
+    std::vector<std::string> transcript;
+    std::vector<std::string> msgboxes;  // texts only
+    std::vector<std::string> protocol;  // rows added by the case
+    Rows pcRows;
+    std::vector<std::vector<int>> pcAlignments;
+    std::string report;      // StaticTextPCreport
+    std::string wasWritten;  // StaticTextPCWasWritten
+    std::vector<std::string> gSoundList;
+};
+
+// A folder for the case's files: FilesPath() for inputs and outputs, the run's own files
+// (script, transcript, dump) beside it.
+class ConversionFolder {
+  public:
+    ConversionFolder() { std::filesystem::create_directory(FilesPath()); }
+    std::filesystem::path FilesPath() const { return dir_.Path() / "files"; }
+    std::filesystem::path File(const std::string& name) const { return FilesPath() / name; }
+
+    // Names in the files folder, hidden ones (temporary files) too.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(FilesPath())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Runs the listing, then caseScript (dialog answers and the click). A file size limit
+    // above 0 applies to the program, so that its writes beyond it fail.
+    CaseResult Run(const std::string& caseScript, std::int64_t fileSizeLimit = 0) const {
+        std::vector<MacSound> prefill(kPrefillRows);
+        for (std::size_t i = 0; i < prefill.size(); ++i) prefill[i].samples = {0x80};
+        const auto prefillPath = dir_.Path() / "prefill.snd";
+        WriteFile(prefillPath, MacSoundFile(prefill));
+        const std::string script = "open " + prefillPath.string() +
+                                   "\ncancel\nclick PushButtonMacToPC\n" + caseScript +
+                                   "\ndump after\nquit\n";
+
+        std::optional<LimitedFileSize> limit;
+        if (fileSizeLimit > 0) limit.emplace(fileSizeLimit);
+        const ScriptedRun run(script, dir_.Path());
+        limit.reset();
+
+        CaseResult result;
+        result.status = run.Status();
+        const auto& lines = run.Transcript();
+        // The listing's open and cancelled save dialogs.
+        if (lines.size() >= 2) result.transcript.assign(lines.begin() + 2, lines.end());
+        for (const auto& line : result.transcript) {
+            if (line.rfind("msgbox ", 0) == 0) result.msgboxes.push_back(line.substr(7));
+        }
+        const QJsonObject dump = run.Dump("after");
+        const Rows protocol = ScriptedRun::Rows(ScriptedRun::Control(dump, "ListBoxProtocol"));
+        // The listing's closing line comes first.
+        for (std::size_t i = 1; i < protocol.size(); ++i) {
+            result.protocol.push_back(protocol[i].empty() ? "" : protocol[i][0]);
+        }
+        const QJsonObject list = ScriptedRun::Control(dump, "ListBoxPC");
+        result.pcRows = ScriptedRun::Rows(list);
+        for (const auto& row : list["alignments"].toArray()) {
+            std::vector<int> alignments;
+            for (const auto& cell : row.toArray()) alignments.push_back(cell.toInt());
+            result.pcAlignments.push_back(alignments);
+        }
+        result.report =
+            ScriptedRun::Control(dump, "StaticTextPCreport")["text"].toString().toStdString();
+        result.wasWritten =
+            ScriptedRun::Control(dump, "StaticTextPCWasWritten")["text"].toString().toStdString();
+        for (const auto& name : dump["app"].toObject()["gSoundList"].toArray()) {
+            result.gSoundList.push_back(name.toString().toStdString());
+        }
+        return result;
+    }
+
+  private:
+    // A file size limit for this process and its children while it lives; writes beyond it
+    // fail with EFBIG instead of raising SIGXFSZ.
+    class LimitedFileSize {
+      public:
+        explicit LimitedFileSize(std::int64_t bytes) {
+            getrlimit(RLIMIT_FSIZE, &saved_);
+            rlimit limited = saved_;
+            limited.rlim_cur = static_cast<rlim_t>(bytes);
+            setrlimit(RLIMIT_FSIZE, &limited);
+            previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+        }
+        ~LimitedFileSize() {
+            setrlimit(RLIMIT_FSIZE, &saved_);
+            signal(SIGXFSZ, previousHandler_);
+        }
+        LimitedFileSize(const LimitedFileSize&) = delete;
+        LimitedFileSize& operator=(const LimitedFileSize&) = delete;
+
+      private:
+        rlimit saved_{};
+        sighandler_t previousHandler_ = SIG_DFL;
+    };
+
+    TempDir dir_;
+};
+
+// Replaces every "{key}" in text.
+inline std::string Expand(std::string text,
+                          const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [key, value] : values) {
+        const std::string marker = "{" + key + "}";
+        for (std::size_t at = text.find(marker); at != std::string::npos;
+             at = text.find(marker, at + value.size())) {
+            text.replace(at, marker.size(), value);
+        }
+    }
+    return text;
+}
+
+inline std::vector<std::string> Expand(
+    std::vector<std::string> texts,
+    const std::vector<std::pair<std::string, std::string>>& values) {
+    for (auto& text : texts) text = Expand(text, values);
+    return texts;
+}
+
+inline void SetBe32(Bytes& bytes, std::size_t at, std::int64_t value) {
+    Bytes field;
+    Be32(field, value);
+    std::copy(field.begin(), field.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+inline void SetLe32(Bytes& bytes, std::size_t at, std::int64_t value) {
+    Bytes field;
+    Le32(field, value);
+    std::copy(field.begin(), field.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// Writes bytes, then makes the file size bytes long with a hole: big inputs without the disk.
+inline void WriteSparseFile(const std::filesystem::path& path, const Bytes& bytes,
+                            std::uintmax_t size) {
+    WriteFile(path, bytes);
+    std::filesystem::resize_file(path, size);
+}
+
+// A case's input maker that writes these bytes.
+inline std::function<void(const std::filesystem::path&)> Writes(Bytes bytes) {
+    return [bytes](const std::filesystem::path& path) { WriteFile(path, bytes); };
+}
+
+// The message box about a count other than the game's.
+inline std::string CountBox(std::int64_t count) {
+    return "Number of Entries in file CC Sounds not equal to 323: " + std::to_string(count);
+}
+
+// One row of a case table: the input, the dialog answers, and all that the run must show.
+// Texts may hold {in}, {out} and {files}: the input's and the output's full paths and the
+// folder of both.
+struct ConversionCase {
+    std::string name = {};
+    std::function<void(const std::filesystem::path& input)> makeInput = {};  // may write nothing
+    std::string answers = {};  // script lines before the click
+    std::vector<std::string> msgboxes = {};
+    std::vector<std::string> protocol = {};  // rows the case adds, its closing line last
+    std::optional<std::size_t> rows = {};    // rows of ListBoxPC; nothing: the listing's stay
+    std::optional<Bytes> output = {};        // the output's bytes; nothing: no output file
+    std::string report = {};                 // StaticTextPCreport afterwards
+    bool progressShown = false;
+    std::int64_t fileSizeLimit = 0;  // see ConversionFolder::Run
+    bool earlierOutput = false;      // an earlier file of the output's name must survive
+};
+
+// What both conversions show after the text of a failed write.
+inline const std::string kWriteFailed =
+    "Cannot write to '{out}': File too large. The file was not written.";
+
+// The cases that end both conversions alike: cancelled dialogs, inputs that cannot be read,
+// outputs that cannot be created or would replace the input, a write that fails. three is an
+// input of three entries; big one of two whose output passes 2 MB; closing the closing line
+// for a count; failedReport StaticTextPCreport after the failed write.
+inline std::vector<ConversionCase> CommonCases(const Bytes& three, const Bytes& big,
+                                               std::string (*closing)(std::int64_t),
+                                               const std::string& failedReport) {
+    std::vector<ConversionCase> cases;
+    cases.push_back({.name = "open dialog cancelled",
+                     .makeInput = Writes(three),
+                     .answers = "cancel",
+                     .msgboxes = {},
+                     .protocol = {closing(0)}});
+    cases.push_back({.name = "missing file",
+                     .makeInput = nullptr,
+                     .answers = "open {in}",
+                     .msgboxes = {},
+                     .protocol = {closing(0)}});
+    cases.push_back({.name = "empty file",
+                     .makeInput = Writes({}),
+                     .answers = "open {in}",
+                     .msgboxes = {},
+                     .protocol = {closing(0)}});
+    // Exists but cannot be opened: ends like a missing file.
+    cases.push_back({.name = "folder chosen",
+                     .makeInput = nullptr,
+                     .answers = "open {files}",
+                     .msgboxes = {},
+                     .protocol = {closing(0)}});
+
+    cases.push_back({.name = "save dialog cancelled",
+                     .makeInput = Writes(three),
+                     .answers = "open {in}\ncancel",
+                     .msgboxes = {CountBox(3)},
+                     .protocol = {closing(3)},
+                     .rows = 3});
+    cases.push_back({.name = "output cannot be created",
+                     .makeInput = Writes(three),
+                     .answers = "open {in}\nsave {files}/missing/out",
+                     .msgboxes = {CountBox(3), "cannot create output file."},
+                     .protocol = {closing(3)},
+                     .rows = 3});
+
+    const std::string replaces =
+        "The output must not replace the input: '{in}' is the file being converted. Choose "
+        "another name; nothing was written.";
+    cases.push_back({.name = "output is the input",
+                     .makeInput = Writes(three),
+                     .answers = "open {in}\nsave {in}",
+                     .msgboxes = {CountBox(3), replaces},
+                     .protocol = {replaces, closing(3)},
+                     .rows = 3});
+    const std::string replacesByLink = Expand(replaces, {{"in", "{files}/link"}});
+    cases.push_back({.name = "output is the input by a link",
+                     .makeInput =
+                         [three](const std::filesystem::path& path) {
+                             WriteFile(path, three);
+                             std::filesystem::create_symlink(path, path.parent_path() / "link");
+                         },
+                     .answers = "open {in}\nsave {files}/link",
+                     .msgboxes = {CountBox(3), replacesByLink},
+                     .protocol = {replacesByLink, closing(3)},
+                     .rows = 3});
+
+    // The program may write no more than 2 MB: the output of 3 MB fails part-way, and the
+    // earlier file of its name stays.
+    cases.push_back({.name = "write fails",
+                     .makeInput = Writes(big),
+                     .answers = "open {in}\nsave {out}",
+                     .msgboxes = {CountBox(2), kWriteFailed},
+                     .protocol = {kWriteFailed, closing(2)},
+                     .rows = 2,
+                     .report = failedReport,
+                     .progressShown = true,
+                     .fileSizeLimit = 2000000,
+                     .earlierOutput = true});
+    return cases;
+}
+
+inline void CheckCase(const ConversionCase& c, const std::string& button,
+                      const std::string& inputName) {
+    SCOPED_TRACE(c.name);
+    const ConversionFolder folder;
+    const auto input = folder.File(inputName);
+    const auto output = folder.File("out");
+    const std::vector<std::pair<std::string, std::string>> paths = {
+        {"in", input.string()}, {"out", output.string()}, {"files", folder.FilesPath().string()}};
+    if (c.makeInput) c.makeInput(input);
+    // Inputs with holes are too big to compare byte by byte; their size and time must do.
+    const bool hadInput = std::filesystem::is_regular_file(input);
+    const bool compareInput = hadInput && std::filesystem::file_size(input) < 64 * 1000 * 1000;
+    const Bytes inputBefore = compareInput ? ReadFile(input) : Bytes{};
+    const auto inputSize = hadInput ? std::filesystem::file_size(input) : 0;
+    const auto inputTime =
+        hadInput ? std::filesystem::last_write_time(input) : std::filesystem::file_time_type{};
+    const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    if (c.earlierOutput) WriteFile(output, earlier);
+
+    const CaseResult result =
+        folder.Run(Expand(c.answers, paths) + "\nclick " + button, c.fileSizeLimit);
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.msgboxes, Expand(c.msgboxes, paths));
+    EXPECT_EQ(result.protocol, Expand(c.protocol, paths));
+    ASSERT_FALSE(result.protocol.empty());
+    EXPECT_EQ(result.wasWritten, result.protocol.back());
+    EXPECT_EQ(result.report, Expand(c.report, paths));
+    EXPECT_EQ(result.pcRows.size(), c.rows.value_or(kPrefillRows));
+    if (!c.rows && result.pcRows.size() == kPrefillRows) {
+        EXPECT_EQ(result.pcRows.back()[0], "322");  // still the listing's rows
+    }
+    std::vector<std::string> progress;
+    for (const auto& line : result.transcript) {
+        if (line.rfind("progress ProgressBar2 ", 0) == 0) progress.push_back(line);
+    }
+    if (c.progressShown) {
+        ASSERT_GE(progress.size(), 2u);
+        EXPECT_EQ(progress.front(), "progress ProgressBar2 visible");
+        EXPECT_EQ(progress.back(), "progress ProgressBar2 hidden");
+    } else {
+        EXPECT_EQ(progress, std::vector<std::string>{});
+    }
+
+    if (hadInput) {
+        EXPECT_EQ(std::filesystem::file_size(input), inputSize) << "the input changed";
+        EXPECT_EQ(std::filesystem::last_write_time(input), inputTime) << "the input changed";
+    }
+    if (compareInput) {
+        EXPECT_EQ(ReadFile(input), inputBefore) << "the input changed";
+    }
+    if (c.output) {
+        EXPECT_EQ(ReadFile(output), *c.output);
+    } else if (c.earlierOutput) {
+        EXPECT_EQ(ReadFile(output), earlier);
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+    for (const auto& name : folder.Names()) {
+        EXPECT_NE(name[0], '.') << "left behind: " << name;
+    }
+}
+
+}  // namespace soundset

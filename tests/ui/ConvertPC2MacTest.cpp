@@ -1,0 +1,249 @@
+// "Convert PC to MAC" in scripted runs: the game's set converted completely, and every way the
+// operation can end early.
+#include <gtest/gtest.h>
+
+#include "ConversionRun.h"
+
+namespace {
+
+using namespace soundset;
+
+// 323 entries: 8-bit mono, 16-bit stereo of block alignment 2 and 4 (a byte rate above 65535
+// among them), one record with unknown7 set and one whose dataOffset does not match the layout.
+std::vector<PcSound> GameSet() {
+    std::vector<PcSound> sounds(323);
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        PcSound& sound = sounds[i];
+        sound.samples = Samples(10 + i % 41, static_cast<std::uint32_t>(1000 + i));
+        if (i % 40 == 5) {
+            sound = {2, 22050, 88200, 4, 16, 0, Samples(80 + i % 4, 5)};
+        } else if (i % 40 == 9) {
+            sound = {2, 11025, 44100, 2, 16, 0, Samples(61, 9)};
+        } else if (i == 20) {
+            sound.unknown7 = 0x1234;
+        }
+    }
+    return sounds;
+}
+
+// The listing's row: the rates' low halves masked, as the reader holds them.
+std::vector<std::string> RowOf(std::size_t i, const PcSound& sound, std::int64_t offset,
+                               const std::string& name) {
+    const auto rate = [](std::int32_t value) {
+        return Hex(value & 0xFFFF) + ":" + Hex(value >> 16) + "h";
+    };
+    return {EntryNumber(i),
+            name,
+            Hex(offset) + "h",
+            std::to_string(sound.samples.size()),
+            Hex(sound.channels) + "h",
+            "1h",
+            rate(sound.rate),
+            rate(sound.byteRate),
+            std::to_string(sound.blockAlign),
+            std::to_string(sound.bits),
+            Hex(sound.unknown7) + "h"};
+}
+
+std::vector<MacSound> MacSet(const std::vector<PcSound>& sounds) {
+    std::vector<MacSound> mac;
+    for (const PcSound& sound : sounds) mac.push_back(MacOf(sound));
+    return mac;
+}
+
+TEST(ConvertPC2Mac, GameSetIsListedReportedAndWrittenByteForByte) {
+    const std::vector<PcSound> sounds = GameSet();
+    std::vector<std::int64_t> offsets;
+    std::int64_t offset = 16 + 28 * 323;
+    for (const PcSound& sound : sounds) {
+        offsets.push_back(offsets.size() == 30 ? 0 : offset);
+        offset += static_cast<std::int64_t>(sound.samples.size());
+    }
+    const ConversionFolder folder;
+    const auto input = folder.File("Sounds.cc2");
+    const auto output = folder.File("CC sounds");
+    WriteFile(input, PcSoundFile(sounds, offsets));
+
+    const CaseResult run = folder.Run("open " + input.string() + "\nsave " + output.string() +
+                                      "\nclick PushButtonPCtoMAC");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFile(output), MacSoundFile(MacSet(sounds)));
+
+    ASSERT_EQ(run.pcRows.size(), sounds.size());
+    ASSERT_GE(run.gSoundList.size(), sounds.size());
+    std::size_t mono = 0;
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        EXPECT_EQ(run.pcRows[i], RowOf(i, sounds[i], offsets[i], run.gSoundList[i]));
+        EXPECT_EQ(run.pcAlignments[i], (std::vector<int>{0, 0, 3, 3, 3, 3, 3, 3, 3, 3, 3}));
+        if (sounds[i].blockAlign == 1) ++mono;
+    }
+    const std::string report = "MAC-file was written to '" + output.string() + "' with " +
+                               std::to_string(mono) + " entries in mono.";
+    EXPECT_EQ(run.protocol, (std::vector<std::string>{report, "323 entries written to MAC file."}));
+    EXPECT_EQ(run.report, report);
+    EXPECT_EQ(run.wasWritten, "323 entries written to MAC file.");
+
+    // The bar counts percent; its Value starts at 0 and its Maximum at 100 already.
+    std::vector<std::string> transcript = {
+        "dialog open \"\" -> " + input.string(),
+        "dialog save \"Save in CC2-MAC format\" -> " + output.string(),
+        "progress ProgressBar2 visible"};
+    int shown = 0;
+    for (int i = 0; i < 323; ++i) {
+        const int percent = static_cast<int>(static_cast<double>(i) / 323.0 * 100.0);
+        if (percent != shown) {
+            transcript.push_back("progress ProgressBar2 value " + std::to_string(percent));
+            shown = percent;
+        }
+    }
+    transcript.push_back("progress ProgressBar2 hidden");
+    EXPECT_EQ(run.transcript, transcript);
+    EXPECT_EQ(shown, 99);
+}
+
+// Three small entries of 8 bits.
+std::vector<PcSound> Three() {
+    std::vector<PcSound> sounds(3);
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        sounds[i].samples = Samples(10 + i, static_cast<std::uint32_t>(i));
+    }
+    return sounds;
+}
+
+Bytes Cut(Bytes bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+std::string Closing(std::int64_t count) {
+    return std::to_string(count) + " entries written to MAC file.";
+}
+
+std::string Refusal(const std::string& problem) {
+    return "Cannot convert 'in.cc2', " + problem + " Process stopped.";
+}
+
+Bytes MacCount(std::int32_t count) {
+    Bytes bytes;
+    Be32(bytes, count);
+    return bytes;
+}
+
+std::vector<ConversionCase> Cases() {
+    const std::string write = "open {in}\nsave {out}";
+    const std::string written0 = "MAC-file was written to '{out}' with 0 entries in mono.";
+    std::vector<ConversionCase> cases;
+
+    cases.push_back({.name = "count 0",
+                     .makeInput = Writes(PcSoundFile({})),
+                     .answers = write,
+                     .msgboxes = {CountBox(0)},
+                     .protocol = {written0, Closing(0)},
+                     .rows = 0,
+                     .output = MacCount(0),
+                     .report = written0,
+                     .progressShown = true});
+    Bytes negative = PcSoundFile({});
+    SetLe32(negative, 0, -3);
+    cases.push_back({.name = "negative count",
+                     .makeInput = Writes(negative),
+                     .answers = write,
+                     .msgboxes = {CountBox(-3)},
+                     .protocol = {written0, Closing(-3)},
+                     .rows = 0,
+                     .output = MacCount(-3),
+                     .report = written0,
+                     .progressShown = true});
+
+    std::vector<PcSound> capacity(401);
+    for (std::size_t i = 0; i < capacity.size(); ++i) {
+        capacity[i].samples = {static_cast<std::uint8_t>(i)};
+    }
+    const std::string written401 = "MAC-file was written to '{out}' with 401 entries in mono.";
+    cases.push_back({.name = "401 entries",
+                     .makeInput = Writes(PcSoundFile(capacity)),
+                     .answers = write,
+                     .msgboxes = {CountBox(401)},
+                     .protocol = {written401, Closing(401)},
+                     .rows = 401,
+                     .output = MacSoundFile(MacSet(capacity)),
+                     .report = written401,
+                     .progressShown = true});
+    std::vector<PcSound> beyond(402);
+    cases.push_back(
+        {.name = "402 entries stop before listing",
+         .makeInput = Writes(PcSoundFile(beyond)),
+         .answers = "open {in}",
+         .msgboxes = {CountBox(402), "Cannot process more than 401 entries. Process stopped."},
+         .protocol = {Closing(402)}});
+
+    const Bytes three = PcSoundFile(Three());
+    // Files that cannot supply what their records promise. Entries without samples, so that
+    // the missing record is the first thing missing.
+    const Bytes silent = PcSoundFile(std::vector<PcSound>(3));
+    const std::string noRecord =
+        Refusal("entry #2: the file ends inside the table, before the record of this entry.");
+    cases.push_back({.name = "file ends before a record",
+                     .makeInput = Writes(Cut(silent, 16 + 2 * 28)),
+                     .answers = "open {in}",
+                     .msgboxes = {CountBox(3), noRecord},
+                     .protocol = {noRecord, Closing(3)},
+                     .rows = 2});
+    cases.push_back({.name = "file ends inside a record",
+                     .makeInput = Writes(Cut(silent, 16 + 2 * 28 + 10)),
+                     .answers = "open {in}",
+                     .msgboxes = {CountBox(3), noRecord},
+                     .protocol = {noRecord, Closing(3)},
+                     .rows = 3});
+    Bytes negativeLength = three;
+    SetLe32(negativeLength, 16 + 28, -5);
+    const std::string negativeText = Refusal("entry #1: its length -5 is negative.");
+    cases.push_back({.name = "negative length",
+                     .makeInput = Writes(negativeLength),
+                     .answers = "open {in}",
+                     .msgboxes = {CountBox(3), "out of bounds: entry #1", negativeText},
+                     .protocol = {negativeText, Closing(3)},
+                     .rows = 3});
+    const std::string shortText =
+        Refusal("entry #2: the file ends 7 bytes before its samples end.");
+    cases.push_back({.name = "samples cut short",
+                     .makeInput = Writes(Cut(three, three.size() - 7)),
+                     .answers = "open {in}",
+                     .msgboxes = {CountBox(3), shortText},
+                     .protocol = {shortText, Closing(3)},
+                     .rows = 3});
+
+    // Two entries of 1.1 GB (a hole on the disk): the Mac file's third image offset would pass
+    // 2 GB.
+    const std::string overflowText = Refusal(
+        "entry #2: its offset in the Mac sound file would be beyond the 2 GB that the "
+        "file's 32-bit offsets reach.");
+    cases.push_back({.name = "offsets beyond 32 bits",
+                     .makeInput =
+                         [](const std::filesystem::path& path) {
+                             const std::int64_t huge = 1100000000;
+                             Bytes file = PcSoundFile(std::vector<PcSound>(3));
+                             SetLe32(file, 16, huge);
+                             SetLe32(file, 16 + 28, huge);
+                             WriteSparseFile(path, file, file.size() + 2 * huge);
+                         },
+                     .answers = "open {in}",
+                     .msgboxes = {CountBox(3), overflowText},
+                     .protocol = {overflowText, Closing(3)},
+                     .rows = 3});
+
+    // The status says the write failed.
+    std::vector<PcSound> big(2);
+    big[0].samples = Samples(3000000, 1);
+    big[1].samples = Samples(10, 2);
+    for (ConversionCase& c : CommonCases(three, PcSoundFile(big), Closing, kWriteFailed)) {
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+TEST(ConvertPC2Mac, EndsAndRefusals) {
+    for (const ConversionCase& c : Cases()) CheckCase(c, "PushButtonPCtoMAC", "in.cc2");
+}
+
+}  // namespace
