@@ -32,10 +32,14 @@ std::string Describe(int errorNumber) {
     }
 }
 
-// Writes all of data at offset; false with errno set when the system refuses.
+// Writes all of data at offset; false with errno set when the system refuses. A whole sound
+// entry can be hundreds of megabytes: written in one call, the kernel throttles the writer
+// for long stretches while it flushes, so the bytes go in pieces of a size it handles well.
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, std::int64_t offset) {
+    constexpr std::size_t kMostPerCall = 1024 * 1024;
     while (size > 0) {
-        const ssize_t done = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        const ssize_t done =
+            ::pwrite(fd, data, std::min(size, kMostPerCall), static_cast<off_t>(offset));
         if (done < 0) {
             if (errno == EINTR) continue;
             return false;
