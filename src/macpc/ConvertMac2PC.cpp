@@ -110,8 +110,8 @@ std::int32_t ZerlMainWindow::ConvertMac2PC() {
         *out, n, table,
         [&](std::int32_t i) {
             const SoundTableEntry& record = soundTable[static_cast<std::size_t>(i)];
-            return ReadImageSamples(*in, dataStart, record.imageOffset,
-                                    headerSizes[static_cast<std::size_t>(i)], table[i].dataLength);
+            return ImageSamplesPiece(*in, dataStart, record.imageOffset,
+                                     headerSizes[static_cast<std::size_t>(i)], table[i].dataLength);
         },
         [&](std::int32_t i) {
             progress->SetValue(i);

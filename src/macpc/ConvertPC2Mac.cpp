@@ -77,7 +77,7 @@ std::int32_t ZerlMainWindow::ConvertPC2Mac() {
             [&](std::int32_t i) {
                 ImagePieces pieces;
                 pieces.push_back(MakeSndHeader(table[i]));
-                pieces.push_back(in.Read(table[i].dataLength));
+                pieces.push_back(DataPiece::FromStream(in, in.Position(), table[i].dataLength));
                 if (table[i].blockAlign == 1) ++monoCount;
                 return pieces;
             },

@@ -32,7 +32,7 @@ bool WriteMacSoundFile(rt::BinaryStream& out, std::int32_t count,
 
     for (std::int32_t i = 0; i < count && !out.Failed(); ++i) {
         if (beforeImage) beforeImage(i);
-        for (const rt::Bytes& piece : imageSource(i)) out.Write(piece);
+        for (const DataPiece& piece : imageSource(i)) WritePiece(out, piece);
     }
     if (appendTrailer) {
         const rt::Bytes trailer(kSoundFileTrailerSize, 0x00);
@@ -80,6 +80,15 @@ std::optional<rt::Bytes> ReadImageSamples(rt::BinaryStream& in, std::int64_t dat
     in.SetPosition(MacImagePosition(dataStart, imageOffset, headerSize));
     if (in.Eof()) return std::nullopt;
     return in.Read(dataLength);
+}
+
+std::optional<DataPiece> ImageSamplesPiece(rt::BinaryStream& in, std::int64_t dataStart,
+                                           std::int32_t imageOffset, std::int32_t headerSize,
+                                           std::int32_t dataLength) {
+    const std::int64_t start = MacImagePosition(dataStart, imageOffset, headerSize);
+    in.SetPosition(start);
+    if (in.Eof()) return std::nullopt;
+    return DataPiece::FromStream(in, start, dataLength);
 }
 
 }  // namespace zerl

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "macpc/DataPiece.h"
 #include "macpc/PcSoundFile.h"
 #include "macpc/SndResourceImage.h"
 #include "runtime/BinaryStream.h"
@@ -35,7 +36,7 @@ std::vector<SoundTableEntry> MakeSoundTable(std::span<const std::int32_t> imageS
 // One image as the pieces it is written from, back to back (a header and its samples, or one
 // resource's data), so that nobody has to join them in memory first. Move the pieces in with
 // push_back: a braced list would copy them.
-using ImagePieces = std::vector<rt::Bytes>;
+using ImagePieces = std::vector<DataPiece>;
 using ImageSource = std::function<ImagePieces(std::int32_t entry)>;
 
 // Writes a whole Mac sound file front to back without seeking: count, the table from
@@ -69,5 +70,9 @@ SndImageFields ReadSndImageFields(rt::BinaryStream& in, std::int64_t dataStart,
 std::optional<rt::Bytes> ReadImageSamples(rt::BinaryStream& in, std::int64_t dataStart,
                                           std::int32_t imageOffset, std::int32_t headerSize,
                                           std::int32_t dataLength);
+// The same samples as a piece the writer copies straight from the file.
+std::optional<DataPiece> ImageSamplesPiece(rt::BinaryStream& in, std::int64_t dataStart,
+                                           std::int32_t imageOffset, std::int32_t headerSize,
+                                           std::int32_t dataLength);
 
 }  // namespace zerl

@@ -89,7 +89,7 @@ bool WritePcSoundFile(rt::BinaryStream& out, std::int32_t count, const PcEntryTa
 
     for (std::int32_t i = 0; i < count && !out.Failed(); ++i) {
         if (beforeEntry) beforeEntry(i);
-        if (const std::optional<rt::Bytes> samples = sampleSource(i)) out.Write(*samples);
+        if (const std::optional<DataPiece> samples = sampleSource(i)) WritePiece(out, *samples);
     }
     return !out.Failed();
 }

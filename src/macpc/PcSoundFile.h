@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "macpc/DataPiece.h"
 #include "runtime/BinaryStream.h"
 #include "runtime/Bytes.h"
 
@@ -83,7 +84,7 @@ std::array<std::string, 11> PcSoundRowCells(std::int32_t entryNumber, const PcEn
 void SetPcDataOffsets(PcEntryTable& table, std::int32_t count);
 
 // Entry i's sample bytes, or nothing (then nothing is written for it).
-using PcSampleSource = std::function<std::optional<rt::Bytes>(std::int32_t entry)>;
+using PcSampleSource = std::function<std::optional<DataPiece>(std::int32_t entry)>;
 // Called with an entry number before the writer turns to that entry (progress, yielding).
 using EntryCallback = std::function<void(std::int32_t entry)>;
 

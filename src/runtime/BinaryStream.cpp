@@ -15,6 +15,11 @@ namespace rt {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kJumpReadSize = 4 * 1024;
+// The most a single write or copy asks of the system: a whole sound entry can be hundreds of
+// megabytes, and in one call the kernel throttles the writer for long stretches while it
+// flushes; pieces of this size it handles well.
+constexpr std::size_t kMostPerCall = 1024 * 1024;
 
 std::string Describe(int errorNumber) {
     switch (errorNumber) {
@@ -32,11 +37,9 @@ std::string Describe(int errorNumber) {
     }
 }
 
-// Writes all of data at offset; false with errno set when the system refuses. A whole sound
-// entry can be hundreds of megabytes: written in one call, the kernel throttles the writer
-// for long stretches while it flushes, so the bytes go in pieces of a size it handles well.
+// Writes all of data at offset, in pieces of kMostPerCall; false with errno set when the system
+// refuses.
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, std::int64_t offset) {
-    constexpr std::size_t kMostPerCall = 1024 * 1024;
     while (size > 0) {
         const ssize_t done =
             ::pwrite(fd, data, std::min(size, kMostPerCall), static_cast<off_t>(offset));
@@ -123,14 +126,17 @@ bool BinaryStream::FlushWrites() {
 }
 
 bool BinaryStream::Fill() {
-    // Reads the buffer so that it starts at the current position.
+    // Reads the buffer so that it starts at the current position. Reading on from where the
+    // buffer ended fills all of it; after a jump (a header field here and there) a small block
+    // does, so that picking a few words out of each image does not read the whole file.
     if (writable_) FlushWrites();
+    const bool sequential = position_ == bufferStart_ + static_cast<std::int64_t>(bufferFill_);
+    const std::size_t wanted = sequential ? buffer_.size() : kJumpReadSize;
     bufferStart_ = position_;
     bufferFill_ = 0;
     if (position_ < 0 || position_ >= length_) return false;
     while (true) {
-        const ssize_t got =
-            ::pread(fd_, buffer_.data(), buffer_.size(), static_cast<off_t>(position_));
+        const ssize_t got = ::pread(fd_, buffer_.data(), wanted, static_cast<off_t>(position_));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
         bufferFill_ = static_cast<std::size_t>(got);
@@ -225,6 +231,57 @@ void BinaryStream::Write(std::span<const std::uint8_t> bytes) {
     length_ = std::max(length_, position_);
 }
 
+std::int64_t BinaryStream::CopyFrom(BinaryStream& source, std::int64_t count) {
+    if (!writable_ || closed_ || count <= 0) return 0;
+    if (source.position_ < 0 || source.position_ >= source.length_) return 0;
+    const std::int64_t wanted = std::min(count, source.length_ - source.position_);
+    FlushWrites();
+    if (source.writable_) source.FlushWrites();
+    bufferFill_ = 0;
+    std::int64_t done = 0;
+    bool inKernel = true;
+    Bytes chunk;
+    while (done < wanted && !Failed()) {
+        const std::int64_t from = source.position_ + done;
+        const std::int64_t to = position_ + done;
+        const auto piece = static_cast<std::size_t>(
+            std::min<std::int64_t>(wanted - done, static_cast<std::int64_t>(kMostPerCall)));
+        if (inKernel) {
+            loff_t in = from;
+            loff_t out = to;
+            const ssize_t got = ::copy_file_range(source.fd_, &in, fd_, &out, piece, 0);
+            if (got > 0) {
+                done += got;
+                continue;
+            }
+            if (got == 0) break;
+            if (errno == EINTR) continue;
+            // Not between these two files (other file systems, old kernels): copy it ourselves.
+            if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                errno == EBADF) {
+                inKernel = false;
+                continue;
+            }
+            Fail("Cannot write to '" + target_.string() + "'", errno);
+            break;
+        }
+        chunk.resize(piece);
+        const ssize_t got =
+            ::pread(source.fd_, chunk.data(), chunk.size(), static_cast<off_t>(from));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        if (!WriteAll(fd_, chunk.data(), static_cast<std::size_t>(got), to)) {
+            Fail("Cannot write to '" + target_.string() + "'", errno);
+            break;
+        }
+        done += got;
+    }
+    source.position_ += done;
+    position_ += done;
+    length_ = std::max(length_, position_);
+    return done;
+}
+
 void BinaryStream::WriteByte(std::int32_t value) {
     const std::uint8_t byte = static_cast<std::uint8_t>(value & 0xFF);
     Write(std::span<const std::uint8_t>(&byte, 1));
@@ -281,7 +338,12 @@ bool BinaryStream::Close() {
         return true;
     }
     FlushWrites();
-    if (!Failed() && ::fsync(fd_) != 0 && errno != EINVAL) {
+    // Replacing a file: its new content must be on the disk before the rename takes the old one
+    // away, or a crash could leave neither. A new name has nothing to lose, and leaves the
+    // writing to the system as a copy does.
+    std::error_code ignored;
+    const bool replacing = std::filesystem::exists(target_, ignored);
+    if (!Failed() && replacing && ::fsync(fd_) != 0 && errno != EINVAL) {
         Fail("Cannot write to '" + target_.string() + "'", errno);
     }
     if (!Failed()) {

@@ -46,6 +46,10 @@ class BinaryStream {
     void WriteLong(std::int32_t value);
     void WriteByte(std::int32_t value);  // the low 8 bits
     void Write(std::span<const std::uint8_t> bytes);
+    // Copies up to count bytes from the source's position to this stream's, as one Read and one
+    // Write would, but inside the system where it can (no trip through our memory). Both
+    // positions move on by what was copied, which is less than count where the source ends.
+    std::int64_t CopyFrom(BinaryStream& source, std::int64_t count);
 
     std::int64_t Position() const { return position_; }
     void SetPosition(std::int64_t position);

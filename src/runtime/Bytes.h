@@ -1,11 +1,36 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace rt {
 
-// Raw file content: sample data, resource data, image bytes.
-using Bytes = std::vector<std::uint8_t>;
+// Leaves new elements uninitialised where a vector would zero them: a buffer that a read is
+// about to fill need not be cleared first (sound entries run to many megabytes).
+template <class T>
+class DefaultInitAllocator : public std::allocator<T> {
+  public:
+    template <class U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    DefaultInitAllocator() = default;
+    template <class U>
+    DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+
+    template <class U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
+// Raw file content: sample data, resource data, image bytes. Resizing leaves the new bytes
+// unset; give a value (resize(n, 0)) where zeros are meant.
+using Bytes = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
 
 }  // namespace rt

@@ -130,6 +130,62 @@ TEST(BinaryStream, AFailedWriteKeepsTheEarlierFileAndSaysWhy) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
+// Copies 5000 bytes from offset 1000 of a 7000-byte file made in `from` into a file in `to`,
+// after a 3-byte prefix, and checks the result and both positions.
+void CheckCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::string content(7000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 13);
+    Spit(from / "source", content);
+    auto in = BinaryStream::OpenForReading(from / "source");
+    auto out = BinaryStream::CreateForWriting(to / "copy");
+    ASSERT_TRUE(in && out);
+    out->Write(Bytes{1, 2, 3});
+    in->SetPosition(1000);
+    EXPECT_EQ(out->CopyFrom(*in, 5000), 5000);
+    EXPECT_EQ(in->Position(), 6000);
+    EXPECT_EQ(out->Position(), 5003);
+    // Past the end of the source: what is there.
+    EXPECT_EQ(out->CopyFrom(*in, 5000), 1000);
+    EXPECT_EQ(out->CopyFrom(*in, 10), 0);
+    EXPECT_EQ(out->CopyFrom(*in, -1), 0);
+    out->WriteByte(9);
+    ASSERT_TRUE(out->Close());
+    EXPECT_EQ(Slurp(to / "copy"), std::string("\x01\x02\x03", 3) + content.substr(1000) + "\x09");
+}
+
+TEST(BinaryStream, CopyFromAnotherStream) {
+    TempDir dir;
+    CheckCopy(dir.Path(), dir.Path());
+    // Between two file systems the system cannot copy by itself; we do it.
+    if (std::filesystem::is_directory("/dev/shm")) {
+        TempDir other;
+        const auto shm = std::filesystem::path("/dev/shm") / other.Path().filename();
+        std::filesystem::create_directory(shm);
+        CheckCopy(shm, dir.Path());
+        std::filesystem::remove_all(shm);
+    }
+}
+
+TEST(BinaryStream, AFailedCopyFailsTheFile) {
+    TempDir dir;
+    Spit(dir.Path() / "source", std::string(300000, 'x'));
+    Spit(dir.Path() / "target", "earlier");
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 100000;
+    auto in = BinaryStream::OpenForReading(dir.Path() / "source");
+    auto out = BinaryStream::CreateForWriting(dir.Path() / "target");
+    ASSERT_TRUE(in && out);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    out->CopyFrom(*in, 300000);
+    const bool closed = out->Close();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(Slurp(dir.Path() / "target"), "earlier");
+}
+
 TEST(BinaryStream, CannotCreateInAMissingFolderOrOverAFolder) {
     TempDir dir;
     EXPECT_FALSE(BinaryStream::CreateForWriting(dir.Path() / "missing" / "file"));

@@ -1,5 +1,7 @@
 #include "runtime/gui/Runtime.h"
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -65,6 +67,11 @@ void RunHandler(const std::function<void()>& handler) {
 QApplication& RuntimeInit(int& argc, char** argv) {
     static QApplication* application = nullptr;
     if (!application) {
+        // Sound entries are read and written one at a time, each up to many megabytes. Kept on
+        // the heap, the memory of one entry serves the next instead of being mapped, faulted in
+        // and unmapped again for every entry.
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
         application = new QApplication(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("MyZerl"));
         // Changes to open resource forks reach the disk when each handler returns, so that a

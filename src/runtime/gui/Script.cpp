@@ -251,30 +251,39 @@ bool RunCommand(const std::string& line) {
     return true;
 }
 
-void RunScript() {
-    auto& state = State();
-    int status = 0;
-    for (const auto& raw : state.lines) {
+// Runs the commands in order; false when one of them quit the program.
+bool RunCommands(int& status) {
+    for (const auto& raw : State().lines) {
         const std::string line = Trim(WithoutComment(raw));
         if (line.empty()) continue;
         try {
-            if (!RunCommand(line)) return;
+            if (!RunCommand(line)) return false;
             if (Application* application = Application::Instance();
                 application && application->Quitting()) {
-                return;
+                return false;
             }
         } catch (const ScriptAbort& abort) {
             TranscriptLine("error " + abort.reason);
             status = abort.exitStatus;
-            break;
+            return true;
         } catch (const ScriptError& error) {
             TranscriptLine("error " + error.message);
             status = kScriptErrorStatus;
-            break;
+            return true;
         }
+        // The transcript is complete after every command, whatever comes next.
+        std::fflush(State().transcript);
         // Whatever the command set in motion (resizing, painting) settles before the next.
         QCoreApplication::processEvents();
     }
+    return true;
+}
+
+void RunScript() {
+    int status = 0;
+    const bool quitHere = RunCommands(status);
+    std::fflush(State().transcript);
+    if (!quitHere) return;
     if (Application* application = Application::Instance()) {
         application->Quit(status);
     } else {
@@ -308,7 +317,6 @@ void TranscriptLine(std::string_view line) {
     if (!state.active || !state.transcript) return;
     const std::string text = TranscriptText(line) + "\n";
     std::fwrite(text.data(), 1, text.size(), state.transcript);
-    std::fflush(state.transcript);
 }
 
 std::optional<FolderItem> TakeScriptDialogAnswer(DialogKind kind, std::string_view title) {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/BinaryStream.h"
+#include "runtime/Bytes.h"
+
+namespace zerl {
+
+// Bytes for a writer: held in memory (a header), or a stretch of an input file that goes to the
+// output without passing through memory (an entry's samples).
+struct DataPiece {
+    DataPiece() = default;
+    DataPiece(rt::Bytes held) : bytes(std::move(held)) {}  // NOLINT: bytes are a piece
+
+    // count bytes of source from position on; a reader past its end gives what is there.
+    static DataPiece FromStream(rt::BinaryStream& source, std::int64_t position,
+                                std::int64_t count) {
+        DataPiece piece;
+        piece.source = &source;
+        piece.position = position;
+        piece.count = count;
+        return piece;
+    }
+
+    rt::Bytes bytes;
+    rt::BinaryStream* source = nullptr;
+    std::int64_t position = 0;
+    std::int64_t count = 0;
+};
+
+// Writes the piece to out; for a stretch of a file, the source's position moves past it.
+inline void WritePiece(rt::BinaryStream& out, const DataPiece& piece) {
+    if (!piece.source) {
+        out.Write(piece.bytes);
+        return;
+    }
+    piece.source->SetPosition(piece.position);
+    out.CopyFrom(*piece.source, piece.count);
+}
+
+}  // namespace zerl
