@@ -118,7 +118,8 @@ with open(os.path.join(work, "sets.txt")) as sets:
             sys.exit(f"{label} of {path} wrote nothing; see {work}/transcript.txt")
         remove(output)
         cp_time, _ = repeat(count, lambda: timed(["/bin/cp", path, copy]), lambda: fresh(copy))
-        # The program puts a file in place only once it is on the disk (fsync); cp does not wait.
+        # For reference: what a copy costs when it waits for the disk, as the program does when
+        # it replaces an existing file (these runs write new ones).
         sync_time, _ = repeat(
             count, lambda: timed(["/bin/sh", "-c", f"cp '{path}' '{copy}' && sync '{copy}'"]),
             lambda: fresh(copy))
@@ -135,7 +136,7 @@ with open(os.path.join(work, "sets.txt")) as sets:
 
 print()
 print("ratio: (conv - bare) / cp; ratio fsync: (conv - bare) / (cp + fsync of the copy), for")
-print("reference: the program syncs every file it writes before putting it in place.")
+print("reference: the program syncs a file to the disk before it replaces an existing one.")
 print()
 def goal(text, met):
     print(f"{'met   ' if met else 'MISSED'}  {text}")
