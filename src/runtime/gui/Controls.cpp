@@ -289,6 +289,8 @@ Listbox::Listbox(Window& owner, const ControlRecord& record)
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(view_->font()).height() + 3);
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // By pixel: a list of one long column scrolls to the end of its texts.
+    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->setHorizontalScrollBarPolicy(record.horizontalScrollBar ? Qt::ScrollBarAsNeeded
                                                                    : Qt::ScrollBarAlwaysOff);
     QHeaderView* header = view_->horizontalHeader();
