@@ -1,6 +1,7 @@
 #include "macpc/SndResourceImage.h"
 
 #include "macpc/WrappedInt32.h"
+#include "runtime/ByteOrder.h"
 
 namespace zerl {
 namespace {
@@ -8,18 +9,12 @@ namespace {
 // Builds big-endian header bytes field by field.
 class BigEndianBytes {
   public:
-    void U8(std::uint32_t value) { bytes_.push_back(static_cast<std::uint8_t>(value)); }
+    void U8(std::uint32_t value) { rt::AppendBigEndian(bytes_, 1, value); }
     void U16(std::int32_t value) {
-        const auto bits = static_cast<std::uint32_t>(value);
-        U8(bits >> 8);
-        U8(bits);
+        rt::AppendBigEndian(bytes_, 2, static_cast<std::uint32_t>(value));
     }
     void U32(std::int32_t value) {
-        const auto bits = static_cast<std::uint32_t>(value);
-        U8(bits >> 24);
-        U8(bits >> 16);
-        U8(bits >> 8);
-        U8(bits);
+        rt::AppendBigEndian(bytes_, 4, static_cast<std::uint32_t>(value));
     }
     rt::Bytes Take() { return std::move(bytes_); }
 

@@ -23,9 +23,10 @@ class DefaultInitAllocator : public std::allocator<T> {
     void construct(U* place) noexcept {
         ::new (static_cast<void*>(place)) U;
     }
-    template <class U, class... Args>
-    void construct(U* place, Args&&... args) {
-        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    // Bytes are also made from text (chars): the conversion is meant.
+    template <class U, class Arg>
+    void construct(U* place, Arg&& value) {
+        ::new (static_cast<void*>(place)) U(static_cast<U>(std::forward<Arg>(value)));
     }
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ByteOrder.h"
 #include "runtime/Bytes.h"
 
 namespace rt {
@@ -83,11 +84,5 @@ ForkLimit CheckResourceForkLimits(const ResourceForkSize& size);
 // The fork in the layout above (data at kResourceDataOffset, the map right after the data);
 // nullopt when it breaks a limit of the format.
 std::optional<Bytes> SerializeResourceFork(const ResourceForkContent& content);
-
-// Big-endian numbers of 1 to 4 bytes. The caller keeps offset + width within the bytes.
-std::uint32_t BigEndianAt(std::span<const std::uint8_t> bytes, std::size_t offset,
-                          std::size_t width);
-void PutBigEndian(Bytes& bytes, std::size_t offset, std::size_t width, std::uint32_t value);
-void AppendBigEndian(Bytes& bytes, std::size_t width, std::uint32_t value);
 
 }  // namespace rt

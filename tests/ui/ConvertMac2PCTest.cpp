@@ -236,13 +236,13 @@ std::vector<ConversionCase> Cases() {
 
     // Three entries sharing one image of 1.1 GB (a hole on the disk): the PC file's third
     // offset would pass 2 GB.
-    const std::int64_t huge = 1100000000;
+    constexpr std::int64_t huge = 1100000000;
     const std::string overflowText = Refusal(
         "entry #2: its offset in the PC sound file would be beyond the 2 GB that the "
         "file's 32-bit offsets reach.");
     cases.push_back({.name = "offsets beyond 32 bits",
                      .makeInput =
-                         [huge](const std::filesystem::path& path) {
+                         [](const std::filesystem::path& path) {
                              Bytes file;
                              Be32(file, 3);
                              for (int i = 0; i < 3; ++i) {
