@@ -111,9 +111,17 @@ with open(os.path.join(work, "sets.txt")) as sets:
         output = os.path.join(work, "output")
         button = "PushButtonMacToPC" if kind == "mac" else "PushButtonPCtoMAC"
         label = "Mac to PC" if kind == "mac" else "PC to Mac"
-        conv_time, conv_peak = repeat(
-            count, lambda: scripted([f"open {path}", f"save {output}", f"click {button}"]),
-            lambda: fresh(output))
+        # Each conversion right after a bare start-up, so that the machine's mood of the moment
+        # weighs on both: the work is the median of the differences.
+        conv_times, work_times, conv_peak = [], [], 0
+        for _ in range(count):
+            bare, _ = scripted([])
+            fresh(output)
+            conv, peak = scripted([f"open {path}", f"save {output}", f"click {button}"])
+            conv_times.append(conv)
+            work_times.append(conv - bare)
+            conv_peak = max(conv_peak, peak)
+        conv_time = statistics.median(conv_times)
         if not os.path.exists(output):
             sys.exit(f"{label} of {path} wrote nothing; see {work}/transcript.txt")
         remove(output)
@@ -124,7 +132,7 @@ with open(os.path.join(work, "sets.txt")) as sets:
             count, lambda: timed(["/bin/sh", "-c", f"cp '{path}' '{copy}' && sync '{copy}'"]),
             lambda: fresh(copy))
         remove(copy)
-        work_time = conv_time - bare_time
+        work_time = statistics.median(work_times)
         ratio = work_time / cp_time
         limit = bare_peak + 2 * largest
         per_byte = work_time / size * 1e9

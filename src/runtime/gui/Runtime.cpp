@@ -22,13 +22,15 @@ std::vector<std::function<void()>>& AfterHandlerHooks() {
 }
 
 int handlerDepth = 0;
+constexpr qint64 kBackgroundTaskInterval = 50;  // milliseconds
 
 }  // namespace
 
 void RuntimeBackgroundTask() {
-    // Painting every few milliseconds is enough to show progress; more only costs time.
+    // Painting twenty times a second shows progress well; more often only costs time (a
+    // repaint of the window with its lists takes milliseconds).
     static QElapsedTimer sinceLast;
-    if (sinceLast.isValid() && sinceLast.elapsed() < 15) return;
+    if (sinceLast.isValid() && sinceLast.elapsed() < kBackgroundTaskInterval) return;
     sinceLast.start();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
