@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QTest>
 
 #include "runtime/gui/Application.h"
 #include "runtime/gui/Dialogs.h"
@@ -42,6 +43,8 @@ class TestWindow : public Window {
             auto item = std::make_unique<MenuItem>();
             item->Name = name;
             item->Text = std::string(name) == "Separator" ? "-" : name;
+            if (std::string(name) == "Custom") item->KeyboardShortcut = "Cmd+K";
+            if (std::string(name) == "Unbound") item->KeyboardShortcut = "Cmd+J";
             edit->Append(std::move(item));
         }
         auto quit = std::make_unique<MenuItem>(MenuItemKind::Quit);
@@ -181,6 +184,20 @@ TEST(Menus, EnablingFollowsHandlersAndTheFocusedField) {
     EXPECT_TRUE(window->ChooseMenuItem(*bar->Lookup("EditCut")));
     EXPECT_EQ(field->Text(), "");
     EXPECT_EQ(Clipboard::Current(), "3000");
+    window->Close();
+}
+
+TEST(Menus, CmdShortcutsAreCtrlAndRunTheirHandler) {
+    auto* window = Window::Open<TestWindow>();
+    QWidget* host = window->HostWidget();
+    QApplication::setActiveWindow(host);
+    QApplication::processEvents();
+    if (QApplication::activeWindow() != host) GTEST_SKIP() << "no active window here";
+    QTest::keyClick(host, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(window->copies, 1);
+    // An item without a handler is disabled: its shortcut does nothing.
+    QTest::keyClick(host, Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(window->copies, 1);
     window->Close();
 }
 
