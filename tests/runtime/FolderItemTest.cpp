@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "TempDir.h"
+#include "runtime/FileTypes.h"
 #include "runtime/FolderItem.h"
+#include "runtime/ResourceFork.h"
 
 namespace rt {
 namespace {
@@ -51,6 +54,33 @@ TEST(FolderItem, ExistsReadableAndOpen) {
     EXPECT_FALSE(file.Directory());
     EXPECT_TRUE(file.OpenAsBinaryFile());
     EXPECT_FALSE(file.OpenAsBinaryFile(true));  // nothing is changed in place
+}
+
+TEST(FolderItem, ResourceForksGetTheCodesOfTheirFileType) {
+    TempDir dir;
+    RegisterFileType("system7SOUND", "movr", "sfil", "");
+    RegisterFileType("special/any", "????", "????", "");
+    const struct {
+        const char* type;
+        const char* file;
+        const char* codes;
+    } cases[] = {{"system7SOUND", "CC2sound000", "sfilmovr"},
+                 {"special/any", "SndResForkFile01", "????????"}};
+    for (const auto& c : cases) {
+        const FolderItem item(dir.Path() / c.file);
+        auto fork = item.CreateResourceFork(c.type);
+        ASSERT_TRUE(fork) << c.type;
+        ASSERT_TRUE(fork->Close());
+        std::ifstream sidecar(dir.Path() / ("._" + item.Name()), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(sidecar)),
+                                std::istreambuf_iterator<char>());
+        EXPECT_NE(bytes.find(c.codes), std::string::npos) << c.type;
+        EXPECT_TRUE(item.Exists());
+        EXPECT_EQ(std::filesystem::file_size(item.Path()), 0u);
+    }
+    EXPECT_FALSE(FolderItem(dir.Path()).CreateResourceFork("system7SOUND"));
+    DeregisterFileType("system7SOUND");
+    DeregisterFileType("special/any");
 }
 
 TEST(FolderItem, EmptyPathIsTheProgramsFolder) {
