@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 
 #include "runtime/gui/Runtime.h"
@@ -232,6 +233,7 @@ class ListboxModel : public QAbstractTableModel {
         beginResetModel();
         cells_.clear();
         alignments_.clear();
+        changedFirst_ = -1;
         endResetModel();
     }
     void Append(std::string_view first) {
@@ -251,20 +253,41 @@ class ListboxModel : public QAbstractTableModel {
     }
     void SetCell(std::int32_t row, std::int32_t column, std::string_view text) {
         cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::string(text);
-        const QModelIndex at = index(row, column);
-        emit dataChanged(at, at, {Qt::DisplayRole});
+        Changed(row);
     }
     int Alignment(std::int32_t row, std::int32_t column) const {
         return alignments_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
     }
     void SetAlignment(std::int32_t row, std::int32_t column, int alignment) {
         alignments_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = alignment;
-        const QModelIndex at = index(row, column);
-        emit dataChanged(at, at, {Qt::TextAlignmentRole});
+        Changed(row);
     }
     int Columns() const { return columns_; }
 
   private:
+    // Operations set a row's cells one by one; the list hears of the changed rows once, when
+    // the event loop next runs, instead of once per cell.
+    void Changed(std::int32_t row) {
+        if (changedFirst_ < 0) {
+            changedFirst_ = changedLast_ = row;
+            QTimer::singleShot(0, this, [this] { TellChanges(); });
+        } else {
+            changedFirst_ = std::min(changedFirst_, row);
+            changedLast_ = std::max(changedLast_, row);
+        }
+    }
+    void TellChanges() {
+        if (changedFirst_ < 0) return;
+        const int last = std::min<int>(changedLast_, static_cast<int>(cells_.size()) - 1);
+        if (changedFirst_ <= last) {
+            emit dataChanged(index(changedFirst_, 0), index(last, columns_ - 1),
+                             {Qt::DisplayRole, Qt::TextAlignmentRole});
+        }
+        changedFirst_ = -1;
+    }
+
+    std::int32_t changedFirst_ = -1;  // -1: nothing waiting
+    std::int32_t changedLast_ = -1;
     int columns_;
     std::vector<std::string> headings_;
     std::vector<std::vector<std::string>> cells_;
