@@ -33,12 +33,21 @@ void ZerlMainWindow::_CreateControls0() {
 }
 
 void ZerlMainWindow::BindControlEvents() {
-    // Buttons whose operations are not built yet stay unbound: a click does nothing.
     const struct {
         const char* control;
         void (ZerlMainWindow::*handler)();
     } bindings[] = {
+        {"PushButtonTranslate", &ZerlMainWindow::PushButtonTranslate_Action},
+        {"PushButtonPlay", &ZerlMainWindow::PushButtonPlay_Action},
+        {"PushButtonOpen", &ZerlMainWindow::PushButtonOpen_Action},
+        {"PushButtonBuild", &ZerlMainWindow::PushButtonBuild_Action},
+        {"PushButtonImport", &ZerlMainWindow::PushButtonImport_Action},
+        {"PushButtonCC1Open", &ZerlMainWindow::PushButtonCC1Open_Action},
+        {"PushButtonCC1Create", &ZerlMainWindow::PushButtonCC1Create_Action},
+        {"PushButtonExtractAsWave", &ZerlMainWindow::PushButtonExtractAsWave_Action},
         {"PushButtonPCtoMAC", &ZerlMainWindow::PushButtonPCtoMAC_Action},
+        {"PushButtonExtractAsMACsnd", &ZerlMainWindow::PushButtonExtractAsMACsnd_Action},
+        {"PushButtonRepackFromWave", &ZerlMainWindow::PushButtonRepackFromWave_Action},
         {"PushButtonMacToPC", &ZerlMainWindow::PushButtonMacToPC_Action},
         {"PushButtonPlayWave", &ZerlMainWindow::PushButtonPlayWave_Action},
     };
@@ -46,6 +55,7 @@ void ZerlMainWindow::BindControlEvents() {
         auto handler = binding.handler;
         Find<rt::PushButton>(binding.control)->SetAction([this, handler] { (this->*handler)(); });
     }
+    Find<rt::PopupMenu>("PopupMenuPlay")->SetChange([this] { PopupMenuPlay_Change(); });
 }
 
 void ZerlMainWindow::AddMenuHandlers() {

@@ -10,6 +10,7 @@
 #include "macpc/SoundSetConstants.h"
 #include "runtime/BinaryStream.h"
 #include "runtime/FolderItem.h"
+#include "runtime/ResourceFork.h"
 #include "runtime/gui/Controls.h"
 #include "runtime/gui/Window.h"
 
@@ -49,10 +50,27 @@ class ZerlMainWindow : public rt::Window {
     }
     rt::TabPanel* TabPanelMain() const { return Find<rt::TabPanel>("TabPanelMain"); }
 
-    // Push button handlers.
+    // Handlers of the "PC sound file" tab (src/macpc, src/app).
     void PushButtonPCtoMAC_Action();
     void PushButtonMacToPC_Action();
     void PushButtonPlayWave_Action();
+
+    // Handlers of the "Mac sound file" tab (src/forkpair).
+    void PushButtonTranslate_Action();
+    void PushButtonPlay_Action();
+    void PushButtonOpen_Action();
+    void PopupMenuPlay_Change();
+    void PushButtonBuild_Action();
+    void PushButtonImport_Action();
+    void PushButtonCC1Open_Action();
+    void PushButtonCC1Create_Action();
+
+    // Handlers of the WAVE export and repack (src/wave).
+    void PushButtonExtractAsWave_Action();
+    void PushButtonRepackFromWave_Action();
+
+    // Handler of the System 7 sound export (src/sys7).
+    void PushButtonExtractAsMACsnd_Action();
 
     // Menu handlers and window events.
     void AddMenuHandlers() override;
@@ -70,6 +88,23 @@ class ZerlMainWindow : public rt::Window {
     PcSoundFileListing ListPCsoundfile();
     // Appends the row of one PC sound entry to ListBoxPC.
     void AddPCsoundRow(std::int32_t entryNumber, const PcEntry& entry);
+
+    // Operations of the "Mac sound file" tab (src/forkpair).
+    std::int32_t TranslateCC2SoundToResource();
+    std::int32_t TranslateResourceForksToCC2Sound(const std::shared_ptr<rt::ResourceFork>& fork1,
+                                                  const std::shared_ptr<rt::ResourceFork>& fork2);
+    std::int32_t TranslateResourceForksToCC1Sound(const std::shared_ptr<rt::ResourceFork>& fork);
+    // Appends the row of one Mac sound entry to ListBoxMac.
+    void AddMacSoundRow(std::int32_t entry, std::int32_t offset, std::int32_t size);
+    // ProgressBar1 and StaticText4 while entry `entry` of `count` is written.
+    void ShowMacEntryProgress(std::int32_t entry, std::int32_t count, std::int32_t size);
+
+    // Operations of the WAVE export and repack (src/wave).
+    void ExtractPCsoundfileToWaves();
+    void RepackPCsoundfileFromWaves();
+
+    // Operation of the System 7 sound export (src/sys7).
+    void ExtractPCsoundfileToSys7sound(bool swapSampleBytes);
 
     // The error protocol: one row per text, at the end.
     void MakeProtocol(std::string_view text);

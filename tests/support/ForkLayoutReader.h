@@ -1,0 +1,180 @@
+#pragma once
+
+// A reader of the files that the program writes as resource forks, made from the published
+// layouts alone and sharing nothing with the program's fork code: the AppleDouble sidecar
+// `._NAME` (its Finder info and resource fork entries) and the classic resource fork inside it.
+// Tests check the program's forks with it, so that a fault of our writer is not hidden by the
+// same fault in our reader. Every offset is checked; a damaged file gives an error text.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace forklayout {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Resource {
+    std::string type;  // four characters
+    int id = 0;
+    std::optional<std::string> name;  // bytes as stored (Mac Roman); none when unnamed
+    std::uint8_t attributes = 0;
+    Bytes data;
+};
+
+struct Fork {
+    std::string error;                // empty when the fork was read whole
+    std::string macType, macCreator;  // from the sidecar's Finder info; empty when it has none
+    // In the order of the type list and, within a type, of its reference list.
+    std::vector<Resource> resources;
+
+    std::vector<const Resource*> OfType(const std::string& type) const {
+        std::vector<const Resource*> found;
+        for (const auto& r : resources) {
+            if (r.type == type) found.push_back(&r);
+        }
+        return found;
+    }
+    const Resource* Find(const std::string& type, int id) const {
+        for (const auto& r : resources) {
+            if (r.type == type && r.id == id) return &r;
+        }
+        return nullptr;
+    }
+};
+
+inline Bytes ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::filesystem::path SidecarOf(const std::filesystem::path& file) {
+    return file.parent_path() / ("._" + file.filename().string());
+}
+
+namespace detail {
+
+inline bool Fits(const Bytes& b, std::uint64_t offset, std::uint64_t width) {
+    return offset <= b.size() && width <= b.size() - offset;
+}
+
+inline std::uint64_t Big(const Bytes& b, std::uint64_t offset, std::uint64_t width) {
+    std::uint64_t value = 0;
+    for (std::uint64_t i = 0; i < width; ++i) value = (value << 8) | b[offset + i];
+    return value;
+}
+
+}  // namespace detail
+
+// A bare resource fork: header, data, map.
+inline Fork ParseResourceFork(const Bytes& fork) {
+    using detail::Big;
+    using detail::Fits;
+    Fork result;
+    auto fail = [&result](const std::string& why) {
+        result.error = why;
+        result.resources.clear();
+        return result;
+    };
+    if (!Fits(fork, 0, 16)) return fail("resource fork shorter than its header");
+    const std::uint64_t dataOffset = Big(fork, 0, 4), mapOffset = Big(fork, 4, 4);
+    const std::uint64_t dataLength = Big(fork, 8, 4), mapLength = Big(fork, 12, 4);
+    if (!Fits(fork, dataOffset, dataLength)) return fail("resource data beyond the fork");
+    if (!Fits(fork, mapOffset, mapLength) || mapLength < 30) return fail("map beyond the fork");
+    if (Big(fork, mapOffset, 16) != Big(fork, 0, 16) && Big(fork, mapOffset, 16) != 0) {
+        return fail("map's copy of the header differs from the header");
+    }
+    const std::uint64_t typeList = mapOffset + Big(fork, mapOffset + 24, 2);
+    const std::uint64_t nameList = mapOffset + Big(fork, mapOffset + 26, 2);
+    if (!Fits(fork, typeList, 2)) return fail("type list beyond the fork");
+    const std::uint64_t typeCount = (Big(fork, typeList, 2) + 1) & 0xFFFF;
+    for (std::uint64_t t = 0; t < typeCount; ++t) {
+        const std::uint64_t item = typeList + 2 + 8 * t;
+        if (!Fits(fork, item, 8)) return fail("type list item beyond the fork");
+        const std::string type(fork.begin() + static_cast<std::ptrdiff_t>(item),
+                               fork.begin() + static_cast<std::ptrdiff_t>(item + 4));
+        const std::uint64_t count = Big(fork, item + 4, 2) + 1;
+        const std::uint64_t refList = typeList + Big(fork, item + 6, 2);
+        for (std::uint64_t r = 0; r < count; ++r) {
+            const std::uint64_t ref = refList + 12 * r;
+            if (!Fits(fork, ref, 12)) return fail("reference list beyond the fork");
+            Resource resource;
+            resource.type = type;
+            resource.id = static_cast<std::int16_t>(Big(fork, ref, 2));
+            const std::uint64_t nameOffset = Big(fork, ref + 2, 2);
+            resource.attributes = fork[ref + 4];
+            const std::uint64_t data = dataOffset + Big(fork, ref + 5, 3);
+            if (!Fits(fork, data, 4)) return fail("resource length beyond the fork");
+            const std::uint64_t length = Big(fork, data, 4);
+            if (!Fits(fork, data + 4, length) || data + 4 + length > dataOffset + dataLength) {
+                return fail("resource data beyond the data area");
+            }
+            resource.data.assign(fork.begin() + static_cast<std::ptrdiff_t>(data + 4),
+                                 fork.begin() + static_cast<std::ptrdiff_t>(data + 4 + length));
+            if (nameOffset != 0xFFFF) {
+                const std::uint64_t name = nameList + nameOffset;
+                if (!Fits(fork, name, 1) || !Fits(fork, name + 1, fork[name])) {
+                    return fail("resource name beyond the fork");
+                }
+                resource.name =
+                    std::string(fork.begin() + static_cast<std::ptrdiff_t>(name + 1),
+                                fork.begin() + static_cast<std::ptrdiff_t>(name + 1 + fork[name]));
+            }
+            result.resources.push_back(std::move(resource));
+        }
+    }
+    return result;
+}
+
+// The fork and Finder info that the AppleDouble sidecar `._NAME` beside `file` holds.
+inline Fork ReadSidecar(const std::filesystem::path& file) {
+    using detail::Big;
+    using detail::Fits;
+    const Bytes sidecar = ReadAll(SidecarOf(file));
+    Fork result;
+    if (!Fits(sidecar, 0, 26)) {
+        result.error = "no AppleDouble sidecar";
+        return result;
+    }
+    if (Big(sidecar, 0, 4) != 0x00051607 || Big(sidecar, 4, 4) != 0x00020000) {
+        result.error = "sidecar is not AppleDouble version 2";
+        return result;
+    }
+    std::optional<Bytes> fork;
+    const std::uint64_t count = Big(sidecar, 24, 2);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t descriptor = 26 + 12 * i;
+        if (!Fits(sidecar, descriptor, 12)) {
+            result.error = "entry descriptor beyond the sidecar";
+            return result;
+        }
+        const std::uint64_t id = Big(sidecar, descriptor, 4);
+        const std::uint64_t offset = Big(sidecar, descriptor + 4, 4);
+        const std::uint64_t length = Big(sidecar, descriptor + 8, 4);
+        if (!Fits(sidecar, offset, length)) {
+            result.error = "entry beyond the sidecar";
+            return result;
+        }
+        const auto begin = sidecar.begin() + static_cast<std::ptrdiff_t>(offset);
+        if (id == 9 && length >= 8) {
+            result.macType.assign(begin, begin + 4);
+            result.macCreator.assign(begin + 4, begin + 8);
+        } else if (id == 2) {
+            fork = Bytes(begin, begin + static_cast<std::ptrdiff_t>(length));
+        }
+    }
+    if (!fork) {
+        result.error = "sidecar without a resource fork entry";
+        return result;
+    }
+    Fork parsed = ParseResourceFork(*fork);
+    parsed.macType = result.macType;
+    parsed.macCreator = result.macCreator;
+    return parsed;
+}
+
+}  // namespace forklayout
