@@ -62,7 +62,11 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
     static std::mt19937_64 random{std::random_device{}()};
     char suffix[17];
     std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-    return target.parent_path() / ("." + target.filename().string() + ".part-" + suffix);
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".part-";
+    name += suffix;
+    return target.parent_path() / name;
 }
 
 }  // namespace

@@ -46,7 +46,11 @@ std::optional<ResourceType> TypeCode(std::string_view typeUtf8) {
 }
 
 std::string Quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
+    // Appended rather than "'" + path.string(): g++ 12 at -O3 sees a bogus overlap in that.
+    std::string text = "'";
+    text += path.string();
+    text += '\'';
+    return text;
 }
 
 // The whole file, but only when its first bytes allow a fork in it: no need to read a big sound
