@@ -1,5 +1,13 @@
-// "Extract as WAVEs". Not built yet.
+// "Extract as WAVEs": every entry of a PC sound file into a WAVE file of its own.
+#include <algorithm>
+
+#include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
+#include "macpc/ConversionChecks.h"
+#include "runtime/Text.h"
+#include "runtime/gui/Dialogs.h"
+#include "runtime/gui/Runtime.h"
+#include "wave/WaveSoundFile.h"
 
 namespace zerl {
 
@@ -7,6 +15,79 @@ void ZerlMainWindow::PushButtonExtractAsWave_Action() {
     ExtractPCsoundfileToWaves();
 }
 
-void ZerlMainWindow::ExtractPCsoundfileToWaves() {}
+void ZerlMainWindow::ExtractPCsoundfileToWaves() {
+    PcSoundFileListing listing = ListPCsoundfile();
+    // Nothing read, or more entries than we hold (the user was told).
+    if (!listing.stream) return;
+    rt::BinaryStream& in = *listing.stream;
+    const std::int32_t count = listing.entryCount;
+    const PcEntryTable& table = listing.table;
+
+    // Each header states its entry's length: a file that cannot supply every entry whole would
+    // give WAVE files that claim samples they do not hold.
+    const std::int64_t sampleBytes = std::max<std::int64_t>(0, in.Length() - in.Position());
+    if (const auto problem = FindPcSampleProblem(count, table, listing.recordsRead, sampleBytes)) {
+        ReportFailure(*this, "Cannot extract '" + listing.file->Name() + "', " + problem->text +
+                                 " Process stopped.");
+        in.Close();
+        return;
+    }
+
+    rt::SelectFolderDialog dialog;
+    dialog.Title = "Select folder for WAVE-file ouput";
+    dialog.PromptText = "select a folder to store the WAVE-files:";
+    dialog.ActionButtonCaption = "Select";
+    const auto folder = dialog.ShowModal();
+    if (!folder) {
+        in.Close();
+        return;
+    }
+    std::string folderPath = folder->AbsolutePath();
+    // A folder's path ends with "/"; anything else chosen must not turn file names into
+    // names beside it.
+    if (!folderPath.ends_with('/')) folderPath += '/';
+
+    const std::string target = "WAVE -files will be written to '" + folder->AbsolutePath() + "'";
+    Find<rt::StaticText>("StaticTextPCreport")->SetText(target);
+    MakeProtocol(target);
+
+    auto* progress = Find<rt::ProgressBar>("ProgressBar2");
+    progress->SetMaximum(100);
+    progress->SetVisible(true);
+    progress->SetValue(0);
+    bool failed = false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::string path = folderPath + WaveFileName(i);
+        const auto file = rt::GetFolderItem(path);
+        progress->SetValue(SetProgressPercent(i, count));
+        auto out = file ? file->CreateBinaryFile(kWaveFileType) : nullptr;
+        if (!out) {
+            ReportFailure(*this, "cannot create file for output: " + path);
+            break;
+        }
+        WriteWaveHeader(*out, table[i]);
+        const std::int64_t copied = out->CopyFrom(in, table[i].dataLength);
+        // The file was checked above: a copy that falls short means it changed meanwhile.
+        // Dropping the stream without Close() leaves any earlier file of the name as it was.
+        if (!out->Failed() && copied < table[i].dataLength) {
+            ReportFailure(*this, "Cannot write to '" + path + "': '" + listing.file->Name() +
+                                     "' ends " + rt::Str(table[i].dataLength - copied) +
+                                     " bytes before the samples of entry #" + rt::Str(i) +
+                                     " end. The file was not written.");
+            failed = true;
+            break;
+        }
+        if (!out->Close()) {
+            ReportFailure(*this, WriteFailureText(*out, *file));
+            failed = true;
+            break;
+        }
+        rt::RuntimeBackgroundTask();
+    }
+    // After a file we could not write, no line may say the files were written.
+    if (!failed) MakeProtocol(rt::Str(count) + " WAVE files written.");
+    progress->SetVisible(false);
+    in.Close();
+}
 
 }  // namespace zerl
