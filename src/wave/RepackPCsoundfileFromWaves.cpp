@@ -121,7 +121,8 @@ void ZerlMainWindow::RepackPCsoundfileFromWaves() {
     std::string copyProblem;  // the first slot that failed at its copy, with why
     // A file that changed since the check can give fewer bytes than its slot's record states.
     const auto checkLastCopy = [&] {
-        if (!piece || !copyProblem.empty()) return;
+        // A failed write stops the copy short too; that failure is the output's own.
+        if (!piece || !copyProblem.empty() || out->Failed()) return;
         const std::int64_t copied = wave->Position() - piece->position;
         if (copied < piece->count) {
             copyProblem = "Cannot repack, '" + WaveName(waves.Slot(pieceSlot)) +
