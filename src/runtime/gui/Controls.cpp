@@ -456,8 +456,13 @@ ProgressBar::ProgressBar(Window& owner, const ControlRecord& record)
 void ProgressBar::Show() {
     // A bar with nothing to count shows empty rather than busy.
     const int maximum = std::max(1, maximum_);
+    // QProgressBar repaints at once on every visible step; an operation that steps once per
+    // entry would spend its time painting. Marked for repainting instead, the bar is painted
+    // when the event loop next runs (RuntimeBackgroundTask, twenty times a second).
+    bar_->setUpdatesEnabled(false);
     bar_->setRange(0, maximum);
     bar_->setValue(std::clamp(value_, 0, maximum));
+    bar_->setUpdatesEnabled(true);
 }
 
 void ProgressBar::SetValue(std::int32_t value) {
