@@ -2,6 +2,7 @@
 // every way the export ends early.
 #include <gtest/gtest.h>
 
+#include "FileGate.h"
 #include "WaveFiles.h"
 
 namespace {
@@ -260,6 +261,40 @@ std::vector<WaveCase> Cases() {
                      .report = target,
                      .fileSizeLimit = 2000000});
     return cases;
+}
+
+// The PC sound file cut short after the check, when the first WAVE file is created: the copy
+// of the last entry falls short, its file is not written and no line says the files were.
+TEST(ExtractAsWaves, AnInputCutAfterTheCheckFailsTheWrite) {
+    const ConversionFolder folder;
+    std::vector<PcSound> three(3);
+    for (std::size_t i = 0; i < three.size(); ++i) {
+        three[i].samples = Samples(10, static_cast<std::uint32_t>(i));
+    }
+    const Bytes input = PcSoundFile(three);
+    const auto in = folder.File("in.cc2");
+    const auto out = folder.File("out");
+    std::filesystem::create_directory(out);
+    WriteFile(in, input);
+    CaseResult run;
+    {
+        bool cut = false;
+        const FileGate gate(out, FAN_OPEN_PERM, [&](std::uint64_t) {
+            if (!cut) std::filesystem::resize_file(in, input.size() - 4);
+            cut = true;
+        });
+        if (!gate.Available()) GTEST_SKIP() << "fanotify needs CAP_SYS_ADMIN";
+        run = folder.Run("open " + in.string() + "\nfolder " + out.string() +
+                         "\nclick PushButtonExtractAsWave");
+    }
+    ASSERT_EQ(run.status, 0);
+    const std::string failed = "Cannot write to '" + out.string() +
+                               "/Wave002.wav': 'in.cc2' ends 4 bytes before the samples of "
+                               "entry #2 end. The file was not written.";
+    EXPECT_EQ(run.msgboxes, (std::vector<std::string>{CountBox(3), failed}));
+    EXPECT_EQ(run.protocol, (std::vector<std::string>{
+                                "WAVE -files will be written to '" + out.string() + "/'", failed}));
+    EXPECT_EQ(FolderFiles(out), WavesOf(three, 2));
 }
 
 TEST(ExtractAsWaves, EndsAndRefusals) {

@@ -2,6 +2,7 @@
 // writes, the round trip from a PC sound file and back, and every way the repack ends early.
 #include <gtest/gtest.h>
 
+#include "FileGate.h"
 #include "WaveFiles.h"
 
 namespace {
@@ -345,6 +346,49 @@ std::vector<WaveCase> Cases() {
          .progress = {"visible", "maximum 2", "value 1", "value 2", "hidden"},
          .fileSizeLimit = 2000000});
     return cases;
+}
+
+// A WAVE file cut short after the check: when its copy opens it, or while the copy reads it.
+// Either way the write fails naming it, and the earlier file of the output's name stays.
+TEST(RepackFromWaves, AFileCutAfterTheCheckFailsTheWrite) {
+    for (const bool duringCopy : {false, true}) {
+        SCOPED_TRACE(duringCopy ? "during the copy" : "before the copy opens it");
+        const ConversionFolder folder;
+        const auto waves = folder.File("waves");
+        const auto output = folder.File("new.cc2");
+        std::filesystem::create_directory(waves);
+        WriteFile(waves / "a.wav", WaveOf(Sound(10, 1)));
+        WriteFile(waves / "b.wav", WaveOf(Sound(1000, 2)));
+        WriteFile(output, Earlier());
+        CaseResult run;
+        {
+            // The scan opens the file first, the check second, the copy third.
+            int opens = 0;
+            bool cut = false;
+            const FileGate gate(
+                waves / "b.wav", FAN_OPEN_PERM | FAN_ACCESS_PERM, [&](std::uint64_t mask) {
+                    if (mask & FAN_OPEN_PERM) ++opens;
+                    const bool now =
+                        duringCopy ? opens == 3 && (mask & FAN_ACCESS_PERM) : opens == 3;
+                    if (now && !cut) {
+                        std::filesystem::resize_file(waves / "b.wav", 44 + 995);
+                        cut = true;
+                    }
+                });
+            if (!gate.Available()) GTEST_SKIP() << "fanotify needs CAP_SYS_ADMIN";
+            run = folder.Run("folder " + waves.string() + "\nsave " + output.string() + "\nclick " +
+                             kRepack);
+        }
+        ASSERT_EQ(run.status, 0);
+        const std::string failed =
+            "Cannot repack, 'b.wav': the file ends 5 bytes before its "
+            "samples end. '" +
+            output.string() + "' was not written.";
+        EXPECT_EQ(run.msgboxes, (std::vector<std::string>{CountLine(2), failed}));
+        EXPECT_EQ(run.protocol, (std::vector<std::string>{CountLine(2), failed}));
+        EXPECT_EQ(ReadFile(output), Earlier());
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"new.cc2", "waves"}));
+    }
 }
 
 TEST(RepackFromWaves, EndsAndRefusals) {
