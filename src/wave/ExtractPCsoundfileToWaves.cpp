@@ -7,6 +7,7 @@
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 #include "runtime/gui/Runtime.h"
+#include "wave/WaveFolderScan.h"
 #include "wave/WaveSoundFile.h"
 
 namespace zerl {
@@ -66,10 +67,13 @@ void ZerlMainWindow::ExtractPCsoundfileToWaves() {
             break;
         }
         WriteWaveHeader(*out, table[i]);
+        const std::int64_t start = in.Position();
         const std::int64_t copied = out->CopyFrom(in, table[i].dataLength);
-        // The file was checked above: a copy that falls short means it changed meanwhile.
-        // Dropping the stream without Close() leaves any earlier file of the name as it was.
-        if (!out->Failed() && copied < table[i].dataLength) {
+        // The input was checked above: a copy that falls short while the input no longer
+        // holds the samples means it was cut meanwhile (else the writing failed). Dropping the
+        // stream without Close() leaves any earlier file of the name as it was.
+        if (copied < table[i].dataLength &&
+            FileLengthNow(listing.file->Path()) < start + table[i].dataLength) {
             ReportFailure(*this, "Cannot write to '" + path + "': '" + listing.file->Name() +
                                      "' ends " + rt::Str(table[i].dataLength - copied) +
                                      " bytes before the samples of entry #" + rt::Str(i) +

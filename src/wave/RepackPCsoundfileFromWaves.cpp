@@ -119,13 +119,16 @@ void ZerlMainWindow::RepackPCsoundfileFromWaves() {
     std::optional<DataPiece> piece;
     std::int32_t pieceSlot = 0;
     std::string copyProblem;  // the first slot that failed at its copy, with why
-    // A file that changed since the check can give fewer bytes than its slot's record states.
+    // A file cut since the check gives fewer bytes than its slot's record states. A failed
+    // write stops the copy short too: then the file still holds them all, and the failure is
+    // the output's own.
     const auto checkLastCopy = [&] {
-        // A failed write stops the copy short too; that failure is the output's own.
-        if (!piece || !copyProblem.empty() || out->Failed()) return;
+        if (!piece || !copyProblem.empty()) return;
         const std::int64_t copied = wave->Position() - piece->position;
-        if (copied < piece->count) {
-            copyProblem = "Cannot repack, '" + WaveName(waves.Slot(pieceSlot)) +
+        const ScannedWave& slot = waves.Slot(pieceSlot);
+        if (copied < piece->count &&
+            FileLengthNow(slot.wavePath) < piece->position + piece->count) {
+            copyProblem = "Cannot repack, '" + WaveName(slot) +
                           "': " + SamplesCutShortText(piece->count - copied);
         }
         piece.reset();

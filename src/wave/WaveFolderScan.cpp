@@ -123,6 +123,12 @@ WaveSamples OpenWaveSamples(const ScannedWave& slot) {
     return samples;
 }
 
+std::int64_t FileLengthNow(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
 std::string SamplesCutShortText(std::int64_t missing) {
     return "the file ends " + rt::Str(missing) + (missing == 1 ? " byte" : " bytes") +
            " before its samples end.";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +81,10 @@ struct WaveSamples {
     std::string problem;
 };
 WaveSamples OpenWaveSamples(const ScannedWave& slot);
+
+// How many bytes the file holds now; 0 when it is gone. A copy that fell short tells by it
+// whether its source was cut meanwhile or the writing failed.
+std::int64_t FileLengthNow(const std::filesystem::path& path);
 
 // Why a WAVE file cannot supply its samples when it holds `missing` bytes too few.
 std::string SamplesCutShortText(std::int64_t missing);
