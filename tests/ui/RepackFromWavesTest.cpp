@@ -194,8 +194,10 @@ CaseResult AtTheLimit(const ConversionFolder& folder, const Bytes& fileBeyond,
     const auto waves = folder.File("waves");
     std::filesystem::create_directory(waves);
     for (std::size_t i = 0; i < 1400; ++i) {
-        WriteFile(waves / ("w" + std::to_string(10000 + i) + ".wav"),
-                  WaveOf(Sound(1 + i % 5, static_cast<std::uint32_t>(i))));
+        // Built by appending: g++ 12 at -O3 sees an overlap in an operator+ chain here.
+        std::string name = std::to_string(10000 + i);
+        name += ".wav";
+        WriteFile(waves / name, WaveOf(Sound(1 + i % 5, static_cast<std::uint32_t>(i))));
     }
     WriteFile(waves / "z.wav", fileBeyond);
     return folder.Run("folder " + waves.string() + "\n" + answer + "\nclick " + kRepack);
