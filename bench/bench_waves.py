@@ -34,9 +34,16 @@ def split_into_waves(pc_file, folder):
             largest = max(largest, length)
             header = (b"RIFF" + struct.pack("<I", 36 + length) + b"WAVEfmt " +
                       struct.pack("<I", 16) + record[8:24] + b"data" + struct.pack("<i", length))
+            # In pieces: the harness's own memory shows in the peaks of the programs it starts.
             with open(os.path.join(folder, f"Wave{i:03d}.wav"), "wb") as out:
                 out.write(header)
-                out.write(source.read(length))
+                left = length
+                while left > 0:
+                    piece = source.read(min(left, 1 << 20))
+                    if not piece:
+                        break
+                    out.write(piece)
+                    left -= len(piece)
     return largest
 
 

@@ -15,11 +15,12 @@ namespace zerl {
 namespace {
 
 // Looks at one folder item; takes it into the table and lists it when it is a WAVE file of
-// our layout. Items that are not are passed over without a word.
+// our layout. Items that are not are passed over without a word, so the cheap test goes first:
+// the name. Only plain files are opened (a pipe's open could wait forever); the open then
+// tells that the file may be read.
 void ScanItem(ZerlMainWindow& window, const std::optional<rt::FolderItem>& item,
               ScannedWaveTable& waves) {
-    if (!item || !item->Exists() || item->Directory() || !item->IsReadable()) return;
-    if (!HasWaveName(item->Name())) return;
+    if (!item || !HasWaveName(item->Name()) || !IsPlainFile(item->Path())) return;
     auto in = item->OpenAsBinaryFile(false);
     if (!in) return;
     const WaveHeaderReading reading = ReadWaveHeader(*in);

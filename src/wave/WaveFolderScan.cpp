@@ -102,25 +102,35 @@ WaveSamples OpenWaveSamples(const ScannedWave& slot) {
         samples.problem = "its data length " + rt::Str(length) + " is negative.";
         return samples;
     }
+    // A special file (a pipe) could make the open wait forever: only plain files are opened.
     const rt::FolderItem file(slot.wavePath);
-    if (slot.wavePath.empty() || !file.Exists()) {
+    std::error_code error;
+    const auto status = std::filesystem::status(file.Path(), error);
+    std::unique_ptr<rt::BinaryStream> in;
+    if (slot.wavePath.empty() || !std::filesystem::exists(status)) {
         samples.problem = "the file no longer exists.";
-    } else if (file.Directory()) {
+    } else if (std::filesystem::is_directory(status)) {
         samples.problem = "it is a folder now.";
-    } else if (!file.IsReadable()) {
-        samples.problem = "the file cannot be read.";
-    } else if (auto in = file.OpenAsBinaryFile(false); !in) {
-        samples.problem = "the file cannot be opened.";
-    } else {
-        const std::int64_t held = std::max<std::int64_t>(0, in->Length() - kWaveHeaderSize);
-        if (held < length) {
-            samples.problem = SamplesCutShortText(length - held);
-        } else {
-            in->SetPosition(kWaveHeaderSize);
-            samples.stream = std::move(in);
-        }
+    } else if (!std::filesystem::is_regular_file(status)) {
+        samples.problem = "it is no plain file now.";
+    } else if (in = file.OpenAsBinaryFile(false); !in) {
+        samples.problem =
+            file.IsReadable() ? "the file cannot be opened." : "the file cannot be read.";
     }
+    if (!in) return samples;
+    const std::int64_t held = std::max<std::int64_t>(0, in->Length() - kWaveHeaderSize);
+    if (held < length) {
+        samples.problem = SamplesCutShortText(length - held);
+        return samples;
+    }
+    in->SetPosition(kWaveHeaderSize);
+    samples.stream = std::move(in);
     return samples;
+}
+
+bool IsPlainFile(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
 }
 
 std::int64_t FileLengthNow(const std::filesystem::path& path) {

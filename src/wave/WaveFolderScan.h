@@ -75,12 +75,16 @@ class ScannedWaveTable {
 
 // A slot's WAVE file opened for the copy of its samples: the stream stands at byte 44 and the
 // file holds all dataLength bytes from there. Otherwise no stream and why not, as the end of
-// a sentence about the file ("it no longer exists.").
+// a sentence about the file ("the file no longer exists."). Only plain files are opened.
 struct WaveSamples {
     std::unique_ptr<rt::BinaryStream> stream;
     std::string problem;
 };
 WaveSamples OpenWaveSamples(const ScannedWave& slot);
+
+// Whether the path leads to a plain file (links followed): no folder, and no pipe or device,
+// whose open could wait forever.
+bool IsPlainFile(const std::filesystem::path& path);
 
 // How many bytes the file holds now; 0 when it is gone. A copy that fell short tells by it
 // whether its source was cut meanwhile or the writing failed.

@@ -1,6 +1,7 @@
 // "Repack from WAVEs" in scripted runs: what the folder scan takes and lists, the file it
 // writes, the round trip from a PC sound file and back, and every way the repack ends early.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "FileGate.h"
 #include "WaveFiles.h"
@@ -82,6 +83,7 @@ TEST(RepackFromWaves, ScanTakesWaveFilesOfOurLayoutInNameOrderAndListsThem) {
     std::copy_n("riff", 4, riff.begin());
     WriteFile(waves / "h-riff.wav", riff);
     WriteFile(waves / "i.wav", WaveOf(Sound(5, 4)));
+    ASSERT_EQ(::mkfifo((waves / "j-pipe.wav").c_str(), 0644), 0);  // its open would wait
 
     const CaseResult run = folder.Run("folder " + waves.string() + "\ncancel\nclick " + kRepack);
     ASSERT_EQ(run.status, 0);

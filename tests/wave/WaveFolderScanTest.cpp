@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -280,6 +281,7 @@ TEST_F(WaveSlotTest, WhyASlotCannotSupplyItsSamples) {
     Wave wave;
     MakeRaw("a.wav", wave.Bytes());  // 4 sample bytes
     std::filesystem::create_directory(PathOf("folder.wav"));
+    ASSERT_EQ(::mkfifo(PathOf("pipe.wav").c_str(), 0644), 0);
     struct Case {
         std::string name;
         ScannedWave slot;
@@ -292,6 +294,7 @@ TEST_F(WaveSlotTest, WhyASlotCannotSupplyItsSamples) {
         {"gone", Slot("gone.wav", 4), "the file no longer exists."},
         {"no path", ScannedWave{}, "the file no longer exists."},
         {"a folder now", Slot("folder.wav", 4), "it is a folder now."},
+        {"a pipe, whose open would wait", Slot("pipe.wav", 4), "it is no plain file now."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
