@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,13 @@ class ScriptedRun {
   public:
     // The script's text; "dump NAME" lines write NAME.json into the run's folder.
     explicit ScriptedRun(const std::string& script, const std::filesystem::path& folder = {});
+    // The same run, held once at the moment the program starts to create a file in
+    // creationFolder (the system call that opens it, before it runs): beforeCreation is called
+    // there, so that a test can change what the program reads at a point of its own choosing.
+    // The program runs on by itself afterwards.
+    ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                const std::filesystem::path& creationFolder,
+                const std::function<void()>& beforeCreation);
 
     int Status() const { return status_; }
     const std::vector<std::string>& Transcript() const { return transcript_; }
@@ -30,6 +38,10 @@ class ScriptedRun {
     static std::vector<std::vector<std::string>> Rows(const QJsonObject& control);
 
   private:
+    // Writes the script into the run's folder; gives its path.
+    std::filesystem::path WriteScript(const std::string& script) const;
+    void ReadTranscript();
+
     TempDir own_;
     std::filesystem::path folder_;
     int status_ = -1;
