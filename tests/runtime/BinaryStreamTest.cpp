@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/magic.h>
 #include <sys/resource.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -221,6 +223,14 @@ struct Folders {
     }
 };
 
+// Whether the folder's file system has unnamed files (O_TMPFILE).
+bool HasUnnamedFiles(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 // The named temporary files of file systems without unnamed ones, while it lives.
 struct NamedTemporaryFiles {
     NamedTemporaryFiles() { BinaryStream::UseUnnamedTemporaryFiles(false); }
@@ -238,6 +248,8 @@ TEST(BinaryStream, TemporaryFilesOfBothKindsPutTheFileInPlaceOnlyWhenComplete) {
             for (const bool earlier : {true, false}) {
                 SCOPED_TRACE(folder.string() + (named ? ", named" : ", unnamed") +
                              (earlier ? ", replacing" : ", new"));
+                // A file system without unnamed files gets named ones in any case.
+                const bool hidden = named || !HasUnnamedFiles(folder);
                 std::optional<NamedTemporaryFiles> namedFiles;
                 if (named) namedFiles.emplace();
                 const auto path = folder / "CC Sounds";
@@ -248,7 +260,7 @@ TEST(BinaryStream, TemporaryFilesOfBothKindsPutTheFileInPlaceOnlyWhenComplete) {
                 out->Write(Bytes(200000, 5));
                 out->WriteLong(0x01020304);
                 std::vector<std::string> during = Names(folder);
-                if (named) {
+                if (hidden) {
                     ASSERT_EQ(during.size(), earlier ? 2u : 1u);
                     EXPECT_TRUE(during[0].starts_with(".CC Sounds.part-")) << during[0];
                     during.erase(during.begin());
@@ -273,12 +285,45 @@ TEST(BinaryStream, TemporaryFilesOfBothKindsPutTheFileInPlaceOnlyWhenComplete) {
     DeregisterFileType("SOUN/Zerl");
 }
 
+// On a file system without unnamed files (FUSE mounts, for one) the named temporary file is
+// taken without being asked for. Such a folder is not at hand everywhere: the test runs where
+// ZERL_TEST_FOLDER_WITHOUT_O_TMPFILE names one (e.g. a bindfs mount).
+TEST(BinaryStream, FileSystemsWithoutUnnamedFilesGetTheNamedTemporaryFile) {
+    const char* folderName = std::getenv("ZERL_TEST_FOLDER_WITHOUT_O_TMPFILE");
+    if (folderName == nullptr) GTEST_SKIP() << "ZERL_TEST_FOLDER_WITHOUT_O_TMPFILE is not set";
+    const TempDir dir;
+    const auto folder = std::filesystem::path(folderName) / dir.Path().filename();
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const auto path = folder / "CC Sounds";
+    Spit(path, "earlier");
+    {
+        auto dropped = BinaryStream::CreateForWriting(path);
+        ASSERT_TRUE(dropped);
+        dropped->Write(Bytes(1000, 1));
+    }
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"CC Sounds"});
+    auto out = BinaryStream::CreateForWriting(path);
+    ASSERT_TRUE(out);
+    out->Write(Bytes(200000, 5));
+    const auto during = Names(folder);
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_TRUE(during[0].starts_with(".CC Sounds.part-")) << during[0];
+    EXPECT_EQ(Slurp(path), "earlier");
+    ASSERT_TRUE(out->Close()) << out->Error();
+    EXPECT_EQ(Slurp(path), std::string(200000, 5));
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"CC Sounds"});
+    std::filesystem::remove_all(folder);
+}
+
 // A program killed in the middle of a write, a copy among its writes: the folder holds the
 // earlier file, whole, and nothing else.
 TEST(BinaryStream, AProgramKilledWhileWritingLeavesNothingBehind) {
     const Folders folders;
+    bool tried = false;
     for (const auto& folder : folders.paths) {
         SCOPED_TRACE(folder.string());
+        if (!HasUnnamedFiles(folder)) continue;  // named temporary files stay after a crash
+        tried = true;
         const auto source = folders.disk.Path() / "source";
         Spit(source, std::string(3000000, 's'));
         const auto target = folder / "out.cc2";
@@ -312,6 +357,7 @@ TEST(BinaryStream, AProgramKilledWhileWritingLeavesNothingBehind) {
         EXPECT_EQ(Slurp(target), "earlier");
         std::filesystem::remove(source);
     }
+    if (!tried) GTEST_SKIP() << "no file system with unnamed files at hand";
 }
 
 // A copy that gets fewer bytes than it was asked for: the source became shorter after it was
