@@ -63,10 +63,9 @@ int RunHeldAtCreation(const std::filesystem::path& script, const std::filesystem
     ::waitpid(child, &status, 0);  // stopped at the start of the program
     if (!WIFSTOPPED(status)) return -1;
     ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-    bool held = false;
     int signal = 0;
     while (true) {
-        ::ptrace(held ? PTRACE_CONT : PTRACE_SYSCALL, child, nullptr, signal);
+        ::ptrace(PTRACE_SYSCALL, child, nullptr, signal);
         if (::waitpid(child, &status, 0) != child) return -1;
         if (WIFEXITED(status)) return WEXITSTATUS(status);
         if (WIFSIGNALED(status)) return -1;
@@ -75,14 +74,15 @@ int RunHeldAtCreation(const std::filesystem::path& script, const std::filesystem
             signal = WSTOPSIG(status);  // the program's own signal: deliver it
             continue;
         }
-        if (held) continue;
         __ptrace_syscall_info info{};
         ::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info);
-        if (CreatesFileIn(child, info, folder)) {
-            beforeCreation();
-            held = true;
-        }
+        if (CreatesFileIn(child, info, folder)) break;
     }
+    beforeCreation();
+    // Let go entirely: the leak checker of sanitizer builds traces the program itself at exit.
+    ::ptrace(PTRACE_DETACH, child, nullptr, 0);
+    if (::waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
