@@ -72,7 +72,7 @@ class ConversionFolder {
         std::optional<LimitedFileSize> limit;
         if (fileSizeLimit > 0) limit.emplace(fileSizeLimit);
         const ScriptedRun run = beforeOutput
-                                    ? ScriptedRun(script, dir_.Path(), FilesPath(), beforeOutput)
+                                    ? ScriptedRun(script, dir_.Path(), {FilesPath(), beforeOutput})
                                     : ScriptedRun(script, dir_.Path());
         limit.reset();
 

@@ -17,15 +17,22 @@ class ScriptedRun {
   public:
     // The script's text; "dump NAME" lines write NAME.json into the run's folder.
     explicit ScriptedRun(const std::string& script, const std::filesystem::path& folder = {});
-    // The same run, held once at the moment the program starts to create a file in
-    // creationFolder (the system call that opens it, before it runs): beforeCreation is called
-    // there, so that a test can change what the program reads at a point of its own choosing.
-    // The program runs on by itself afterwards.
+    // A moment in a run where the test steps in: when the program starts to create a file in
+    // creationFolder (the system call that opens it, before it runs).
+    struct Interruption {
+        std::filesystem::path creationFolder;
+        // Called at that moment, so that a test can change what the program reads then.
+        std::function<void()> beforeCreation = {};
+        // Above 0: the program is killed (SIGKILL) once that many writes into the new file have
+        // run, as by a crash in the middle of writing it.
+        int killAfterWrites = 0;
+    };
+    // The run with an interruption; a killed program has the status -1, and Killed() is true.
     ScriptedRun(const std::string& script, const std::filesystem::path& folder,
-                const std::filesystem::path& creationFolder,
-                const std::function<void()>& beforeCreation);
+                const Interruption& interruption);
 
     int Status() const { return status_; }
+    bool Killed() const { return killed_; }
     const std::vector<std::string>& Transcript() const { return transcript_; }
     // The transcript lines that start with the prefix ("msgbox ", "progress ProgressBar2 ").
     std::vector<std::string> Lines(const std::string& prefix) const;
@@ -45,5 +52,6 @@ class ScriptedRun {
     TempDir own_;
     std::filesystem::path folder_;
     int status_ = -1;
+    bool killed_ = false;
     std::vector<std::string> transcript_;
 };

@@ -40,48 +40,52 @@ bool CreatesFileIn(pid_t pid, const __ptrace_syscall_info& info, const std::stri
     return path == folder || path.rfind(folder + "/", 0) == 0;
 }
 
-// Runs the program under ptrace, stopping at each system call of its main thread until it
-// starts to create a file in folder; there it calls beforeCreation and lets the program go.
-// Gives the exit status, -1 when it did not exit normally.
-int RunHeldAtCreation(const std::filesystem::path& script, const std::filesystem::path& transcript,
-                      const std::string& folder, const std::function<void()>& beforeCreation) {
+// The system call the tracee enters or leaves, and where it stands.
+__ptrace_syscall_info SyscallInfo(pid_t pid) {
+    __ptrace_syscall_info info{};
+    ::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info);
+    return info;
+}
+
+// Whether the system call the tracee enters writes into the file open as fd.
+bool WritesInto(const __ptrace_syscall_info& info, std::uint64_t fd) {
+    if (info.op != PTRACE_SYSCALL_INFO_ENTRY) return false;
+    const auto nr = static_cast<long>(info.entry.nr);
+    if (nr == SYS_write || nr == SYS_pwrite64 || nr == SYS_writev) return info.entry.args[0] == fd;
+    return nr == SYS_copy_file_range && info.entry.args[2] == fd;
+}
+
+// Starts the program traced: it stops at every system call of its main thread.
+pid_t StartTraced(const std::filesystem::path& script, const std::filesystem::path& transcript) {
     const pid_t child = ::fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-        ::setenv("ZERL_SCRIPT", script.c_str(), 1);
-        ::setenv("ZERL_TRANSCRIPT", transcript.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execl(ZERL_PROGRAM, ZERL_PROGRAM, nullptr);
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);  // stopped at the start of the program
-    if (!WIFSTOPPED(status)) return -1;
-    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    if (child != 0) return child;
+    ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    ::setenv("ZERL_SCRIPT", script.c_str(), 1);
+    ::setenv("ZERL_TRANSCRIPT", transcript.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(ZERL_PROGRAM, ZERL_PROGRAM, nullptr);
+    ::_exit(127);
+}
+
+// Lets the traced program run to its next system call stop, delivering the program's own
+// signals on the way. False when it ended instead; status then tells how.
+bool NextSyscallStop(pid_t pid, int& status) {
     int signal = 0;
     while (true) {
-        ::ptrace(PTRACE_SYSCALL, child, nullptr, signal);
-        if (::waitpid(child, &status, 0) != child) return -1;
-        if (WIFEXITED(status)) return WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) return -1;
-        signal = 0;
-        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-            signal = WSTOPSIG(status);  // the program's own signal: deliver it
-            continue;
+        ::ptrace(PTRACE_SYSCALL, pid, nullptr, signal);
+        if (::waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status)) {
+            return false;
         }
-        __ptrace_syscall_info info{};
-        ::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info);
-        if (CreatesFileIn(child, info, folder)) break;
+        if (WSTOPSIG(status) == (SIGTRAP | 0x80)) return true;
+        signal = WSTOPSIG(status);
     }
-    beforeCreation();
-    // Let go entirely: the leak checker of sanitizer builds traces the program itself at exit.
-    ::ptrace(PTRACE_DETACH, child, nullptr, 0);
-    if (::waitpid(child, &status, 0) != child) return -1;
+}
+
+int ExitStatus(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -100,12 +104,45 @@ ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path&
 }
 
 ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path& folder,
-                         const std::filesystem::path& creationFolder,
-                         const std::function<void()>& beforeCreation)
+                         const Interruption& interruption)
     : folder_(folder.empty() ? own_.Path() : folder) {
-    const auto scriptPath = WriteScript(script);
-    status_ = RunHeldAtCreation(scriptPath, folder_ / "transcript.txt", creationFolder.string(),
-                                beforeCreation);
+    const pid_t child = StartTraced(WriteScript(script), folder_ / "transcript.txt");
+    int status = 0;
+    // Stopped at the start of the program.
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return;
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    const std::string creationFolder = interruption.creationFolder.string();
+    const auto nextCreation = [&] {
+        while (NextSyscallStop(child, status)) {
+            if (CreatesFileIn(child, SyscallInfo(child), creationFolder)) return true;
+        }
+        return false;
+    };
+    bool running = nextCreation();
+    if (running && interruption.beforeCreation) interruption.beforeCreation();
+    if (running && interruption.killAfterWrites > 0) {
+        // The new file's descriptor is what the creating call returns; a creation that fails
+        // (an unnamed file where the file system has none) is followed by another.
+        std::int64_t fd = -1;
+        while (running && (running = NextSyscallStop(child, status)) &&
+               (fd = SyscallInfo(child).exit.rval) < 0) {
+            running = nextCreation();
+        }
+        int writes = 0;
+        while (running && (running = NextSyscallStop(child, status))) {
+            if (!WritesInto(SyscallInfo(child), static_cast<std::uint64_t>(fd))) continue;
+            if (writes == interruption.killAfterWrites) {
+                ::kill(child, SIGKILL);
+                killed_ = true;
+                break;
+            }
+            ++writes;
+        }
+    }
+    // Let go entirely: the leak checker of sanitizer builds traces the program itself at exit.
+    if (running && !killed_) ::ptrace(PTRACE_DETACH, child, nullptr, 0);
+    if (running) ::waitpid(child, &status, 0);
+    status_ = ExitStatus(status);
     ReadTranscript();
 }
 
