@@ -440,7 +440,8 @@ bool BinaryStream::Close() {
 }
 
 bool BinaryStream::LinkInPlace(bool replacing) {
-    // A new name is taken directly, which also keeps a file that appeared meanwhile.
+    // A new name is taken directly; a file of that name that appeared meanwhile is replaced
+    // like any earlier file.
     if (!replacing) {
         if (LinkUnnamed(fd_, target_)) return true;
         if (errno != EEXIST) {
