@@ -46,8 +46,9 @@ void ReportFailure(ZerlMainWindow& window, const std::string& text) {
 
 std::string WriteFailureText(const rt::BinaryStream& out, const rt::FolderItem& output) {
     // The input's name is in the error: say which file was not written.
-    if (out.SourceFailed())
+    if (out.SourceFailed()) {
         return out.Error() + " '" + output.AbsolutePath() + "' was not written.";
+    }
     const std::string error =
         out.Error().empty() ? "Cannot write to '" + output.AbsolutePath() + "'." : out.Error();
     return error + " The file was not written.";
