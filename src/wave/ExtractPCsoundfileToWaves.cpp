@@ -7,7 +7,6 @@
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 #include "runtime/gui/Runtime.h"
-#include "wave/WaveFolderScan.h"
 #include "wave/WaveSoundFile.h"
 
 namespace zerl {
@@ -67,21 +66,9 @@ void ZerlMainWindow::ExtractPCsoundfileToWaves() {
             break;
         }
         WriteWaveHeader(*out, table[i]);
-        const std::int64_t start = in.Position();
-        const std::int64_t copied = out->CopyFrom(in, table[i].dataLength);
-        // The input was checked above: a copy that falls short while the input no longer
-        // holds the samples means it was cut meanwhile (else the writing failed). Dropping the
-        // stream without Close() leaves any earlier file of the name as it was.
-        if (copied < table[i].dataLength &&
-            FileLengthNow(listing.file->Path()) < start + table[i].dataLength) {
-            ReportFailure(*this, "Cannot write to '" + path + "': '" + listing.file->Name() +
-                                     "' ends " + rt::Str(table[i].dataLength - copied) +
-                                     " bytes before the samples of entry #" + rt::Str(i) +
-                                     " end. The file was not written.");
-            failed = true;
-            break;
-        }
-        if (!out->Close()) {
+        // The input was checked above: a copy that falls short means it was cut meanwhile,
+        // and fails the file. Close() puts it in place only when all of it was written.
+        if (!out->CopyAllFrom(in, table[i].dataLength) || !out->Close()) {
             ReportFailure(*this, WriteFailureText(*out, *file));
             failed = true;
             break;

@@ -115,29 +115,13 @@ void ZerlMainWindow::RepackPCsoundfileFromWaves() {
     progress->SetValue(0);
     progress->SetMaximum(waveCount);
 
-    // The slot being copied: its file stays open until the writer has copied its samples.
+    // The slot being copied: its file stays open until the writer has copied its samples. A
+    // file cut since the check fails the write as it is copied (the writer names it).
     std::unique_ptr<rt::BinaryStream> wave;
-    std::optional<DataPiece> piece;
-    std::int32_t pieceSlot = 0;
-    std::string copyProblem;  // the first slot that failed at its copy, with why
-    // A file cut since the check gives fewer bytes than its slot's record states. A failed
-    // write stops the copy short too: then the file still holds them all, and the failure is
-    // the output's own.
-    const auto checkLastCopy = [&] {
-        if (!piece || !copyProblem.empty()) return;
-        const std::int64_t copied = wave->Position() - piece->position;
-        const ScannedWave& slot = waves.Slot(pieceSlot);
-        if (copied < piece->count &&
-            FileLengthNow(slot.wavePath) < piece->position + piece->count) {
-            copyProblem = "Cannot repack, '" + WaveName(slot) +
-                          "': " + SamplesCutShortText(piece->count - copied);
-        }
-        piece.reset();
-    };
+    std::string copyProblem;  // a slot whose file cannot be opened for its copy, and why
     const bool written = WritePcSoundFile(
         *out, waveCount, waves.Entries(),
         [&](std::int32_t entry) -> std::optional<DataPiece> {
-            checkLastCopy();
             if (!copyProblem.empty()) return std::nullopt;
             const ScannedWave& slot = waves.Slot(entry + 1);
             WaveSamples samples = OpenWaveSamples(slot);
@@ -146,15 +130,12 @@ void ZerlMainWindow::RepackPCsoundfileFromWaves() {
                 return std::nullopt;
             }
             wave = std::move(samples.stream);
-            piece = DataPiece::FromStream(*wave, kWaveHeaderSize, slot.entry.dataLength);
-            pieceSlot = entry + 1;
-            return piece;
+            return DataPiece::FromStream(*wave, kWaveHeaderSize, slot.entry.dataLength);
         },
         [&](std::int32_t entry) {
             progress->SetValue(entry + 1);
             rt::RuntimeBackgroundTask();
         });
-    checkLastCopy();
     if (wave) wave->Close();
 
     if (!copyProblem.empty()) {

@@ -30,6 +30,12 @@ std::int32_t ShortIfAny(rt::BinaryStream& in) {
     return in.Eof() ? 0 : in.ReadShort();
 }
 
+// Why a WAVE file cannot supply its samples when it holds `missing` bytes too few.
+std::string SamplesCutShortText(std::int64_t missing) {
+    return "the file ends " + rt::Str(missing) + (missing == 1 ? " byte" : " bytes") +
+           " before its samples end.";
+}
+
 }  // namespace
 
 bool HasWaveName(std::string_view name) {
@@ -131,17 +137,6 @@ WaveSamples OpenWaveSamples(const ScannedWave& slot) {
 bool IsPlainFile(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
-}
-
-std::int64_t FileLengthNow(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : static_cast<std::int64_t>(size);
-}
-
-std::string SamplesCutShortText(std::int64_t missing) {
-    return "the file ends " + rt::Str(missing) + (missing == 1 ? " byte" : " bytes") +
-           " before its samples end.";
 }
 
 std::optional<SlotProblem> FindRepackProblem(const ScannedWaveTable& waves) {

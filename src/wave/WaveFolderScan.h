@@ -86,13 +86,6 @@ WaveSamples OpenWaveSamples(const ScannedWave& slot);
 // whose open could wait forever.
 bool IsPlainFile(const std::filesystem::path& path);
 
-// How many bytes the file holds now; 0 when it is gone. A copy that fell short tells by it
-// whether its source was cut meanwhile or the writing failed.
-std::int64_t FileLengthNow(const std::filesystem::path& path);
-
-// Why a WAVE file cannot supply its samples when it holds `missing` bytes too few.
-std::string SamplesCutShortText(std::int64_t missing);
-
 // The first slot that cannot be repacked: a negative data length, a file that cannot supply
 // its samples (see OpenWaveSamples), or samples that would begin beyond what the file's
 // signed 32-bit offsets reach.

@@ -2,7 +2,6 @@
 // every way the export ends early.
 #include <gtest/gtest.h>
 
-#include "FileGate.h"
 #include "WaveFiles.h"
 
 namespace {
@@ -236,7 +235,8 @@ std::vector<WaveCase> Cases() {
         {.name = "402 entries",
          .prepare = Input(PcSoundFile(std::vector<PcSound>(402))),
          .answers = "open {in}",
-         .msgboxes = {CountBox(402), "Cannot process more than 401 entries. Process stopped."}});
+         .msgboxes = {CountBox(402), "Cannot process more than 401 entries. Process stopped."},
+         .protocol = {"Cannot process more than 401 entries. Process stopped."}});
 
     // The program may write no more than 2 MB: Wave001.wav of 3 MB fails, its earlier file
     // stays, and no line says the files were written.
@@ -276,24 +276,21 @@ TEST(ExtractAsWaves, AnInputCutAfterTheCheckFailsTheWrite) {
     const auto out = folder.File("out");
     std::filesystem::create_directory(out);
     WriteFile(in, input);
-    CaseResult run;
-    {
-        bool cut = false;
-        const FileGate gate(out, FAN_OPEN_PERM, [&](std::uint64_t) {
-            if (!cut) std::filesystem::resize_file(in, input.size() - 4);
-            cut = true;
-        });
-        if (!gate.Available()) GTEST_SKIP() << "fanotify needs CAP_SYS_ADMIN";
-        run = folder.Run("open " + in.string() + "\nfolder " + out.string() +
-                         "\nclick PushButtonExtractAsWave");
-    }
-    ASSERT_EQ(run.status, 0);
-    const std::string failed = "Cannot write to '" + out.string() +
-                               "/Wave002.wav': 'in.cc2' ends 4 bytes before the samples of "
-                               "entry #2 end. The file was not written.";
-    EXPECT_EQ(run.msgboxes, (std::vector<std::string>{CountBox(3), failed}));
-    EXPECT_EQ(run.protocol, (std::vector<std::string>{
-                                "WAVE -files will be written to '" + out.string() + "/'", failed}));
+    const TempDir runFolder;
+    const ScriptedRun run("open " + in.string() + "\nfolder " + out.string() +
+                              "\nclick PushButtonExtractAsWave\ndump after\nquit\n",
+                          runFolder.Path(), {.creationFolder = out, .beforeCreation = [&] {
+                                                 std::filesystem::resize_file(in, input.size() - 4);
+                                             }});
+    ASSERT_EQ(run.Status(), 0);
+    const std::string failed = "Cannot read all of '" + in.string() +
+                               "': the file became shorter while it was read; another program "
+                               "may have changed it. '" +
+                               out.string() + "/Wave002.wav' was not written.";
+    EXPECT_EQ(run.Lines("msgbox "),
+              (std::vector<std::string>{"msgbox " + CountBox(3), "msgbox " + failed}));
+    EXPECT_EQ(ScriptedRun::Rows(ScriptedRun::Control(run.Dump("after"), "ListBoxProtocol")),
+              (Rows{{"WAVE -files will be written to '" + out.string() + "/'"}, {failed}}));
     EXPECT_EQ(FolderFiles(out), WavesOf(three, 2));
 }
 

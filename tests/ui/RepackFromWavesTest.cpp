@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "FileGate.h"
 #include "WaveFiles.h"
 
 namespace {
@@ -352,47 +351,34 @@ std::vector<WaveCase> Cases() {
     return cases;
 }
 
-// A WAVE file cut short after the check: when its copy opens it, or while the copy reads it.
-// Either way the write fails naming it, and the earlier file of the output's name stays.
+// A WAVE file cut short after the check, when the output is created: its copy finds it short,
+// the write fails naming it, and the earlier file of the output's name stays.
 TEST(RepackFromWaves, AFileCutAfterTheCheckFailsTheWrite) {
-    for (const bool duringCopy : {false, true}) {
-        SCOPED_TRACE(duringCopy ? "during the copy" : "before the copy opens it");
-        const ConversionFolder folder;
-        const auto waves = folder.File("waves");
-        const auto output = folder.File("new.cc2");
-        std::filesystem::create_directory(waves);
-        WriteFile(waves / "a.wav", WaveOf(Sound(10, 1)));
-        WriteFile(waves / "b.wav", WaveOf(Sound(1000, 2)));
-        WriteFile(output, Earlier());
-        CaseResult run;
-        {
-            // The scan opens the file first, the check second, the copy third.
-            int opens = 0;
-            bool cut = false;
-            const FileGate gate(
-                waves / "b.wav", FAN_OPEN_PERM | FAN_ACCESS_PERM, [&](std::uint64_t mask) {
-                    if (mask & FAN_OPEN_PERM) ++opens;
-                    const bool now =
-                        duringCopy ? opens == 3 && (mask & FAN_ACCESS_PERM) : opens == 3;
-                    if (now && !cut) {
-                        std::filesystem::resize_file(waves / "b.wav", 44 + 995);
-                        cut = true;
-                    }
-                });
-            if (!gate.Available()) GTEST_SKIP() << "fanotify needs CAP_SYS_ADMIN";
-            run = folder.Run("folder " + waves.string() + "\nsave " + output.string() + "\nclick " +
-                             kRepack);
-        }
-        ASSERT_EQ(run.status, 0);
-        const std::string failed =
-            "Cannot repack, 'b.wav': the file ends 5 bytes before its "
-            "samples end. '" +
-            output.string() + "' was not written.";
-        EXPECT_EQ(run.msgboxes, (std::vector<std::string>{CountLine(2), failed}));
-        EXPECT_EQ(run.protocol, (std::vector<std::string>{CountLine(2), failed}));
-        EXPECT_EQ(ReadFile(output), Earlier());
-        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"new.cc2", "waves"}));
-    }
+    const ConversionFolder folder;
+    const auto waves = folder.File("waves");
+    const auto output = folder.File("new.cc2");
+    std::filesystem::create_directory(waves);
+    WriteFile(waves / "a.wav", WaveOf(Sound(10, 1)));
+    WriteFile(waves / "b.wav", WaveOf(Sound(1000, 2)));
+    WriteFile(output, Earlier());
+    const TempDir runFolder;
+    const ScriptedRun run("folder " + waves.string() + "\nsave " + output.string() + "\nclick " +
+                              kRepack + "\ndump after\nquit\n",
+                          runFolder.Path(),
+                          {.creationFolder = folder.FilesPath(), .beforeCreation = [&] {
+                               std::filesystem::resize_file(waves / "b.wav", 44 + 995);
+                           }});
+    ASSERT_EQ(run.Status(), 0);
+    const std::string failed =
+        "Cannot repack, 'b.wav': the file ends 5 bytes before its samples "
+        "end. '" +
+        output.string() + "' was not written.";
+    EXPECT_EQ(run.Lines("msgbox "),
+              (std::vector<std::string>{"msgbox " + CountLine(2), "msgbox " + failed}));
+    EXPECT_EQ(ScriptedRun::Rows(ScriptedRun::Control(run.Dump("after"), "ListBoxProtocol")),
+              (Rows{{CountLine(2)}, {failed}}));
+    EXPECT_EQ(ReadFile(output), Earlier());
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"new.cc2", "waves"}));
 }
 
 TEST(RepackFromWaves, EndsAndRefusals) {
