@@ -62,7 +62,10 @@ void ZerlMainWindow::ExtractPCsoundfileToWaves() {
         progress->SetValue(SetProgressPercent(i, count));
         auto out = file ? file->CreateBinaryFile(kWaveFileType) : nullptr;
         if (!out) {
-            ReportFailure(*this, "cannot create file for output: " + path);
+            // The export stops here, and its closing line follows as after the last file.
+            const std::string cannot = "cannot create file for output: " + path;
+            rt::MsgBox(cannot);
+            MakeProtocol(cannot);
             break;
         }
         WriteWaveHeader(*out, table[i]);
