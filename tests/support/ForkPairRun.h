@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -146,6 +147,13 @@ class PairFolder {
         result.entryNumber = text("EditFieldMacEntryNumber");
         result.numberOfEntries = result.dump["app"].toObject()["gNumberOfEntries"].toInt();
         return result;
+    }
+
+    // The JSON of a script's "dump NAME" of the last run.
+    QJsonObject Dumped(const std::string& name) const {
+        QFile file(QString::fromStdString((dir_.Path() / (name + ".json")).string()));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
     }
 
     // Translates the file into the pair F1 and F2 of this folder.
