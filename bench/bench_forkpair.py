@@ -5,9 +5,9 @@ entry list is on screen while the rows come in, offscreen and on an X server (Xv
   after a bare start-up with the same tab, against a `cp` of the input; its peak memory against
   the bare start-up's plus the larger fork plus twice the largest entry.
 - "Open..." and "Play" on 50 entries spread over the whole set: for each entry, runs that press
-  "Play" 11 times are paired with runs that press it once (both start and stop the audio
-  output); the difference over 10 is the time of one press of that entry. The median over the 50 entries is reported, and the
-  slowest entry (the set's largest sounds) beside it.
+  "Play" 31 times are paired with runs that press it once (both start and stop the audio
+  output); the difference over 30 is the time of one press of that entry. The median over the
+  50 entries is reported, and the slowest entry (the set's largest sounds) beside it.
 
 Usage: bench/bench_forkpair.sh [--runs N] [--displays offscreen,xvfb] [BUILD_DIR]
 """
@@ -19,7 +19,7 @@ import benchlib as bl
 
 MAC_TAB = 1  # "Mac sound file": the buttons, the pop-up and the list they fill
 PRESSES = 50  # entries spread over the whole set
-REPEATS = 10  # presses of one entry per run, so that one press stands out of the noise
+REPEATS = 30  # presses of one entry per run, so that one press stands out of the noise
 
 
 def sidecar(path):
