@@ -1,0 +1,30 @@
+#pragma once
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+
+// A file size limit for this process and its children while it lives, so that a scripted run
+// meets a write that fails part-way, as on a full disk; writes beyond it fail with EFBIG
+// instead of raising SIGXFSZ.
+class LimitedFileSize {
+  public:
+    explicit LimitedFileSize(std::int64_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = static_cast<rlim_t>(bytes);
+        setrlimit(RLIMIT_FSIZE, &limited);
+        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+    }
+    ~LimitedFileSize() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previousHandler_);
+    }
+    LimitedFileSize(const LimitedFileSize&) = delete;
+    LimitedFileSize& operator=(const LimitedFileSize&) = delete;
+
+  private:
+    rlimit saved_{};
+    sighandler_t previousHandler_ = SIG_DFL;
+};

@@ -1,0 +1,118 @@
+#pragma once
+
+// Scripted runs of the "Mac sound file" tab: what one dump shows of the tab and of the shared
+// state, the rows a rebuilt Mac sound file must list, and resource forks written as the
+// AppleDouble sidecars `._NAME` that macOS leaves on file systems without forks.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ScriptedRun.h"
+#include "SoundSetFiles.h"
+#include "runtime/ResourceForkFixtures.h"
+
+namespace mactab {
+
+using Bytes = std::vector<std::uint8_t>;
+using Rows = std::vector<std::vector<std::string>>;
+
+// The tab and the shared state in one dump.
+struct TabState {
+    Rows rows;  // ListBoxMac
+    std::vector<std::vector<int>> alignments;
+    std::string status;      // StaticText4
+    std::string paths;       // StaticText2
+    std::string entryField;  // EditFieldMacEntryNumber
+    bool progressVisible = false;
+    std::vector<std::string> protocol;
+    std::vector<std::string> soundNames;  // gSoundList
+    QJsonObject app;
+};
+
+inline std::string Text(const QJsonValue& value) {
+    return value.toString().toStdString();
+}
+
+inline TabState StateOf(const QJsonObject& dump) {
+    TabState state;
+    const QJsonObject list = ScriptedRun::Control(dump, "ListBoxMac");
+    state.rows = ScriptedRun::Rows(list);
+    for (const auto& row : list["alignments"].toArray()) {
+        std::vector<int> cells;
+        for (const auto& cell : row.toArray()) cells.push_back(cell.toInt());
+        state.alignments.push_back(cells);
+    }
+    state.status = Text(ScriptedRun::Control(dump, "StaticText4")["text"]);
+    state.paths = Text(ScriptedRun::Control(dump, "StaticText2")["text"]);
+    state.entryField = Text(ScriptedRun::Control(dump, "EditFieldMacEntryNumber")["text"]);
+    state.progressVisible = ScriptedRun::Control(dump, "ProgressBar1")["visible"].toBool();
+    for (const auto& row : ScriptedRun::Rows(ScriptedRun::Control(dump, "ListBoxProtocol"))) {
+        state.protocol.push_back(row.empty() ? "" : row[0]);
+    }
+    state.app = dump["app"].toObject();
+    for (const auto& name : state.app["gSoundList"].toArray()) {
+        state.soundNames.push_back(Text(name));
+    }
+    return state;
+}
+
+// The texts of the run's message boxes, in order.
+inline std::vector<std::string> MessageBoxes(const ScriptedRun& run) {
+    std::vector<std::string> texts;
+    for (const auto& line : run.Lines("msgbox ")) texts.push_back(line.substr(7));
+    return texts;
+}
+
+inline const std::string kSecondLabel =
+    "Second: re-open both resource-fork-files to listen to their sounds:";
+
+// A Mac sound file of these images as the rebuilds write it: offsets the running sum of the
+// sizes, the images back to back, then 646 zero bytes.
+inline Bytes RebuiltFile(const std::vector<Bytes>& images) {
+    Bytes file;
+    soundset::Be32(file, static_cast<std::int64_t>(images.size()));
+    std::int64_t offset = 0;
+    for (const Bytes& image : images) {
+        soundset::Be32(file, offset);
+        soundset::Be32(file, static_cast<std::int64_t>(image.size()));
+        offset += static_cast<std::int64_t>(image.size());
+    }
+    for (const Bytes& image : images) file.insert(file.end(), image.begin(), image.end());
+    file.insert(file.end(), 646, 0);
+    return file;
+}
+
+// The rows a rebuild lists for these images: number, name, offset in hex, size; the names
+// those of the loaded list.
+inline Rows RebuiltRows(const std::vector<Bytes>& images, const std::vector<std::string>& names) {
+    Rows rows;
+    std::int64_t offset = 0;
+    for (std::size_t k = 0; k < images.size(); ++k) {
+        rows.push_back({soundset::EntryNumber(k), k < names.size() ? names[k] : "",
+                        soundset::Hex(offset) + "h", std::to_string(images[k].size())});
+        offset += static_cast<std::int64_t>(images[k].size());
+    }
+    return rows;
+}
+
+// The file's resource fork in its AppleDouble sidecar, beside an empty data file.
+inline void WriteSidecarFork(const std::filesystem::path& file, const rt::Bytes& fork) {
+    rt::Bytes finderInfo(32, 0);
+    std::copy_n("????????", 8, finderInfo.begin());
+    rt::fixtures::WriteFile(file, {});
+    rt::fixtures::WriteFile(file.parent_path() / ("._" + file.filename().string()),
+                            rt::fixtures::AppleFile(0x00051607, {{9, finderInfo}, {2, fork}}));
+}
+
+// A 'snd ' resource of the fixtures holding these image bytes.
+inline rt::fixtures::FixtureResource SndResource(int id, std::optional<std::string> name,
+                                                 const Bytes& image) {
+    return {"snd ", id, std::move(name), 0, rt::Bytes(image.begin(), image.end())};
+}
+
+}  // namespace mactab

@@ -1,0 +1,430 @@
+// "Open CC1..." and "Create CC1 'CC Sounds' CC2-like..." in scripted runs: Close Combat 1's
+// sound fork in every container we read, listed in its own order and rebuilt byte for byte, and
+// every way the two can end early.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+
+#include "ConversionRun.h"
+#include "LimitedFileSize.h"
+#include "MacTabRun.h"
+
+namespace {
+
+using namespace mactab;
+using rt::fixtures::FixtureResource;
+
+// The IDs of CC1's sounds in the order of the rebuilt file's entries.
+std::vector<int> CC1Ids() {
+    const std::vector<std::pair<int, int>> ranges = {
+        {128, 134},   {500, 527},   {600, 627},   {700, 708},    {800, 816},
+        {1000, 1005}, {1010, 1010}, {1100, 1108}, {1200, 1205},  {2000, 2008},
+        {2100, 2102}, {2200, 2202}, {3000, 3005}, {3050, 3053},  {3100, 3104},
+        {3150, 3157}, {3200, 3202}, {3300, 3307}, {12733, 12733}};
+    std::vector<int> ids;
+    for (const auto& [first, last] : ranges) {
+        for (int id = first; id <= last; ++id) ids.push_back(id);
+    }
+    return ids;
+}
+
+// A sound whose length and bytes follow its ID; sampleBytes grows them all for a big fork.
+Bytes CC1Image(int id, std::size_t sampleBytes = 0) {
+    soundset::MacSound sound;
+    sound.samples = soundset::Samples(sampleBytes + 20 + static_cast<std::size_t>(id) % 97,
+                                      static_cast<std::uint32_t>(id));
+    return soundset::MacImage(sound);
+}
+
+// What the tests know of a generated CC1 fork.
+struct CC1Fork {
+    rt::Bytes bytes;
+    // The 'snd ' resources in the fork's own order: number, name, ID, size as listed.
+    Rows listing;
+    // The images of the rebuilt file's entries; empty where the fork lacks the ID.
+    std::vector<Bytes> entries;
+};
+
+// Every CC1 ID but those left out, in a shuffled order, with one more 'snd ' the rebuild does
+// not take and a resource of another type; most sounds named, one in Mac Roman letters.
+CC1Fork MakeCC1Fork(const std::vector<int>& leftOut = {}, std::size_t sampleBytes = 0) {
+    std::vector<int> ids;
+    for (const int id : CC1Ids()) {
+        if (std::find(leftOut.begin(), leftOut.end(), id) == leftOut.end()) ids.push_back(id);
+    }
+    ids.push_back(9999);
+    std::shuffle(ids.begin(), ids.end(), std::mt19937(7));
+
+    CC1Fork fork;
+    std::vector<FixtureResource> resources = {
+        {"STR ", 128, std::string("not a sound"), 0, rt::fixtures::Text("text")}};
+    for (const int id : ids) {
+        std::optional<std::string> name = "cc1 sound " + std::to_string(id);
+        std::string shown = *name;
+        if (id % 10 == 3) {
+            name.reset();
+            shown.clear();
+        } else if (id == 500) {
+            name =
+                "Gr\x9F\xA7"
+                "e";
+            shown = "Grüße";
+        }
+        const Bytes image = CC1Image(id, sampleBytes);
+        resources.push_back(SndResource(id, name, image));
+        fork.listing.push_back({soundset::EntryNumber(fork.listing.size()), shown,
+                                std::to_string(id), std::to_string(image.size())});
+    }
+    for (const int id : CC1Ids()) {
+        const bool held = std::find(ids.begin(), ids.end(), id) != ids.end();
+        fork.entries.push_back(held ? CC1Image(id, sampleBytes) : Bytes{});
+    }
+    fork.bytes = rt::fixtures::HandMadeFork(resources);
+    return fork;
+}
+
+// The containers a CC1 fork may come in; each writes it and returns the file to choose.
+struct Container {
+    std::string name;
+    std::function<std::filesystem::path(const std::filesystem::path& folder, const rt::Bytes&)>
+        write;
+};
+
+std::vector<Container> Containers() {
+    return {
+        {"AppleDouble sidecar",
+         [](const std::filesystem::path& folder, const rt::Bytes& fork) {
+             const auto file = folder / "CC Sounds";
+             WriteSidecarFork(file, fork);
+             return file;
+         }},
+        {"MacBinary",
+         [](const std::filesystem::path& folder, const rt::Bytes& fork) {
+             const auto file = folder / "CC Sounds.bin";
+             rt::fixtures::WriteFile(file, rt::fixtures::MacBinaryFile(2, {}, fork));
+             return file;
+         }},
+        {"bare fork",
+         [](const std::filesystem::path& folder, const rt::Bytes& fork) {
+             const auto file = folder / "CC Sounds.rsrc";
+             rt::fixtures::WriteFile(file, fork);
+             return file;
+         }},
+    };
+}
+
+const std::string kOpenTitle = "Open CC1 resource-fork file 'CC Sounds'";
+const std::string kSaveTitle = "Save new 'CC Sounds' file in MAC-CC2pseudo-format";
+const std::string kProcessed = "processed: 161 'snd '-resources.";
+
+std::string CountBox() {
+    return "Number of Entries in file CC Sounds not equal to 323: 161";
+}
+
+TEST(CC1SoundFile, ListedInForkOrderAndRebuiltFromEveryContainer) {
+    for (const bool lacking1010 : {false, true}) {
+        const CC1Fork fork = lacking1010 ? MakeCC1Fork({1010}) : MakeCC1Fork();
+        for (const Container& container : Containers()) {
+            SCOPED_TRACE(container.name + (lacking1010 ? ", lacking 1010" : ""));
+            const TempDir dir;
+            const auto input = container.write(dir.Path(), fork.bytes);
+            const rt::Bytes inputBefore = rt::fixtures::ReadFile(input);
+            const auto output = dir.Path() / "CC Sounds new";
+            const ScriptedRun run("tab 1\nopen " + input.string() +
+                                  "\nclick PushButtonCC1Open\ndump listed\nsave " +
+                                  output.string() + "\nclick PushButtonCC1Create\ndump rebuilt\n");
+            ASSERT_EQ(run.Status(), 0);
+
+            const TabState listed = StateOf(run.Dump("listed"));
+            EXPECT_EQ(listed.rows, fork.listing);
+            for (const auto& row : listed.alignments) {
+                EXPECT_EQ(row, (std::vector<int>{0, 0, 0, 0}));
+            }
+            const std::string count = std::to_string(fork.listing.size());
+            EXPECT_EQ(listed.entryField, count);
+            EXPECT_EQ(listed.paths, kSecondLabel + "\r" + input.string() + "\r");
+            EXPECT_EQ(listed.app["gNumberOfEntries"].toInt(),
+                      static_cast<int>(fork.listing.size()));
+            EXPECT_EQ(Text(listed.app["gFile1"]), input.string());
+            EXPECT_TRUE(listed.app["gFile2"].isNull());
+            EXPECT_EQ(Text(listed.app["gResFork1"]), "open");
+            EXPECT_TRUE(listed.app["gResFork2"].isNull());
+            EXPECT_EQ(listed.protocol, std::vector<std::string>{});
+            EXPECT_EQ(listed.status, "");
+
+            // The rebuild: the 161 IDs in table order, names of the CC2 list, sizes from the
+            // fork; only entries 0 to 6 move the bar.
+            const TabState rebuilt = StateOf(run.Dump("rebuilt"));
+            soundset::Bytes expected = RebuiltFile(fork.entries);
+            EXPECT_EQ(soundset::ReadFile(output), expected);
+            EXPECT_EQ(
+                expected.size(), 1938 + [&] {
+                    std::size_t sum = 0;
+                    for (const Bytes& image : fork.entries) sum += image.size();
+                    return sum;
+                }());
+            EXPECT_EQ(rebuilt.rows, RebuiltRows(fork.entries, rebuilt.soundNames));
+            ASSERT_EQ(rebuilt.rows.size(), 161u);
+            EXPECT_EQ(rebuilt.rows[3][1], "Error click");
+            if (lacking1010) {
+                EXPECT_EQ(rebuilt.rows[95][2], rebuilt.rows[96][2]);
+            }
+            for (const auto& row : rebuilt.alignments) {
+                EXPECT_EQ(row, (std::vector<int>{0, 0, 3, 3}));
+            }
+            EXPECT_EQ(rebuilt.status, kProcessed);
+            EXPECT_EQ(rebuilt.protocol, std::vector<std::string>{kProcessed});
+            EXPECT_FALSE(rebuilt.progressVisible);
+            EXPECT_EQ(rebuilt.app["gNumberOfEntries"].toInt(), 161);
+            EXPECT_EQ(Text(rebuilt.app["gResFork1"]), "open");
+
+            EXPECT_EQ(run.Transcript(),
+                      (std::vector<std::string>{
+                          "dialog open \"" + kOpenTitle + "\" -> " + input.string(),
+                          "dialog save \"" + kSaveTitle + "\" -> " + output.string(),
+                          "msgbox " + CountBox(), "progress ProgressBar1 visible",
+                          "progress ProgressBar1 value 1", "progress ProgressBar1 value 2",
+                          "progress ProgressBar1 value 3", "progress ProgressBar1 hidden"}));
+            EXPECT_EQ(rt::fixtures::ReadFile(input), inputBefore) << "the fork's file changed";
+        }
+    }
+}
+
+// One case of the table below: a run in a folder of its own with a CC1 fork in a sidecar
+// ({cc1}), the same fork bare ({bare}), a fork without sounds ({nosnd}) and a text file
+// ({plain}); {out} is the output, {files} the folder.
+struct EndCase {
+    std::string name;
+    std::string script;  // dumps "before" and "after" where the case looks at them
+    std::function<void(const std::filesystem::path& folder)> prepare = nullptr;
+    std::int64_t fileSizeLimit = 0;
+    // The run, the two dumps, the case's paths by key, and the folder's names afterwards.
+    std::function<void(const ScriptedRun&, const TabState& before, const TabState& after,
+                       const std::function<std::string(const std::string&)>& path)>
+        check;
+};
+
+const std::string kOpened = "tab 1\nopen {cc1}\nclick PushButtonCC1Open\ndump before\n";
+
+std::string Replaces(const std::string& path) {
+    return "The output must not replace the input: '" + path +
+           "' is the file being converted. Choose another name; nothing was written.";
+}
+
+// Everything of the tab and of the forks as they were before.
+void ExpectUnchanged(const TabState& before, const TabState& after) {
+    EXPECT_EQ(after.rows, before.rows);
+    EXPECT_EQ(after.paths, before.paths);
+    EXPECT_EQ(after.entryField, before.entryField);
+    EXPECT_EQ(Text(after.app["gResFork1"]), Text(before.app["gResFork1"]));
+    EXPECT_EQ(after.app["gResFork2"], before.app["gResFork2"]);
+}
+
+std::vector<EndCase> EndCases() {
+    const CC1Fork fork = MakeCC1Fork();
+    const std::size_t listed = fork.listing.size();
+    std::vector<EndCase> cases;
+
+    cases.push_back({.name = "open dialog cancelled",
+                     .script = kOpened + "cancel\nclick PushButtonCC1Open",
+                     .check = [](const ScriptedRun& run, const TabState& before,
+                                 const TabState& after, const auto&) {
+                         EXPECT_EQ(MessageBoxes(run), std::vector<std::string>{});
+                         EXPECT_TRUE(after.app["gFile1"].isNull());
+                         ExpectUnchanged(before, after);
+                     }});
+    cases.push_back({.name = "missing file",
+                     .script = kOpened + "open {files}/missing\nclick PushButtonCC1Open",
+                     .check = [](const ScriptedRun&, const TabState& before, const TabState& after,
+                                 const auto& path) {
+                         EXPECT_EQ(after.entryField, "not found");
+                         EXPECT_EQ(Text(after.app["gFile1"]), path("{files}/missing"));
+                         EXPECT_EQ(after.rows, before.rows);
+                         EXPECT_EQ(Text(after.app["gResFork1"]), "open");
+                     }});
+    for (const std::string& chosen : {std::string("{plain}"), std::string("{files}/")}) {
+        cases.push_back({.name = "no fork in " + chosen,
+                         .script = kOpened + "open " + chosen + "\nclick PushButtonCC1Open",
+                         .check = [chosen](const ScriptedRun& run, const TabState& before,
+                                           const TabState& after, const auto& path) {
+                             EXPECT_EQ(MessageBoxes(run), std::vector<std::string>{});
+                             EXPECT_EQ(Text(after.app["gFile1"]), path(chosen));
+                             for (const char* field : {"gFile2", "gResFork1", "gResFork2"}) {
+                                 EXPECT_TRUE(after.app[field].isNull()) << field;
+                             }
+                             EXPECT_EQ(after.app["gNumberOfEntries"],
+                                       before.app["gNumberOfEntries"]);
+                             EXPECT_EQ(after.rows, before.rows);
+                             EXPECT_EQ(after.paths, before.paths);
+                             EXPECT_EQ(after.entryField, before.entryField);
+                         }});
+    }
+    cases.push_back({.name = "fork without sounds",
+                     .script = kOpened + "open {nosnd}\nclick PushButtonCC1Open",
+                     .check = [](const ScriptedRun&, const TabState& before, const TabState& after,
+                                 const auto& path) {
+                         EXPECT_EQ(after.rows, Rows{});
+                         EXPECT_EQ(after.entryField, "0");
+                         EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), 0);
+                         EXPECT_EQ(after.paths, before.paths + "\r" + path("{nosnd}") + "\r");
+                     }});
+    cases.push_back({.name = "same file twice",
+                     .script = kOpened + "open {cc1}\nclick PushButtonCC1Open",
+                     .check = [listed](const ScriptedRun&, const TabState& before,
+                                       const TabState& after, const auto& path) {
+                         EXPECT_EQ(after.rows.size(), listed);
+                         EXPECT_EQ(after.rows, before.rows);
+                         EXPECT_EQ(after.paths, kSecondLabel + "\r" + path("{cc1}") + "\r\r" +
+                                                    path("{cc1}") + "\r");
+                     }});
+
+    // The rebuild.
+    cases.push_back({.name = "rebuild before any open",
+                     .script = "tab 1\nsave {out}\nclick PushButtonCC1Create",
+                     .check = [](const ScriptedRun& run, const TabState&, const TabState& after,
+                                 const auto& path) {
+                         EXPECT_EQ(run.Lines("dialog save "),
+                                   std::vector<std::string>{"dialog save \"" + kSaveTitle +
+                                                            "\" -> " + path("{out}")});
+                         EXPECT_EQ(MessageBoxes(run),
+                                   std::vector<std::string>{"no input resource-forks defined."});
+                         EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), 0);
+                         EXPECT_EQ(after.rows, Rows{});
+                         EXPECT_FALSE(std::filesystem::exists(path("{out}")));
+                     }});
+    cases.push_back({.name = "save dialog cancelled",
+                     .script = kOpened + "cancel\nclick PushButtonCC1Create",
+                     .check = [](const ScriptedRun& run, const TabState& before,
+                                 const TabState& after, const auto&) {
+                         EXPECT_EQ(MessageBoxes(run), std::vector<std::string>{});
+                         EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), 0);
+                         ExpectUnchanged(before, after);
+                     }});
+    // Writing there would destroy the fork being read.
+    const std::vector<std::pair<std::string, std::string>> forkFiles = {
+        {"{cc1}", kOpened},
+        {"{files}/._CC Sounds", kOpened},
+        {"{bare}", "tab 1\nopen {bare}\nclick PushButtonCC1Open\ndump before\n"}};
+    for (const auto& [target, opened] : forkFiles) {
+        cases.push_back({.name = "output is the fork's own file " + target,
+                         .script = opened + "save " + target + "\nclick PushButtonCC1Create",
+                         .check = [target](const ScriptedRun& run, const TabState& before,
+                                           const TabState& after, const auto& path) {
+                             const std::string text = Replaces(path(target));
+                             EXPECT_EQ(MessageBoxes(run), std::vector<std::string>{text});
+                             EXPECT_EQ(after.protocol, std::vector<std::string>{text});
+                             EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), 0);
+                             ExpectUnchanged(before, after);
+                             EXPECT_EQ(run.Lines("progress "), std::vector<std::string>{});
+                         }});
+    }
+    cases.push_back(
+        {.name = "output cannot be created",
+         .script = kOpened + "save {files}/missing/out\nclick PushButtonCC1Create",
+         .check = [](const ScriptedRun& run, const TabState&, const TabState& after, const auto&) {
+             EXPECT_EQ(MessageBoxes(run),
+                       (std::vector<std::string>{CountBox(), "cannot create output file."}));
+             EXPECT_EQ(after.rows.size(), 161u);
+             EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), 161);
+             EXPECT_EQ(after.protocol, std::vector<std::string>{});
+             EXPECT_EQ(run.Lines("progress "), std::vector<std::string>{});
+         }});
+    // The program may write no more than 2 MB: the 3.3 MB output fails part-way, and the
+    // earlier file of its name stays.
+    cases.push_back(
+        {.name = "write fails",
+         .script = "tab 1\nopen {files}/big\nclick PushButtonCC1Open\nsave {out}\n"
+                   "click PushButtonCC1Create",
+         .prepare =
+             [](const std::filesystem::path& folder) {
+                 rt::fixtures::WriteFile(folder / "big", MakeCC1Fork({}, 20000).bytes);
+                 soundset::WriteFile(folder / "out", {'e', 'a', 'r', 'l', 'y'});
+             },
+         .fileSizeLimit = 2000000,
+         .check =
+             [](const ScriptedRun& run, const TabState&, const TabState& after, const auto& path) {
+                 const std::string failure = "Cannot write to '" + path("{out}") +
+                                             "': File too large. The file was not written.";
+                 EXPECT_EQ(MessageBoxes(run), (std::vector<std::string>{CountBox(), failure}));
+                 EXPECT_EQ(after.protocol, std::vector<std::string>{failure});
+                 EXPECT_EQ(after.status, failure);
+                 EXPECT_FALSE(after.progressVisible);
+                 EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), 161);
+                 EXPECT_EQ(soundset::ReadFile(path("{out}")), (Bytes{'e', 'a', 'r', 'l', 'y'}));
+             }});
+    // The closed fork holds nothing: every entry comes out empty. Opened again, the file is
+    // read anew.
+    cases.push_back(
+        {.name = "fork closed with the window",
+         .script = kOpened +
+                   "close ZerlMainWindow\nmenu AppleAboutmyZerl\ntab 1\nsave {out}\n"
+                   "click PushButtonCC1Create\ndump rebuilt\nopen {cc1}\nclick PushButtonCC1Open",
+         .check = [listed](const ScriptedRun& run, const TabState&, const TabState& after,
+                           const auto& path) {
+             EXPECT_EQ(soundset::ReadFile(path("{out}")), RebuiltFile(std::vector<Bytes>(161)));
+             const TabState rebuilt = StateOf(run.Dump("rebuilt"));
+             EXPECT_EQ(Text(rebuilt.app["gResFork1"]), "closed");
+             EXPECT_EQ(rebuilt.status, kProcessed);
+             ASSERT_EQ(rebuilt.rows.size(), 161u);
+             EXPECT_EQ(rebuilt.rows[160],
+                       (std::vector<std::string>{"160", rebuilt.soundNames[160], "0h", "0"}));
+             EXPECT_EQ(after.rows.size(), listed);
+             EXPECT_EQ(Text(after.app["gResFork1"]), "open");
+         }});
+    return cases;
+}
+
+TEST(CC1SoundFile, EndsAndRefusals) {
+    const CC1Fork fork = MakeCC1Fork();
+    rt::Bytes noSounds = rt::fixtures::HandMadeFork(
+        {{"STR ", 128, std::string("text"), 0, rt::fixtures::Text("no sound here")}});
+    for (const EndCase& c : EndCases()) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir;
+        const auto files = dir.Path() / "files";
+        std::filesystem::create_directory(files);
+        WriteSidecarFork(files / "CC Sounds", fork.bytes);
+        rt::fixtures::WriteFile(files / "bare", fork.bytes);
+        WriteSidecarFork(files / "no sounds", noSounds);
+        soundset::WriteFile(files / "notes.txt", {'h', 'i', '\n'});
+        if (c.prepare) c.prepare(files);
+        const auto path = [&](const std::string& key) {
+            return soundset::Expand(key, {{"cc1", (files / "CC Sounds").string()},
+                                          {"bare", (files / "bare").string()},
+                                          {"nosnd", (files / "no sounds").string()},
+                                          {"plain", (files / "notes.txt").string()},
+                                          {"out", (files / "out").string()},
+                                          {"files", files.string()}});
+        };
+        std::map<std::string, rt::Bytes> filesBefore;
+        for (const auto& entry : std::filesystem::directory_iterator(files)) {
+            if (entry.is_regular_file()) {
+                filesBefore[entry.path().filename().string()] =
+                    rt::fixtures::ReadFile(entry.path());
+            }
+        }
+
+        std::optional<LimitedFileSize> limit;
+        if (c.fileSizeLimit > 0) limit.emplace(c.fileSizeLimit);
+        const ScriptedRun run(path(c.script) + "\ndump after\n", dir.Path());
+        limit.reset();
+        ASSERT_EQ(run.Status(), 0);
+        c.check(run, StateOf(run.Dump("before")), StateOf(run.Dump("after")), path);
+
+        // The inputs stay as they were; nothing half-written is left behind.
+        for (const auto& [name, bytes] : filesBefore) {
+            if (name == "out") continue;
+            EXPECT_EQ(rt::fixtures::ReadFile(files / name), bytes) << name << " changed";
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(files)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.rfind("._", 0) == 0 || name[0] != '.') << "left behind: " << name;
+        }
+    }
+}
+
+}  // namespace
