@@ -4,14 +4,20 @@
 // state, the rows a rebuilt Mac sound file must list, and resource forks written as the
 // AppleDouble sidecars `._NAME` that macOS leaves on file systems without forks.
 
+#include <gtest/gtest.h>
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ConversionRun.h"
+#include "LimitedFileSize.h"
 #include "ScriptedRun.h"
 #include "SoundSetFiles.h"
 #include "runtime/ResourceForkFixtures.h"
@@ -113,6 +119,76 @@ inline void WriteSidecarFork(const std::filesystem::path& file, const rt::Bytes&
 inline rt::fixtures::FixtureResource SndResource(int id, std::optional<std::string> name,
                                                  const Bytes& image) {
     return {"snd ", id, std::move(name), 0, rt::Bytes(image.begin(), image.end())};
+}
+
+// One case of a table of scripted runs on the tab, in a folder of its own.
+struct TabCase {
+    std::string name;
+    // Script lines; {KEY} stands for a file of the folder, {out} for the output and {files}
+    // for the folder. Dumps named "before" and "after" (added at the end) are handed to check.
+    std::string script;
+    std::function<void(const std::filesystem::path& folder)> prepare = nullptr;
+    std::int64_t fileSizeLimit = 0;  // above 0: the program's writes beyond it fail
+    std::function<void(const ScriptedRun&, const TabState& before, const TabState& after,
+                       const std::function<std::string(const std::string&)>& path)>
+        check;
+};
+
+inline std::string Replaces(const std::string& path) {
+    return "The output must not replace the input: '" + path +
+           "' is the file being converted. Choose another name; nothing was written.";
+}
+
+inline std::string WriteFailed(const std::string& path) {
+    return "Cannot write to '" + path + "': File too large. The file was not written.";
+}
+
+// The tab and the forks as they were before.
+inline void ExpectUnchanged(const TabState& before, const TabState& after) {
+    EXPECT_EQ(after.rows, before.rows);
+    EXPECT_EQ(after.paths, before.paths);
+    EXPECT_EQ(after.entryField, before.entryField);
+    EXPECT_EQ(after.app["gResFork1"], before.app["gResFork1"]);
+    EXPECT_EQ(after.app["gResFork2"], before.app["gResFork2"]);
+}
+
+// Runs the case in a folder that makeFiles fills first, with names giving the file of each
+// {KEY}; afterwards every file but the output must be as it was, and no temporary file left.
+inline void RunTabCase(const TabCase& c,
+                       const std::function<void(const std::filesystem::path&)>& makeFiles,
+                       const std::vector<std::pair<std::string, std::string>>& names) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    const auto files = dir.Path() / "files";
+    std::filesystem::create_directory(files);
+    makeFiles(files);
+    if (c.prepare) c.prepare(files);
+    std::vector<std::pair<std::string, std::string>> paths = {{"out", (files / "out").string()},
+                                                              {"files", files.string()}};
+    for (const auto& [key, name] : names) paths.emplace_back(key, (files / name).string());
+    const auto path = [&](const std::string& text) { return soundset::Expand(text, paths); };
+    std::map<std::string, Bytes> before;
+    for (const auto& entry : std::filesystem::directory_iterator(files)) {
+        if (entry.is_regular_file()) {
+            before[entry.path().filename().string()] = soundset::ReadFile(entry.path());
+        }
+    }
+
+    std::optional<LimitedFileSize> limit;
+    if (c.fileSizeLimit > 0) limit.emplace(c.fileSizeLimit);
+    const ScriptedRun run(path(c.script) + "\ndump after\n", dir.Path());
+    limit.reset();
+    ASSERT_EQ(run.Status(), 0);
+    c.check(run, StateOf(run.Dump("before")), StateOf(run.Dump("after")), path);
+
+    for (const auto& [name, bytes] : before) {
+        if (name == "out") continue;
+        EXPECT_EQ(soundset::ReadFile(files / name), bytes) << name << " changed";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(files)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.rfind("._", 0) == 0 || name[0] != '.') << "left behind: " << name;
+    }
 }
 
 }  // namespace mactab

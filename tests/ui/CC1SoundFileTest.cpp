@@ -5,12 +5,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
-#include <optional>
 #include <random>
 
-#include "ConversionRun.h"
-#include "LimitedFileSize.h"
 #include "MacTabRun.h"
 
 namespace {
@@ -194,40 +190,12 @@ TEST(CC1SoundFile, ListedInForkOrderAndRebuiltFromEveryContainer) {
     }
 }
 
-// One case of the table below: a run in a folder of its own with a CC1 fork in a sidecar
-// ({cc1}), the same fork bare ({bare}), a fork without sounds ({nosnd}) and a text file
-// ({plain}); {out} is the output, {files} the folder.
-struct EndCase {
-    std::string name;
-    std::string script;  // dumps "before" and "after" where the case looks at them
-    std::function<void(const std::filesystem::path& folder)> prepare = nullptr;
-    std::int64_t fileSizeLimit = 0;
-    // The run, the two dumps, the case's paths by key, and the folder's names afterwards.
-    std::function<void(const ScriptedRun&, const TabState& before, const TabState& after,
-                       const std::function<std::string(const std::string&)>& path)>
-        check;
-};
-
 const std::string kOpened = "tab 1\nopen {cc1}\nclick PushButtonCC1Open\ndump before\n";
 
-std::string Replaces(const std::string& path) {
-    return "The output must not replace the input: '" + path +
-           "' is the file being converted. Choose another name; nothing was written.";
-}
-
-// Everything of the tab and of the forks as they were before.
-void ExpectUnchanged(const TabState& before, const TabState& after) {
-    EXPECT_EQ(after.rows, before.rows);
-    EXPECT_EQ(after.paths, before.paths);
-    EXPECT_EQ(after.entryField, before.entryField);
-    EXPECT_EQ(Text(after.app["gResFork1"]), Text(before.app["gResFork1"]));
-    EXPECT_EQ(after.app["gResFork2"], before.app["gResFork2"]);
-}
-
-std::vector<EndCase> EndCases() {
+std::vector<TabCase> EndCases() {
     const CC1Fork fork = MakeCC1Fork();
     const std::size_t listed = fork.listing.size();
-    std::vector<EndCase> cases;
+    std::vector<TabCase> cases;
 
     cases.push_back({.name = "open dialog cancelled",
                      .script = kOpened + "cancel\nclick PushButtonCC1Open",
@@ -347,8 +315,7 @@ std::vector<EndCase> EndCases() {
          .fileSizeLimit = 2000000,
          .check =
              [](const ScriptedRun& run, const TabState&, const TabState& after, const auto& path) {
-                 const std::string failure = "Cannot write to '" + path("{out}") +
-                                             "': File too large. The file was not written.";
+                 const std::string failure = WriteFailed(path("{out}"));
                  EXPECT_EQ(MessageBoxes(run), (std::vector<std::string>{CountBox(), failure}));
                  EXPECT_EQ(after.protocol, std::vector<std::string>{failure});
                  EXPECT_EQ(after.status, failure);
@@ -378,53 +345,21 @@ std::vector<EndCase> EndCases() {
     return cases;
 }
 
+// In each case's folder: the CC1 fork in a sidecar ({cc1}), the same fork bare ({bare}), a fork
+// without sounds ({nosnd}) and a text file ({plain}).
 TEST(CC1SoundFile, EndsAndRefusals) {
     const CC1Fork fork = MakeCC1Fork();
-    rt::Bytes noSounds = rt::fixtures::HandMadeFork(
+    const rt::Bytes noSounds = rt::fixtures::HandMadeFork(
         {{"STR ", 128, std::string("text"), 0, rt::fixtures::Text("no sound here")}});
-    for (const EndCase& c : EndCases()) {
-        SCOPED_TRACE(c.name);
-        const TempDir dir;
-        const auto files = dir.Path() / "files";
-        std::filesystem::create_directory(files);
+    const auto makeFiles = [&](const std::filesystem::path& files) {
         WriteSidecarFork(files / "CC Sounds", fork.bytes);
         rt::fixtures::WriteFile(files / "bare", fork.bytes);
         WriteSidecarFork(files / "no sounds", noSounds);
         soundset::WriteFile(files / "notes.txt", {'h', 'i', '\n'});
-        if (c.prepare) c.prepare(files);
-        const auto path = [&](const std::string& key) {
-            return soundset::Expand(key, {{"cc1", (files / "CC Sounds").string()},
-                                          {"bare", (files / "bare").string()},
-                                          {"nosnd", (files / "no sounds").string()},
-                                          {"plain", (files / "notes.txt").string()},
-                                          {"out", (files / "out").string()},
-                                          {"files", files.string()}});
-        };
-        std::map<std::string, rt::Bytes> filesBefore;
-        for (const auto& entry : std::filesystem::directory_iterator(files)) {
-            if (entry.is_regular_file()) {
-                filesBefore[entry.path().filename().string()] =
-                    rt::fixtures::ReadFile(entry.path());
-            }
-        }
-
-        std::optional<LimitedFileSize> limit;
-        if (c.fileSizeLimit > 0) limit.emplace(c.fileSizeLimit);
-        const ScriptedRun run(path(c.script) + "\ndump after\n", dir.Path());
-        limit.reset();
-        ASSERT_EQ(run.Status(), 0);
-        c.check(run, StateOf(run.Dump("before")), StateOf(run.Dump("after")), path);
-
-        // The inputs stay as they were; nothing half-written is left behind.
-        for (const auto& [name, bytes] : filesBefore) {
-            if (name == "out") continue;
-            EXPECT_EQ(rt::fixtures::ReadFile(files / name), bytes) << name << " changed";
-        }
-        for (const auto& entry : std::filesystem::directory_iterator(files)) {
-            const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(name.rfind("._", 0) == 0 || name[0] != '.') << "left behind: " << name;
-        }
-    }
+    };
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"cc1", "CC Sounds"}, {"bare", "bare"}, {"nosnd", "no sounds"}, {"plain", "notes.txt"}};
+    for (const TabCase& c : EndCases()) RunTabCase(c, makeFiles, names);
 }
 
 }  // namespace
