@@ -208,10 +208,27 @@ TEST(Windows, TheCloseBoxRaisesCloseOnceAndForgetsTheWindow) {
     int closes = 0;
     window->onClose = [&] { ++closes; };
     // While a handler runs, the close box waits: the handler still uses the controls.
-    RunHandler([&] { window->Close(); });
+    RunHandler([&] { window->HostWidget()->close(); });
     EXPECT_EQ(closes, 0);
     EXPECT_EQ(Window::FindOpen<TestWindow>(), window);
     window->Close();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(Window::FindOpen<TestWindow>(), nullptr);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(Windows, ACloseAskedByAHandlerHappensWhenTheHandlerIsDone) {
+    auto* window = Window::Open<TestWindow>();
+    int closes = 0;
+    window->onClose = [&] { ++closes; };
+    RunHandler([&] {
+        window->Close();
+        window->Close();
+        // The handler may still use the window's controls.
+        EXPECT_EQ(closes, 0);
+        EXPECT_NE(window->Control<Listbox>("List"), nullptr);
+    });
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(Window::FindOpen<TestWindow>(), nullptr);
     QApplication::processEvents();
