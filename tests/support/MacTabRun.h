@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "ConversionRun.h"
-#include "LimitedFileSize.h"
 #include "ScriptedRun.h"
 #include "SoundSetFiles.h"
 #include "runtime/ResourceForkFixtures.h"
@@ -174,7 +173,7 @@ inline void RunTabCase(const TabCase& c,
         }
     }
 
-    std::optional<LimitedFileSize> limit;
+    std::optional<soundset::LimitedFileSize> limit;
     if (c.fileSizeLimit > 0) limit.emplace(c.fileSizeLimit);
     const ScriptedRun run(path(c.script) + "\ndump after\n", dir.Path());
     limit.reset();
@@ -189,6 +188,118 @@ inline void RunTabCase(const TabCase& c,
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name.rfind("._", 0) == 0 || name[0] != '.') << "left behind: " << name;
     }
+}
+
+// What sets the two rebuilds of a Mac sound file apart where they end early.
+struct Rebuild {
+    std::string button;
+    std::string saveTitle;
+    std::size_t entries = 0;
+    std::vector<std::string> countBoxes;  // shown before the output is created
+    std::string opened;                   // opens the input, then dumps "before"
+    // Outputs that hold a fork being read, each with the script that opens that fork.
+    std::vector<std::pair<std::string, std::string>> forkFiles;
+    // Writes an input whose file passes 2 MB into the folder; bigOpened opens it.
+    std::function<void(const std::filesystem::path&)> writeBig;
+    std::string bigOpened;
+};
+
+inline std::string Processed(std::size_t count) {
+    return "processed: " + std::to_string(count) + " 'snd '-resources.";
+}
+
+// The cases in which both rebuilds end alike: no fork, a cancelled dialog, an output that
+// holds a fork or cannot be created, a failed write, and forks closed with the window.
+inline std::vector<TabCase> RebuildEndCases(const Rebuild& r) {
+    std::vector<TabCase> cases;
+    const auto click = "\nclick " + r.button;
+    cases.push_back({.name = "before any open",
+                     .script = "tab 1\nsave {out}" + click,
+                     .check = [r](const ScriptedRun& run, const TabState&, const TabState& after,
+                                  const auto& path) {
+                         EXPECT_EQ(run.Lines("dialog save "),
+                                   std::vector<std::string>{"dialog save \"" + r.saveTitle +
+                                                            "\" -> " + path("{out}")});
+                         EXPECT_EQ(MessageBoxes(run),
+                                   std::vector<std::string>{"no input resource-forks defined."});
+                         EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), 0);
+                         EXPECT_EQ(after.rows, Rows{});
+                         EXPECT_FALSE(std::filesystem::exists(path("{out}")));
+                     }});
+    cases.push_back({.name = "save dialog cancelled",
+                     .script = r.opened + "cancel" + click,
+                     .check = [](const ScriptedRun& run, const TabState& before,
+                                 const TabState& after, const auto&) {
+                         EXPECT_EQ(MessageBoxes(run), std::vector<std::string>{});
+                         EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), 0);
+                         ExpectUnchanged(before, after);
+                     }});
+    // Writing there would destroy a fork being read.
+    for (const auto& [target, opened] : r.forkFiles) {
+        cases.push_back({.name = "output is a fork's own file " + target,
+                         .script = opened + "save " + target + click,
+                         .check = [target](const ScriptedRun& run, const TabState& before,
+                                           const TabState& after, const auto& path) {
+                             const std::string text = Replaces(path(target));
+                             EXPECT_EQ(MessageBoxes(run), std::vector<std::string>{text});
+                             EXPECT_EQ(after.protocol, std::vector<std::string>{text});
+                             EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), 0);
+                             ExpectUnchanged(before, after);
+                             EXPECT_EQ(run.Lines("progress "), std::vector<std::string>{});
+                         }});
+    }
+    cases.push_back(
+        {.name = "output cannot be created",
+         .script = r.opened + "save {files}/missing/out" + click,
+         .check = [r](const ScriptedRun& run, const TabState&, const TabState& after, const auto&) {
+             std::vector<std::string> boxes = r.countBoxes;
+             boxes.push_back("cannot create output file.");
+             EXPECT_EQ(MessageBoxes(run), boxes);
+             EXPECT_EQ(after.rows.size(), r.entries);
+             EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), static_cast<int>(r.entries));
+             EXPECT_EQ(after.protocol, std::vector<std::string>{});
+             EXPECT_EQ(run.Lines("progress "), std::vector<std::string>{});
+         }});
+    // The program may write no more than 2 MB: the output fails part-way, and the earlier
+    // file of its name stays.
+    cases.push_back(
+        {.name = "write fails",
+         .script = r.bigOpened + "save {out}" + click,
+         .prepare =
+             [r](const std::filesystem::path& folder) {
+                 r.writeBig(folder);
+                 soundset::WriteFile(folder / "out", {'e', 'a', 'r', 'l', 'y'});
+             },
+         .fileSizeLimit = 2000000,
+         .check =
+             [r](const ScriptedRun& run, const TabState&, const TabState& after, const auto& path) {
+                 const std::string failure = WriteFailed(path("{out}"));
+                 std::vector<std::string> boxes = r.countBoxes;
+                 boxes.push_back(failure);
+                 EXPECT_EQ(MessageBoxes(run), boxes);
+                 EXPECT_EQ(after.protocol, std::vector<std::string>{failure});
+                 EXPECT_EQ(after.status, failure);
+                 EXPECT_FALSE(after.progressVisible);
+                 EXPECT_EQ(run.Lines("progress ").front(), "progress ProgressBar1 visible");
+                 EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), static_cast<int>(r.entries));
+                 EXPECT_EQ(soundset::ReadFile(path("{out}")), (Bytes{'e', 'a', 'r', 'l', 'y'}));
+             }});
+    // Closed forks hold nothing: every entry comes out empty, and nothing is written to them.
+    cases.push_back(
+        {.name = "forks closed with the window",
+         .script =
+             r.opened + "close ZerlMainWindow\nmenu AppleAboutmyZerl\ntab 1\nsave {out}" + click,
+         .check = [r](const ScriptedRun&, const TabState&, const TabState& after,
+                      const auto& path) {
+             EXPECT_EQ(soundset::ReadFile(path("{out}")),
+                       RebuiltFile(std::vector<Bytes>(r.entries)));
+             EXPECT_EQ(Text(after.app["gResFork1"]), "closed");
+             EXPECT_EQ(after.status, Processed(r.entries));
+             ASSERT_EQ(after.rows.size(), r.entries);
+             EXPECT_EQ(after.rows.back()[2], "0h");
+             EXPECT_EQ(after.rows.back()[3], "0");
+         }});
+    return cases;
 }
 
 }  // namespace mactab

@@ -115,7 +115,7 @@ std::vector<Container> Containers() {
 
 const std::string kOpenTitle = "Open CC1 resource-fork file 'CC Sounds'";
 const std::string kSaveTitle = "Save new 'CC Sounds' file in MAC-CC2pseudo-format";
-const std::string kProcessed = "processed: 161 'snd '-resources.";
+const std::string kProcessed = Processed(161);
 
 std::string CountBox() {
     return "Number of Entries in file CC Sounds not equal to 323: 161";
@@ -250,98 +250,31 @@ std::vector<TabCase> EndCases() {
                                                     path("{cc1}") + "\r");
                      }});
 
-    // The rebuild.
-    cases.push_back({.name = "rebuild before any open",
-                     .script = "tab 1\nsave {out}\nclick PushButtonCC1Create",
-                     .check = [](const ScriptedRun& run, const TabState&, const TabState& after,
-                                 const auto& path) {
-                         EXPECT_EQ(run.Lines("dialog save "),
-                                   std::vector<std::string>{"dialog save \"" + kSaveTitle +
-                                                            "\" -> " + path("{out}")});
-                         EXPECT_EQ(MessageBoxes(run),
-                                   std::vector<std::string>{"no input resource-forks defined."});
-                         EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), 0);
-                         EXPECT_EQ(after.rows, Rows{});
-                         EXPECT_FALSE(std::filesystem::exists(path("{out}")));
+    // Opened again after the window closed it, the fork is read anew.
+    cases.push_back({.name = "reopened after the window closed",
+                     .script = kOpened + "close ZerlMainWindow\nmenu AppleAboutmyZerl\ntab 1\nopen "
+                                         "{cc1}\nclick PushButtonCC1Open",
+                     .check = [listed](const ScriptedRun&, const TabState&, const TabState& after,
+                                       const auto&) {
+                         EXPECT_EQ(after.rows.size(), listed);
+                         EXPECT_EQ(Text(after.app["gResFork1"]), "open");
                      }});
-    cases.push_back({.name = "save dialog cancelled",
-                     .script = kOpened + "cancel\nclick PushButtonCC1Create",
-                     .check = [](const ScriptedRun& run, const TabState& before,
-                                 const TabState& after, const auto&) {
-                         EXPECT_EQ(MessageBoxes(run), std::vector<std::string>{});
-                         EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), 0);
-                         ExpectUnchanged(before, after);
-                     }});
-    // Writing there would destroy the fork being read.
-    const std::vector<std::pair<std::string, std::string>> forkFiles = {
-        {"{cc1}", kOpened},
-        {"{files}/._CC Sounds", kOpened},
-        {"{bare}", "tab 1\nopen {bare}\nclick PushButtonCC1Open\ndump before\n"}};
-    for (const auto& [target, opened] : forkFiles) {
-        cases.push_back({.name = "output is the fork's own file " + target,
-                         .script = opened + "save " + target + "\nclick PushButtonCC1Create",
-                         .check = [target](const ScriptedRun& run, const TabState& before,
-                                           const TabState& after, const auto& path) {
-                             const std::string text = Replaces(path(target));
-                             EXPECT_EQ(MessageBoxes(run), std::vector<std::string>{text});
-                             EXPECT_EQ(after.protocol, std::vector<std::string>{text});
-                             EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), 0);
-                             ExpectUnchanged(before, after);
-                             EXPECT_EQ(run.Lines("progress "), std::vector<std::string>{});
-                         }});
-    }
-    cases.push_back(
-        {.name = "output cannot be created",
-         .script = kOpened + "save {files}/missing/out\nclick PushButtonCC1Create",
-         .check = [](const ScriptedRun& run, const TabState&, const TabState& after, const auto&) {
-             EXPECT_EQ(MessageBoxes(run),
-                       (std::vector<std::string>{CountBox(), "cannot create output file."}));
-             EXPECT_EQ(after.rows.size(), 161u);
-             EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), 161);
-             EXPECT_EQ(after.protocol, std::vector<std::string>{});
-             EXPECT_EQ(run.Lines("progress "), std::vector<std::string>{});
-         }});
-    // The program may write no more than 2 MB: the 3.3 MB output fails part-way, and the
-    // earlier file of its name stays.
-    cases.push_back(
-        {.name = "write fails",
-         .script = "tab 1\nopen {files}/big\nclick PushButtonCC1Open\nsave {out}\n"
-                   "click PushButtonCC1Create",
-         .prepare =
-             [](const std::filesystem::path& folder) {
-                 rt::fixtures::WriteFile(folder / "big", MakeCC1Fork({}, 20000).bytes);
-                 soundset::WriteFile(folder / "out", {'e', 'a', 'r', 'l', 'y'});
-             },
-         .fileSizeLimit = 2000000,
-         .check =
-             [](const ScriptedRun& run, const TabState&, const TabState& after, const auto& path) {
-                 const std::string failure = WriteFailed(path("{out}"));
-                 EXPECT_EQ(MessageBoxes(run), (std::vector<std::string>{CountBox(), failure}));
-                 EXPECT_EQ(after.protocol, std::vector<std::string>{failure});
-                 EXPECT_EQ(after.status, failure);
-                 EXPECT_FALSE(after.progressVisible);
-                 EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), 161);
-                 EXPECT_EQ(soundset::ReadFile(path("{out}")), (Bytes{'e', 'a', 'r', 'l', 'y'}));
-             }});
-    // The closed fork holds nothing: every entry comes out empty. Opened again, the file is
-    // read anew.
-    cases.push_back(
-        {.name = "fork closed with the window",
-         .script = kOpened +
-                   "close ZerlMainWindow\nmenu AppleAboutmyZerl\ntab 1\nsave {out}\n"
-                   "click PushButtonCC1Create\ndump rebuilt\nopen {cc1}\nclick PushButtonCC1Open",
-         .check = [listed](const ScriptedRun& run, const TabState&, const TabState& after,
-                           const auto& path) {
-             EXPECT_EQ(soundset::ReadFile(path("{out}")), RebuiltFile(std::vector<Bytes>(161)));
-             const TabState rebuilt = StateOf(run.Dump("rebuilt"));
-             EXPECT_EQ(Text(rebuilt.app["gResFork1"]), "closed");
-             EXPECT_EQ(rebuilt.status, kProcessed);
-             ASSERT_EQ(rebuilt.rows.size(), 161u);
-             EXPECT_EQ(rebuilt.rows[160],
-                       (std::vector<std::string>{"160", rebuilt.soundNames[160], "0h", "0"}));
-             EXPECT_EQ(after.rows.size(), listed);
-             EXPECT_EQ(Text(after.app["gResFork1"]), "open");
-         }});
+
+    Rebuild rebuild{
+        .button = "PushButtonCC1Create",
+        .saveTitle = kSaveTitle,
+        .entries = 161,
+        .countBoxes = {CountBox()},
+        .opened = kOpened,
+        .forkFiles = {{"{cc1}", kOpened},
+                      {"{files}/._CC Sounds", kOpened},
+                      {"{bare}", "tab 1\nopen {bare}\nclick PushButtonCC1Open\ndump before\n"}},
+        .writeBig =
+            [](const std::filesystem::path& folder) {
+                rt::fixtures::WriteFile(folder / "big", MakeCC1Fork({}, 20000).bytes);
+            },
+        .bigOpened = "tab 1\nopen {files}/big\nclick PushButtonCC1Open\n"};
+    for (TabCase& c : RebuildEndCases(rebuild)) cases.push_back(std::move(c));
     return cases;
 }
 
