@@ -500,8 +500,13 @@ ProgressBar::ProgressBar(Window& owner, const ControlRecord& record)
 void ProgressBar::Show() {
     // A bar with nothing to count shows empty rather than busy.
     const int maximum = std::max(1, maximum_);
+    // QProgressBar repaints at once on every visible step, which costs a loop over entries
+    // more than its work; with updates off it is painted with the rest of the window when the
+    // event loop next paints.
+    bar_->setUpdatesEnabled(false);
     bar_->setRange(0, maximum);
     bar_->setValue(std::clamp(value_, 0, maximum));
+    bar_->setUpdatesEnabled(true);
 }
 
 void ProgressBar::SetValue(std::int32_t value) {
