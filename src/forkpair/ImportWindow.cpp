@@ -6,6 +6,7 @@
 
 #include "app/App.h"
 #include "app/ZerlMainWindow.h"
+#include "forkpair/NewResourceFork.h"
 #include "forkpair/SoundForkPair.h"
 #include "runtime/ResourceFork.h"
 #include "runtime/Text.h"
@@ -25,10 +26,6 @@ constexpr std::int32_t kLastCC2Entry = kCC2EntryCount - 1;
 rt::ControlRecord Record(const char* name, rt::ControlKind kind, int left, int top, int width,
                          int height, const char* text, int textSize) {
     return rt::MakeControlRecord(name, kind, 0, left, top, width, height, text, textSize);
-}
-
-bool IsOpen(const std::shared_ptr<rt::ResourceFork>& fork) {
-    return fork && !fork->IsClosed();
 }
 
 }  // namespace
@@ -82,7 +79,7 @@ void ImportWindow::PushButton1_Action() {
     if (!file) return;
     const App& app = TheApp();
     // A fork closed with the main window takes nothing in: it counts as none.
-    if (!IsOpen(app.gResFork1) || !IsOpen(app.gResFork2)) {
+    if (!IsOpenFork(app.gResFork1) || !IsOpenFork(app.gResFork2)) {
         rt::MsgBox("no resource forks defined to store the new data in.");
         return;
     }

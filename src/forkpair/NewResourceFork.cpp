@@ -112,4 +112,17 @@ void NewResourceFork::PutEarlierBack() {
     }
 }
 
+ReopenWhenClosed::ReopenWhenClosed(
+    std::initializer_list<std::shared_ptr<rt::ResourceFork>*> forks) {
+    for (auto* fork : forks) {
+        if (IsOpenFork(*fork)) open_.push_back(fork);
+    }
+}
+
+ReopenWhenClosed::~ReopenWhenClosed() {
+    for (auto* fork : open_) {
+        if ((*fork)->IsClosed()) *fork = rt::FolderItem((*fork)->File()).OpenResourceFork();
+    }
+}
+
 }  // namespace zerl

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/Bytes.h"
 #include "runtime/FolderItem.h"
@@ -53,6 +55,26 @@ class NewResourceFork {
     bool failed_ = false;
     bool done_ = false;
     std::string error_;
+};
+
+// Whether the fork is there and not closed (a closed fork answers like one without resources).
+inline bool IsOpenFork(const std::shared_ptr<rt::ResourceFork>& fork) {
+    return fork && !fork->IsClosed();
+}
+
+// There is one fork object per file: a new fork of a file that is open elsewhere is that open
+// fork, emptied, and closing it when written closes it for every holder. For each of the given
+// forks that is open now, this opens its file's fork again once it has been closed so, when this
+// object goes, so that its holder sees the file as it is then.
+class ReopenWhenClosed {
+  public:
+    explicit ReopenWhenClosed(std::initializer_list<std::shared_ptr<rt::ResourceFork>*> forks);
+    ~ReopenWhenClosed();
+    ReopenWhenClosed(const ReopenWhenClosed&) = delete;
+    ReopenWhenClosed& operator=(const ReopenWhenClosed&) = delete;
+
+  private:
+    std::vector<std::shared_ptr<rt::ResourceFork>*> open_;
 };
 
 }  // namespace zerl

@@ -98,6 +98,9 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
         return count;
     }
 
+    // The pair may be open on these very files: its forks then show what was written.
+    App& app = TheApp();
+    const ReopenWhenClosed keepPairOpen({&app.gResFork1, &app.gResFork2});
     auto fork1 = NewResourceFork::Create(*file1, "special/any");
     auto fork2 = fork1 ? NewResourceFork::Create(*file2, "special/any") : nullptr;
     if (!fork1 || !fork2) {

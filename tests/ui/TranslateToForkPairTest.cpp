@@ -326,4 +326,22 @@ TEST(TranslateToForkPair, AFailedWriteOfForkTwoKeepsItsEarlierFileAndSaysWhatWas
     ExpectOnlyPairFiles(folder, {"in", "F1", "F2", "._F1", "._F2"});
 }
 
+TEST(TranslateToForkPair, IntoTheOpenPairItsPlayersHearTheNewSounds) {
+    const PairFolder folder;
+    WriteFile(folder.File("old"), MacSoundFile(PairSet(323)));
+    auto newer = PairSet(323);
+    for (auto& sound : newer) sound.samples.resize(sound.samples.size() + 400, 0x80);
+    WriteFile(folder.File("new"), MacSoundFile(newer));
+    const std::string play = "type EditFieldMacEntryNumber 200\nclick PushButtonPlay\n";
+    const PairRun run = folder.Run(folder.Translate(folder.Path("old")) + folder.OpenPair() + play +
+                                   folder.Translate(folder.Path("new")) + play);
+    std::vector<std::string> plays;
+    for (const auto& line : run.transcript) {
+        if (line.rfind("play ", 0) == 0) plays.push_back(line);
+    }
+    EXPECT_EQ(plays, (std::vector<std::string>{PlayLine(210), PlayLine(610)}));
+    EXPECT_EQ(run.dump["app"].toObject()["gResFork2"].toString(), "open");
+    EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(newer, 161, 322));
+}
+
 }  // namespace
