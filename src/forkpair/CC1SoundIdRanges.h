@@ -32,13 +32,12 @@ constexpr std::array<std::int32_t, kCC1EntryCount> CC1SoundIds() {
     return ids;
 }
 
-namespace cc1_check {
-constexpr std::int32_t IdCount() {
-    std::int32_t count = 0;
-    for (const SoundIdRange& range : kCC1SoundIdRanges) count += range.last - range.first + 1;
-    return count;
-}
-static_assert(IdCount() == kCC1EntryCount, "the ranges must name every entry once");
-}  // namespace cc1_check
+static_assert(
+    [] {
+        std::int32_t count = 0;
+        for (const SoundIdRange& range : kCC1SoundIdRanges) count += range.last - range.first + 1;
+        return count;
+    }() == kCC1EntryCount,
+    "the ranges must name every entry once");
 
 }  // namespace zerl

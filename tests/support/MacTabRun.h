@@ -235,7 +235,9 @@ inline std::vector<TabCase> RebuildEndCases(const Rebuild& r) {
                          ExpectUnchanged(before, after);
                      }});
     // Writing there would destroy a fork being read.
-    for (const auto& [target, opened] : r.forkFiles) {
+    for (const auto& forkFile : r.forkFiles) {
+        const std::string& target = forkFile.first;
+        const std::string& opened = forkFile.second;
         cases.push_back({.name = "output is a fork's own file " + target,
                          .script = opened + "save " + target + click,
                          .check = [target](const ScriptedRun& run, const TabState& before,
