@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 
 #include "runtime/gui/Application.h"
 #include "runtime/gui/Dialogs.h"
@@ -154,6 +157,34 @@ TEST(Controls, TabPagesShowTheirControlsOnly) {
     EXPECT_TRUE(bar->Visible());
     tabs->SetValue(9);  // no such tab
     EXPECT_EQ(tabs->Value(), 0);
+    window->Close();
+}
+
+TEST(Controls, AScrollingLabelShowsEveryLineToItsEnd) {
+    auto* window = Window::Open<TestWindow>();
+    ControlRecord record = Record("Paths", ControlKind::StaticText);
+    record.width = 120;
+    record.height = 30;
+    record.textSize = 10;
+    record.scrolls = true;
+    record.text = "Second: re-open both files:";
+    auto* label = static_cast<StaticText*>(window->AddControl(record));
+    auto* text = qobject_cast<QPlainTextEdit*>(label->Widget());
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isReadOnly());
+    const std::string path = "/a/folder/with/a/long/name/without/any/blank/SndResForkFile01";
+    label->SetText(label->Text() + "\r" + path + "\r" + path);
+    QApplication::processEvents();
+    // CR breaks lines; a path longer than a line breaks anywhere instead of being cut off.
+    EXPECT_EQ(text->toPlainText(),
+              QString::fromStdString("Second: re-open both files:\n" + path + "\n" + path));
+    EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
+    // A plain text document measures its height in lines: more than three, so the paths wrap.
+    EXPECT_GT(text->document()->size().height(), 3);
+    EXPECT_GT(text->verticalScrollBar()->maximum(), 0);
+    // The newest lines are in view.
+    EXPECT_EQ(text->verticalScrollBar()->value(), text->verticalScrollBar()->maximum());
+    EXPECT_EQ(label->Text(), "Second: re-open both files:\r" + path + "\r" + path);
     window->Close();
 }
 

@@ -118,7 +118,8 @@ class PairFolder {
     }
     std::string Path(const std::string& name) const { return File(name).string(); }
 
-    // Runs the script on the "Mac sound file" tab, then dumps and quits. A file size limit
+    // Runs the script on the "Mac sound file" tab, then dumps and quits; the run must end with
+    // exit status 0. A file size limit
     // above 0 makes the program's writes beyond it fail.
     PairRun Run(const std::string& script, std::int64_t fileSizeLimit = 0) const {
         std::optional<soundset::LimitedFileSize> limit;
@@ -127,6 +128,8 @@ class PairFolder {
         limit.reset();
         PairRun result;
         result.status = run.Status();
+        // Every run of these tests ends well (a sanitizer's finding ends it otherwise).
+        EXPECT_EQ(result.status, 0) << "script:\n" << script;
         for (const auto& line : run.Transcript()) {
             if (line.rfind("progress ProgressBar1 value", 0) == 0) continue;
             result.transcript.push_back(line);

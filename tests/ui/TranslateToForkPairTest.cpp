@@ -271,12 +271,16 @@ TEST(TranslateToForkPair, CountsEndsAndRefusals) {
     for (const TranslateCase& c : Cases()) Check(c);
 }
 
-TEST(TranslateToForkPair, OpenDialogCancelledChangesNothing) {
+TEST(TranslateToForkPair, NoInputReadEndsSilently) {
     const PairFolder folder;
-    const PairRun run = folder.Run("cancel\nclick PushButtonTranslate");
-    EXPECT_EQ(run.transcript, std::vector<std::string>{"dialog open \"\" -> cancel"});
+    // Cancelled, a missing file, a folder.
+    const PairRun run = folder.Run("cancel\nclick PushButtonTranslate\nopen " +
+                                   folder.Path("gone") + "\nclick PushButtonTranslate\nopen " +
+                                   folder.Path("") + "\nclick PushButtonTranslate");
+    EXPECT_EQ(run.msgboxes, std::vector<std::string>{});
     EXPECT_EQ(run.protocol, std::vector<std::string>{});
     EXPECT_EQ(run.numberOfEntries, 0);
+    ExpectOnlyPairFiles(folder, {});
 }
 
 TEST(TranslateToForkPair, AForkOverItsSixteenMegabytesKeepsTheEarlierFiles) {
