@@ -1,8 +1,9 @@
 #pragma once
 
 // Scripted runs of the "Mac sound file" tab: what one dump shows of the tab and of the shared
-// state, the rows a rebuilt Mac sound file must list, and resource forks written as the
-// AppleDouble sidecars `._NAME` that macOS leaves on file systems without forks.
+// state, the file and rows a rebuild from resource forks must give, resource forks written as
+// the AppleDouble sidecars `._NAME` that macOS leaves on file systems without forks, and tables
+// of cases each run in a folder of its own, with the early ends both rebuilds share.
 
 #include <gtest/gtest.h>
 
