@@ -4,6 +4,8 @@
 // way the build can end early.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MacTabRun.h"
 
 namespace {
@@ -241,6 +243,37 @@ TEST(BuildFromForkPair, EndsAndRefusals) {
         RunTabCase(
             c, [&](const std::filesystem::path& files) { WritePair(files, pair); }, kPairNames);
     }
+}
+
+// Killed in the middle of writing its output, the build leaves the folder as it was, with the
+// earlier file of the output's name whole.
+TEST(BuildFromForkPair, KilledWhileWritingLeavesTheFolderAsItWas) {
+    const TempDir dir;
+    const auto files = dir.Path() / "files";
+    std::filesystem::create_directory(files);
+    if (!HasUnnamedFiles(files)) GTEST_SKIP() << "no unnamed files here";
+    WritePair(files, PairOf(ImagesOf(GameSounds(10000))));
+    const Bytes earlier = {'e', 'a', 'r', 'l', 'y'};
+    soundset::WriteFile(files / "out", earlier);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(files)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+
+    const ScriptedRun run("tab 1\nopen " + (files / "SndResForkFile01").string() + "\nopen " +
+                              (files / "SndResForkFile02").string() +
+                              "\nclick PushButtonOpen\nsave " + (files / "out").string() +
+                              "\nclick PushButtonBuild\nquit\n",
+                          dir.Path(), {.creationFolder = files, .killAfterWrites = 2});
+    EXPECT_TRUE(run.Killed());
+    std::vector<std::string> after;
+    for (const auto& entry : std::filesystem::directory_iterator(files)) {
+        after.push_back(entry.path().filename().string());
+    }
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, names);
+    EXPECT_EQ(soundset::ReadFile(files / "out"), earlier);
 }
 
 // "Create CC1 'CC Sounds' CC2-like..." after "Open..." of a pair reads CC1's IDs from file #1:
