@@ -25,8 +25,12 @@ bool Present(const std::filesystem::path& path) {
 bool MoveAside(const std::filesystem::path& path, std::filesystem::path& earlier) {
     earlier.clear();
     if (!Present(path)) return true;
-    const auto aside = path.parent_path() /
-                       ("." + path.filename().string() + ".earlier-" + std::to_string(::getpid()));
+    // Appended rather than "." + name: g++ 12 at -O3 sees a bogus overlap in that.
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".earlier-";
+    name += std::to_string(::getpid());
+    const auto aside = path.parent_path() / name;
     std::error_code error;
     std::filesystem::rename(path, aside, error);
     if (error) return false;

@@ -115,7 +115,7 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
     progress->SetVisible(true);
     status->SetText("...");
 
-    // Entries first to last into one fork; false once the fork refused one.
+    // Entries first to last into one fork; stops when the fork refuses one.
     const auto copyPass = [&](NewResourceFork& fork, std::int32_t first, std::int32_t last) {
         for (std::int32_t i = first; i <= last; ++i) {
             rt::RuntimeBackgroundTask();
@@ -133,10 +133,9 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
                 rt::MsgBox(kEndOfFileText);
             } else if (!fork.Add(image, kSndResourceType, kSoundResIdBase + i,
                                  "CC2Sound" + rt::Str(i))) {
-                return false;
+                return;
             }
         }
-        return true;
     };
 
     std::string closing;
@@ -144,13 +143,14 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
         ReportFailure(*this, fork.Error() + " The file was not written.");
         closing = written;
     };
-    const bool copied1 = copyPass(*fork1, 0, std::min(kForkSplitEntry - 1, count - 1));
-    if (!copied1 || !fork1->Commit()) {
+    // A fork that refused a resource is not written: Commit() then puts the earlier file back.
+    copyPass(*fork1, 0, std::min(kForkSplitEntry - 1, count - 1));
+    if (!fork1->Commit()) {
         fork2->Discard();
         failed(*fork1, "stopped: no 'snd '-resources were written.");
     } else {
-        const bool copied2 = copyPass(*fork2, kForkSplitEntry, count - 1);
-        if (!copied2 || !fork2->Commit()) {
+        copyPass(*fork2, kForkSplitEntry, count - 1);
+        if (!fork2->Commit()) {
             failed(*fork2, "stopped: " + rt::Str(fork1->Added()) +
                                " 'snd '-resources were written to '" + file1->AbsolutePath() +
                                "', none to '" + file2->AbsolutePath() + "'.");
