@@ -9,6 +9,7 @@
 
 #include "ForkLayoutReader.h"
 #include "LimitedFileSize.h"
+#include "Sys7SoundFiles.h"
 #include "TempDir.h"
 #include "runtime/FileTypes.h"
 #include "runtime/ResourceFork.h"
@@ -18,11 +19,7 @@ namespace zerl {
 namespace {
 
 namespace fs = std::filesystem;
-using forklayout::Fork;
-
-const forklayout::Bytes kWindow = {0x00, 0x8B, 0x00, 0x2A, 0x02, 0x04, 0x03, 0x98};
-const forklayout::Bytes kSignature = {14,  'm', 'y', 'Z', 'e', 'r', 'l', ' ',
-                                      'b', 'y', ' ', 'J', 'o', 'r', 'v'};
+using sys7files::ExpectSys7SoundFile;
 
 class WriteSys7SoundFileTest : public ::testing::Test {
   protected:
@@ -60,31 +57,6 @@ class WriteSys7SoundFileTest : public ::testing::Test {
     TempDir dir_;
 };
 
-void ExpectSoundFile(const fs::path& path, int entry, const forklayout::Bytes& snd) {
-    SCOPED_TRACE(path.string());
-    EXPECT_EQ(fs::file_size(path), 0u) << "the data fork stays empty";
-    const Fork fork = forklayout::ReadSidecar(path);
-    ASSERT_EQ(fork.error, "");
-    EXPECT_EQ(fork.macType, "sfil");
-    EXPECT_EQ(fork.macCreator, "movr");
-    ASSERT_EQ(fork.resources.size(), 3u);
-    const auto& window = fork.resources[0];
-    EXPECT_EQ(window.type, "WNDW");
-    EXPECT_EQ(window.id, 1000);
-    EXPECT_EQ(window.name, std::nullopt);
-    EXPECT_EQ(window.data, kWindow);
-    const auto& signature = fork.resources[1];
-    EXPECT_EQ(signature.type, "STR ");
-    EXPECT_EQ(signature.id, -16396);
-    EXPECT_EQ(signature.name, std::nullopt);
-    EXPECT_EQ(signature.data, kSignature);
-    const auto& sound = fork.resources[2];
-    EXPECT_EQ(sound.type, "snd ");
-    EXPECT_EQ(sound.id, 3000 + entry);
-    EXPECT_EQ(sound.name, "CC2sound" + std::to_string(entry));
-    EXPECT_EQ(sound.data, snd);
-}
-
 TEST_F(WriteSys7SoundFileTest, ThreeResourcesNamedAfterTheEntry) {
     // The file name's number is padded, the resource name's is not.
     const std::vector<std::pair<int, std::string>> entries = {
@@ -94,7 +66,7 @@ TEST_F(WriteSys7SoundFileTest, ThreeResourcesNamedAfterTheEntry) {
         const rt::Bytes snd(static_cast<std::size_t>(42 + entry), static_cast<std::uint8_t>(entry));
         const Sys7WriteResult result = WriteSys7SoundFile(Item(name), entry, snd);
         ASSERT_TRUE(result) << result.reason;
-        ExpectSoundFile(PathOf(name), entry, forklayout::Bytes(snd.begin(), snd.end()));
+        ExpectSys7SoundFile(PathOf(name), entry, forklayout::Bytes(snd.begin(), snd.end()));
         expectedNames.push_back(name);
         expectedNames.push_back("._" + name);
     }
@@ -106,7 +78,7 @@ TEST_F(WriteSys7SoundFileTest, AnEarlierFileGetsAFreshForkOfExactlyThreeResource
     MakeEarlierFile("CC2sound005");
     const rt::Bytes snd(84, 0x55);
     ASSERT_TRUE(WriteSys7SoundFile(Item("CC2sound005"), 5, snd));
-    ExpectSoundFile(PathOf("CC2sound005"), 5, forklayout::Bytes(snd.begin(), snd.end()));
+    ExpectSys7SoundFile(PathOf("CC2sound005"), 5, forklayout::Bytes(snd.begin(), snd.end()));
     EXPECT_EQ(Names(), (std::vector<std::string>{"._CC2sound005", "CC2sound005"}));
     // The program reads it as the new file too.
     const auto fork = rt::ResourceFork::Open(PathOf("CC2sound005"));
