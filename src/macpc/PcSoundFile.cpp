@@ -34,9 +34,11 @@ PcEntry ReadPcSoundEntry(rt::BinaryStream& in) {
 }
 
 std::string MakeEntryNumber(std::int32_t entryNumber) {
-    std::string text = rt::Str(entryNumber);
-    if (entryNumber < 10) text.insert(0, "0");
-    if (entryNumber < 100) text.insert(0, "0");
+    // Zeros put in front by appending the number to them (g++ 12 at -O3 warns of an overlap
+    // inside string::insert at the front).
+    const std::size_t zeros = entryNumber < 10 ? 2 : entryNumber < 100 ? 1 : 0;
+    std::string text(zeros, '0');
+    text += rt::Str(entryNumber);
     return text;
 }
 

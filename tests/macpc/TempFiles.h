@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -70,9 +71,11 @@ inline rt::Bytes B(std::initializer_list<int> values) {
 
 inline rt::Bytes Slice(const rt::Bytes& bytes, std::size_t from, std::size_t count) {
     if (from >= bytes.size()) return {};
-    const std::size_t end = std::min(bytes.size(), from + count);
-    return rt::Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                     bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    // Sized first, then copied: g++ 12 at -O3 loses the length in the element-wise range
+    // constructor of a vector with our allocator and warns of an overflow.
+    rt::Bytes slice(std::min(bytes.size() - from, count));
+    std::copy_n(bytes.data() + from, slice.size(), slice.data());
+    return slice;
 }
 
 }  // namespace zerl::testing

@@ -153,7 +153,9 @@ TEST(Shell, MenusAndTheirEnablingByTab) {
     EXPECT_EQ(menus[1].toObject()["items"].toArray().size(), 7);
 
     for (int tab = 0; tab < 4; ++tab) {
-        const QJsonObject dump = run.Dump("t" + std::to_string(tab));
+        std::string name = "t";  // appended: g++ 12 at -O3 warns of an overlap in "t" + string
+        name += std::to_string(tab);
+        const QJsonObject dump = run.Dump(name);
         const bool listTab = tab == 1 || tab == 2;
         EXPECT_EQ(MenuItemOf(dump, "EditCopy")["enabled"].toBool(), listTab) << tab;
         EXPECT_EQ(MenuItemOf(dump, "MenuImportIndex")["enabled"].toBool(), listTab) << tab;
