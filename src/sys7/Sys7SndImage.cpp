@@ -1,6 +1,7 @@
 #include "sys7/Sys7SndImage.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "app/ByteFunctions.h"
 #include "macpc/SndResourceImage.h"
@@ -70,10 +71,12 @@ rt::Bytes MakeSys7SndData(const PcEntry& entry, rt::Bytes samples, bool swapSamp
                           const SwapProgress& progress) {
     if (swapSampleBytes) samples = SwapSampleBytes(samples, progress);
     const rt::Bytes header = MakeSys7SndHeader(entry);
-    rt::Bytes data;
-    data.reserve(header.size() + samples.size());
-    data.insert(data.end(), header.begin(), header.end());
-    data.insert(data.end(), samples.begin(), samples.end());
+    // Copied as blocks: an element-wise insert of megabytes costs more than the disk.
+    rt::Bytes data(header.size() + samples.size());
+    std::memcpy(data.data(), header.data(), header.size());
+    if (!samples.empty()) {
+        std::memcpy(data.data() + header.size(), samples.data(), samples.size());
+    }
     return data;
 }
 
