@@ -76,8 +76,8 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
         if (!written) {
             ReportFailure(*this, written.reason.empty() ? cannotCreate
                                                         : cannotCreate + ". " + written.reason);
-            // A file that cannot be created ends the loop as it always did, with the closing
-            // line; a write that failed half-way is no success to close on.
+            // A file that cannot be created ends the loop and still gets the closing line;
+            // a write that failed half-way is no success to close on.
             writeFailed = written.outcome == Sys7WriteResult::Outcome::kNotWritten;
             break;
         }

@@ -319,6 +319,19 @@ std::vector<ExportCase> Cases() {
          .otherNames = {"CC2sound005"},
          .report = folder,
          .progress = ProgressLines(8, 6)});
+    // A folder that has gone since it was chosen: its files are still meant to go inside it.
+    const std::string gone = "System7Sound -files will be written to '{out}/gone/'";
+    const std::string noFolder =
+        "cannot create file for output: {out}/gone/CC2sound000. Cannot create a file in "
+        "'{out}/gone': No such file or directory.";
+    cases.push_back({.name = "folder that has gone",
+                     .makeInput = Writes(PcSoundFile(Small(2))),
+                     .answers = "open {in}\nfolder {out}/gone",
+                     .msgboxes = {CountBox(2), noFolder},
+                     .protocol = {gone, noFolder, Closing(2)},
+                     .rows = 2,
+                     .report = gone,
+                     .progress = ProgressLines(2, 1)});
     return cases;
 }
 
