@@ -2,7 +2,8 @@
 entry list is on screen while the rows come in, offscreen and on an X server (Xvfb). Each export
 into an empty folder is timed right after a bare start-up with the same tab selected, and set
 against a `cp -a` of the folder it wrote (files, sidecars and attributes) into a new folder and
-against that start-up, with the peak memory of the runs.
+against that start-up, with the peak memory of the runs. For reference, the same copy followed by a sync of every file
+it made: the program writes each resource fork to the disk before it is put in place.
 
 Usage: bench/bench_sys7_export.sh [--large] [--runs N] [--displays offscreen,xvfb] [BUILD_DIR]
   the game-sized set: 323 entries, about 25 MB;
@@ -58,9 +59,17 @@ def main():
                                     f"{entries} files: {program.transcript()!r}")
                 cp = bl.repeat(count, lambda: bl.timed(bl.cp_a(output, copy)),
                                before=lambda: bl.fresh(copy))
+                # For reference: a copy that waits for the disk file by file, as the program
+                # does when a resource fork replaces the one its file was created with.
+                synced = bl.repeat(count, lambda: bl.timed(
+                    ["/bin/sh", "-c",
+                     f"cp -a '{output}' '{copy}' && find '{copy}' -type f -exec sync {{}} +"]),
+                    before=lambda: bl.fresh(copy))
                 bl.fresh(copy, output)
                 report.add(f"{name} export, less start-up", display, export.work, cp.median,
                            "cp -a")
+                report.add(f"{name} export, same", display, export.work, synced.median,
+                           "cp -a+sync")
                 report.add(f"{name} export, whole run", display, export.whole, export.bare,
                            "bare")
                 limit = bare.peak + 2 * bench.largest[source]
