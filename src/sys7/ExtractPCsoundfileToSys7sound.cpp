@@ -74,11 +74,17 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
             MakeSys7SndData(entry, in.Read(entry.dataLength), swapSampleBytes, swapProgress);
         const Sys7WriteResult written = WriteSys7SoundFile(*target, j, std::move(sndData));
         if (!written) {
-            ReportFailure(*this, written.reason.empty() ? cannotCreate
-                                                        : cannotCreate + ". " + written.reason);
-            // A file that cannot be created ends the loop and still gets the closing line;
-            // a write that failed half-way is no success to close on.
+            const std::string text =
+                written.reason.empty() ? cannotCreate : cannotCreate + ". " + written.reason;
+            // A file that cannot be created ends the loop, and the closing line still follows;
+            // a write that failed half-way is a failure, and no line may say it succeeded.
             writeFailed = written.outcome == Sys7WriteResult::Outcome::kNotWritten;
+            if (writeFailed) {
+                ReportFailure(*this, text);
+            } else {
+                rt::MsgBox(text);
+                MakeProtocol(text);
+            }
             break;
         }
         rt::RuntimeBackgroundTask();

@@ -264,7 +264,8 @@ std::vector<ExportCase> Cases() {
         {.name = "402 entries stop before listing",
          .makeInput = Writes(PcSoundFile(std::vector<PcSound>(402))),
          .answers = "open {in}",
-         .msgboxes = {CountBox(402), "Cannot process more than 401 entries. Process stopped."}});
+         .msgboxes = {CountBox(402), "Cannot process more than 401 entries. Process stopped."},
+         .protocol = {"Cannot process more than 401 entries. Process stopped."}});
 
     // Files that cannot supply what their records promise: refused before the folder dialog,
     // which would end the run for want of an answer. Entries without samples, so that the
