@@ -293,8 +293,8 @@ PcEntry ConvertedRecordOf(const Plan& plan) {
 
 [[noreturn]] void Usage(const char* why) {
     if (why) std::fprintf(stderr, "zerl_make_corpus: %s\n", why);
-    std::fprintf(stderr,
-                 "usage: zerl_make_corpus [--entries N] [--total-mb M] [--music K] [--pc] OUTPUT\n");
+    std::fprintf(
+        stderr, "usage: zerl_make_corpus [--entries N] [--total-mb M] [--music K] [--pc] OUTPUT\n");
     std::exit(2);
 }
 
