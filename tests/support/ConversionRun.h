@@ -5,8 +5,6 @@
 // list alone can show it, then answers the case's dialogs and clicks the button.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "LimitedFileSize.h"
 #include "ScriptedRun.h"
 #include "SoundSetFiles.h"
 #include "TempDir.h"
