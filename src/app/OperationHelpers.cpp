@@ -18,7 +18,7 @@ std::optional<rt::FolderItem> AskSaveFile(std::string_view title, std::string_vi
     return dialog.ShowModal();
 }
 
-std::optional<rt::FolderItem> AskOutputFolder(std::string_view title, std::string_view promptText) {
+std::optional<rt::FolderItem> AskFolder(std::string_view title, std::string_view promptText) {
     rt::SelectFolderDialog dialog;
     dialog.Title = std::string(title);
     dialog.PromptText = std::string(promptText);

@@ -34,8 +34,8 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
         return;
     }
 
-    const auto folder = AskOutputFolder("Select folder for Sys7sound-file ouput",
-                                        "select a folder to store the System7Sound-files:");
+    const auto folder = AskFolder("Select folder for Sys7sound-file ouput",
+                                  "select a folder to store the System7Sound-files:");
     if (!folder) {
         in.Close();
         return;
