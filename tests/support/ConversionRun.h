@@ -37,29 +37,6 @@ struct CaseResult {
     std::vector<std::string> gSoundList;
 };
 
-// A file size limit for this process and its children while it lives; writes beyond it
-// fail with EFBIG instead of raising SIGXFSZ.
-class LimitedFileSize {
-  public:
-    explicit LimitedFileSize(std::int64_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limited = saved_;
-        limited.rlim_cur = static_cast<rlim_t>(bytes);
-        setrlimit(RLIMIT_FSIZE, &limited);
-        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-    }
-    ~LimitedFileSize() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, previousHandler_);
-    }
-    LimitedFileSize(const LimitedFileSize&) = delete;
-    LimitedFileSize& operator=(const LimitedFileSize&) = delete;
-
-  private:
-    rlimit saved_{};
-    sighandler_t previousHandler_ = SIG_DFL;
-};
-
 // A folder for the case's files: FilesPath() for inputs and outputs, the run's own files
 // (script, transcript, dump) beside it.
 class ConversionFolder {

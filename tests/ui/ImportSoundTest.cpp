@@ -44,7 +44,7 @@ class ImportFolder : public PairFolder {
     ImportFolder() {
         WriteFile(File("CC Sounds"), MacSoundFile(sounds));
         const PairRun run = Run(Translate(Path("CC Sounds")));
-        EXPECT_EQ(run.statusText, "processed: 323 'snd '-resources.");
+        EXPECT_EQ(run.status, "processed: 323 'snd '-resources.");
         WriteForkFile(File("sys7"), Sys7Resources());
     }
     // Imports the file into the entry typed in the dialog.
