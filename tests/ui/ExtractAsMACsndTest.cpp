@@ -106,14 +106,6 @@ std::vector<std::string> ProgressLines(std::size_t count, std::size_t started) {
     return lines;
 }
 
-std::vector<std::string> ProgressOf(const CaseResult& run) {
-    std::vector<std::string> lines;
-    for (const auto& line : run.transcript) {
-        if (line.rfind("progress ProgressBar2 ", 0) == 0) lines.push_back(line);
-    }
-    return lines;
-}
-
 // Small entries of 8 bits, then of 16 bits in blocks of 4.
 std::vector<PcSound> Small(std::size_t count) {
     std::vector<PcSound> sounds(count);
@@ -208,11 +200,6 @@ struct ExportCase {
     std::vector<std::string> progress = {};
 };
 
-Bytes Cut(Bytes bytes, std::size_t size) {
-    bytes.resize(size);
-    return bytes;
-}
-
 std::string Refusal(const std::string& problem) {
     return "Cannot extract 'Sounds.cc2', " + problem + " Process stopped.";
 }
@@ -268,41 +255,8 @@ std::vector<ExportCase> Cases() {
          .protocol = {"Cannot process more than 401 entries. Process stopped."}});
 
     // Files that cannot supply what their records promise: refused before the folder dialog,
-    // which would end the run for want of an answer. Entries without samples, so that the
-    // missing record is the first thing missing.
-    const Bytes silent = PcSoundFile(std::vector<PcSound>(3));
-    const std::string noRecord =
-        Refusal("entry #2: the file ends inside the table, before the record of this entry.");
-    cases.push_back({.name = "file ends before a record",
-                     .makeInput = Writes(Cut(silent, 16 + 2 * 28)),
-                     .answers = "open {in}",
-                     .msgboxes = {CountBox(3), noRecord},
-                     .protocol = {noRecord},
-                     .rows = 2});
-    cases.push_back({.name = "file ends inside a record",
-                     .makeInput = Writes(Cut(silent, 16 + 2 * 28 + 10)),
-                     .answers = "open {in}",
-                     .msgboxes = {CountBox(3), noRecord},
-                     .protocol = {noRecord},
-                     .rows = 3});
-    const Bytes three = PcSoundFile(Small(3));
-    Bytes negativeLength = three;
-    SetLe32(negativeLength, 16 + 28, -5);
-    const std::string negativeText = Refusal("entry #1: its length -5 is negative.");
-    cases.push_back({.name = "negative length",
-                     .makeInput = Writes(negativeLength),
-                     .answers = "open {in}",
-                     .msgboxes = {CountBox(3), "out of bounds: entry #1", negativeText},
-                     .protocol = {negativeText},
-                     .rows = 3});
-    const std::string shortText =
-        Refusal("entry #2: the file ends 7 bytes before its samples end.");
-    cases.push_back({.name = "samples cut short",
-                     .makeInput = Writes(Cut(three, three.size() - 7)),
-                     .answers = "open {in}",
-                     .msgboxes = {CountBox(3), shortText},
-                     .protocol = {shortText},
-                     .rows = 3});
+    // which would end the run for want of an answer.
+    AddRefusedPcInputCases(cases, PcSoundFile(Small(3)), Refusal);
 
     // A folder where entry 5's file belongs: the files before it are complete, the export
     // ends there and closes as after a full run.
@@ -354,7 +308,7 @@ TEST_F(ExtractAsMACsnd, EndsAndRefusals) {
         EXPECT_EQ(run.protocol, Expand(c.protocol, paths));
         EXPECT_EQ(run.report, Expand(c.report, paths));
         EXPECT_EQ(run.pcRows.size(), c.rows.value_or(kPrefillRows));
-        EXPECT_EQ(ProgressOf(run), c.progress);
+        EXPECT_EQ(run.ProgressLines(), c.progress);
 
         std::vector<std::string> names = Sys7Names(c.written);
         names.insert(names.end(), c.otherNames.begin(), c.otherNames.end());
@@ -389,7 +343,7 @@ TEST_F(ExtractAsMACsnd, AFileThatCannotBeWrittenEndsTheExportWithoutAClosingLine
     EXPECT_NE(failure.find("File too large"), std::string::npos) << failure;
     EXPECT_EQ(failure.find(".new-"), std::string::npos) << failure;
     EXPECT_EQ(run.protocol, (std::vector<std::string>{FolderLine(out_), failure}));
-    EXPECT_EQ(ProgressOf(run), ProgressLines(5, 4));
+    EXPECT_EQ(run.ProgressLines(), ProgressLines(5, 4));
 
     std::vector<std::string> names = Sys7Names(3);
     names.push_back("._CC2sound003");

@@ -122,11 +122,6 @@ TEST(ExtractAsWaves, BarCountsPercentWhateverScaleTheLastOperationLeft) {
     EXPECT_EQ(FolderFiles(folder.File("out")), WavesOf(four, 4));
 }
 
-Bytes Cut(Bytes bytes, std::size_t size) {
-    bytes.resize(size);
-    return bytes;
-}
-
 std::string Refusal(const std::string& problem) {
     return "Cannot extract 'in.cc2', " + problem + " Process stopped.";
 }
@@ -205,32 +200,14 @@ std::vector<WaveCase> Cases() {
 
     // Inputs that cannot supply what their records promise: no folder dialog, no file, no
     // closing line.
-    const Bytes silent = PcSoundFile(std::vector<PcSound>(3));
-    const std::string noRecord =
-        Refusal("entry #2: the file ends inside the table, before the record of this entry.");
-    cases.push_back({.name = "file ends before a record",
-                     .prepare = Input(Cut(silent, 16 + 2 * 28)),
-                     .answers = "open {in}",
-                     .msgboxes = {CountBox(3), noRecord},
-                     .protocol = {noRecord},
-                     .rows = 2});
-    Bytes negative = threeFile;
-    SetLe32(negative, 16 + 28, -5);
-    const std::string negativeText = Refusal("entry #1: its length -5 is negative.");
-    cases.push_back({.name = "negative length",
-                     .prepare = Input(negative),
-                     .answers = "open {in}",
-                     .msgboxes = {CountBox(3), "out of bounds: entry #1", negativeText},
-                     .protocol = {negativeText},
-                     .rows = 3});
-    const std::string shortText =
-        Refusal("entry #2: the file ends 7 bytes before its samples end.");
-    cases.push_back({.name = "samples cut short",
-                     .prepare = Input(Cut(threeFile, threeFile.size() - 7)),
-                     .answers = "open {in}",
-                     .msgboxes = {CountBox(3), shortText},
-                     .protocol = {shortText},
-                     .rows = 3});
+    for (const RefusedPcInput& r : RefusedPcInputs(threeFile, Refusal)) {
+        cases.push_back({.name = r.name,
+                         .prepare = Input(r.input),
+                         .answers = "open {in}",
+                         .msgboxes = r.msgboxes,
+                         .protocol = {r.refusal},
+                         .rows = r.rows});
+    }
     cases.push_back(
         {.name = "402 entries",
          .prepare = Input(PcSoundFile(std::vector<PcSound>(402))),
