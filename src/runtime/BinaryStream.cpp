@@ -338,16 +338,21 @@ bool BinaryStream::CopyAllFrom(BinaryStream& source, std::int64_t count) {
     const std::int64_t missing = count - CopyFrom(source, count);
     if (missing > 0 && !Failed()) {
         sourceFailed_ = true;
-        struct stat info {};
-        const bool shrank = ::fstat(source.fd_, &info) == 0 && info.st_size < source.length_;
-        error_ = "Cannot read all of '";
-        error_ += source.target_.string();
-        error_ += shrank ? "': the file became shorter while it was read; another program may "
-                           "have changed it."
-                         : "': it ends " + std::to_string(missing) +
-                               " bytes before the data it should hold.";
+        error_ = source.ShortReadText(missing);
     }
     return !Failed();
+}
+
+std::string BinaryStream::ShortReadText(std::int64_t missing) const {
+    struct stat info {};
+    const bool shrank = ::fstat(fd_, &info) == 0 && info.st_size < length_;
+    std::string text = "Cannot read all of '";
+    text += target_.string();
+    text +=
+        shrank ? "': the file became shorter while it was read; another program may have "
+                 "changed it."
+               : "': it ends " + std::to_string(missing) + " bytes before the data it should hold.";
+    return text;
 }
 
 void BinaryStream::WriteByte(std::int32_t value) {

@@ -57,6 +57,9 @@ class BinaryStream {
     // with a reason that names the source, and Close() will not put the file in place.
     // False when this stream has failed.
     bool CopyAllFrom(BinaryStream& source, std::int64_t count);
+    // Why this file (being read) gave missing bytes fewer than a reader was promised: it became
+    // shorter since it was opened, or it ends early. Names the file.
+    std::string ShortReadText(std::int64_t missing) const;
 
     std::int64_t Position() const { return position_; }
     void SetPosition(std::int64_t position);

@@ -355,4 +355,29 @@ TEST_F(ExtractAsMACsnd, AFileThatCannotBeWrittenEndsTheExportWithoutAClosingLine
     EXPECT_EQ(ReadFile(out_ / "._CC2sound003"), earlierFork);
 }
 
+// The PC sound file cut short after the check, when the first file is created: the last
+// entry's samples fall short, its file is not written and no line says the resources were.
+// Entries pass the read buffer, so that each is read from the file when its turn comes.
+TEST_F(ExtractAsMACsnd, AnInputCutAfterTheCheckFailsThatEntrysFile) {
+    std::vector<PcSound> sounds(3);
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        sounds[i].samples = Samples(100000, static_cast<std::uint32_t>(i));
+    }
+    const Bytes input = PcSoundFile(sounds);
+    WriteFile(Input(), input);
+
+    const CaseResult run =
+        files_.Run(Export(), 0, [&] { fs::resize_file(Input(), input.size() - 4); });
+    ASSERT_EQ(run.status, 0);
+    const std::string failed = "Cannot read all of '" + Input().string() +
+                               "': the file became shorter while it was read; another program "
+                               "may have changed it. '" +
+                               out_.string() + "/CC2sound002' was not written.";
+    EXPECT_EQ(run.msgboxes, (std::vector<std::string>{CountBox(3), failed}));
+    EXPECT_EQ(run.protocol, (std::vector<std::string>{FolderLine(out_), failed}));
+    EXPECT_EQ(run.ProgressLines(), ProgressLines(3, 3));
+    EXPECT_EQ(NamesIn(out_), Sys7Names(2));
+    ExpectExported(out_, sounds, 2);
+}
+
 }  // namespace
