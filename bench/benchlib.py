@@ -34,6 +34,9 @@ timed(argv, env=None) -> Sample(seconds, peak)
     time and peak resident memory of the child. Raises Failed on a non-zero exit status.
 repeat(count, run, before=None) -> Stats(median, peak, samples)
     Calls before() (not timed) and then run() count times; median time, largest peak.
+bare_baseline(program, tab, runs, report, display) -> Stats
+    The bare start-up with `tab N`, at least 15 times, added to report as "bare start-up,
+    tab N": the baseline set beside an operation's figures (its peak that of the memory limit).
 cp(src, dst), cp_r(src, dst), cp_a(src, dst), cat(*paths)
     argv lists of the copy and read baselines (cat writes to /dev/null) for timed().
 fresh(*paths)
@@ -134,6 +137,13 @@ def repeat(count, run, before=None):
         samples.append(run())
     return Stats(statistics.median(s.seconds for s in samples), max(s.peak for s in samples),
                  samples)
+
+
+def bare_baseline(program, tab, runs, report, display):
+    # Start-up varies more than most runs: more samples keep its median steady.
+    bare = repeat(max(runs, 15), lambda: program.bare(tab))
+    report.add(f"bare start-up, tab {tab}", display, bare.median)
+    return bare
 
 
 def cp(src, dst):
