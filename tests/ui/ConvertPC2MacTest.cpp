@@ -53,12 +53,7 @@ std::vector<MacSound> MacSet(const std::vector<PcSound>& sounds) {
 
 TEST(ConvertPC2Mac, GameSetIsListedReportedAndWrittenByteForByte) {
     const std::vector<PcSound> sounds = GameSet();
-    std::vector<std::int64_t> offsets;
-    std::int64_t offset = 16 + 28 * 323;
-    for (const PcSound& sound : sounds) {
-        offsets.push_back(offsets.size() == 30 ? 0 : offset);
-        offset += static_cast<std::int64_t>(sound.samples.size());
-    }
+    const std::vector<std::int64_t> offsets = OffsetsWithStray(sounds, 30, 0);
     const ConversionFolder folder;
     const auto input = folder.File("Sounds.cc2");
     const auto output = folder.File("CC sounds");

@@ -48,18 +48,12 @@ std::vector<std::string> PercentSteps(int count, int upTo) {
 
 TEST(ExtractAsWaves, GameSetGivesOneWaveFilePerEntryThatSoundToolsRead) {
     const std::vector<PcSound> sounds = GameSet();
-    // A record whose dataOffset points elsewhere: the samples follow one another regardless.
-    std::vector<std::int64_t> offsets;
-    std::int64_t offset = 16 + 28 * 323;
-    for (const PcSound& sound : sounds) {
-        offsets.push_back(offsets.size() == 30 ? 12 : offset);
-        offset += static_cast<std::int64_t>(sound.samples.size());
-    }
     const ConversionFolder folder;
     const auto input = folder.File("Sounds.cc2");
     const auto out = folder.File("out");
     std::filesystem::create_directory(out);
-    WriteFile(input, PcSoundFile(sounds, offsets));
+    // A record whose dataOffset points elsewhere: the samples follow one another regardless.
+    WriteFile(input, PcSoundFile(sounds, OffsetsWithStray(sounds, 30, 12)));
 
     const CaseResult run = folder.Run("tab 2\nopen " + input.string() + "\nfolder " + out.string() +
                                       "\nclick PushButtonExtractAsWave");
