@@ -59,7 +59,7 @@ TEST(ExtractAsWaves, GameSetGivesOneWaveFilePerEntryThatSoundToolsRead) {
                                       "\nclick PushButtonExtractAsWave");
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(FolderFiles(out), WavesOf(sounds, sounds.size()));
-    for (const std::size_t i : {0, 5, 7, 45, 322}) {
+    for (const std::size_t i : {0u, 5u, 7u, 45u, 322u}) {
         SCOPED_TRACE(i);
         const SoundToolView view = ReadWithSoundTool(out / ("Wave" + EntryNumber(i) + ".wav"));
         ASSERT_TRUE(view.opened);
