@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QTableView>
 #include <QTest>
 
 #include "runtime/gui/Application.h"
@@ -108,6 +110,86 @@ TEST(Controls, ListboxCellsRowsAndAlignment) {
     EXPECT_EQ(list->CellAlignment(0, 2), Listbox::kAlignRight);
     list->DeleteAllRows();
     EXPECT_EQ(list->ListCount(), 0);
+    window->Close();
+}
+
+// Operations add hundreds of rows and set their cells one call at a time: the view hears of
+// them once per pass of the event loop, and then shows every row as the program set it.
+TEST(Controls, ListViewHearsOfRowsOncePerPassAndShowsThemAll) {
+    auto* window = Window::Open<TestWindow>();
+    auto* list = window->Control<Listbox>("List");
+    QAbstractItemModel* model = static_cast<QTableView*>(list->Widget())->model();
+    int insertions = 0;
+    int changes = 0;
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { ++changes; });
+    list->AddRow("first");
+    QApplication::processEvents();
+    for (int i = 1; i < 300; ++i) {
+        list->AddRow(std::to_string(i));
+        list->SetCell(i, 1, "b" + std::to_string(i));
+        list->SetCellAlignment(i, 2, Listbox::kAlignRight);
+    }
+    list->SetCell(0, 2, "changed");
+    list->SetCellAlignment(0, 1, Listbox::kAlignCenter);
+    // The program sees its rows at once.
+    EXPECT_EQ(list->ListCount(), 300);
+    EXPECT_EQ(list->Cell(299, 1), "b299");
+    EXPECT_EQ(list->CellAlignment(299, 2), Listbox::kAlignRight);
+    QApplication::processEvents();
+    EXPECT_EQ(insertions, 2);  // the first row, then the other 299 in one go
+    EXPECT_EQ(changes, 1);     // the first row's new cells
+    ASSERT_EQ(model->rowCount(), 300);
+    const auto horizontal = [&](int row, int column) {
+        return model->index(row, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+               Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(model->index(299, 0).data().toString(), "299");
+    EXPECT_EQ(model->index(299, 1).data().toString(), "b299");
+    EXPECT_EQ(horizontal(299, 2), Qt::AlignRight);
+    EXPECT_EQ(model->index(0, 2).data().toString(), "changed");
+    EXPECT_EQ(horizontal(0, 1), Qt::AlignHCenter);
+    EXPECT_EQ(horizontal(0, 0), Qt::AlignLeft);
+    // Rows cleared before the view heard of them are never told.
+    list->AddRow("gone");
+    list->DeleteAllRows();
+    QApplication::processEvents();
+    EXPECT_EQ(model->rowCount(), 0);
+    list->AddRow("again");
+    QApplication::processEvents();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->index(0, 0).data().toString(), "again");
+    window->Close();
+}
+
+// A bar stepped once per entry is painted once per pass of the event loop, at its last value,
+// not once per step.
+TEST(Controls, ProgressBarPaintsOncePerPassAtItsLastValue) {
+    auto* window = Window::Open<TestWindow>();
+    window->Control<TabPanel>("Tabs")->SetValue(1);
+    auto* bar = window->Control<ProgressBar>("Bar");
+    bar->SetVisible(true);
+    QApplication::processEvents();
+    class PaintCounter : public QObject {
+      public:
+        using QObject::QObject;
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter(bar->Widget());
+    bar->Widget()->installEventFilter(&counter);
+    bar->SetMaximum(200);
+    for (int i = 0; i < 200; ++i) bar->SetValue(i);
+    EXPECT_EQ(counter.paints, 0);
+    QApplication::processEvents();
+    EXPECT_LE(counter.paints, 1);
+    auto* widget = static_cast<QProgressBar*>(bar->Widget());
+    EXPECT_EQ(widget->maximum(), 200);
+    EXPECT_EQ(widget->value(), 199);
+    EXPECT_EQ(bar->Value(), 199);
+    bar->Widget()->removeEventFilter(&counter);
     window->Close();
 }
 

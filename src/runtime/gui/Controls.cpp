@@ -61,6 +61,21 @@ QWidget* Prepared(QWidget* widget, Window& owner, const ControlRecord& record) {
     return widget;
 }
 
+// QProgressBar repaints at once for every value that moves it by a chunk, and on X sends the
+// pixels to the server each time; operations step their bar once per entry. This one takes
+// each value with its repainting held back, and is painted on the next pass of the event loop
+// with the window's other changes (RuntimeBackgroundTask runs one twenty times a second while
+// an operation works).
+class SteppedProgressBar : public QProgressBar {
+  public:
+    void Show(int maximum, int value) {
+        setUpdatesEnabled(false);
+        setRange(0, maximum);
+        setValue(value);
+        setUpdatesEnabled(true);  // asks for the paint of the next pass
+    }
+};
+
 }  // namespace
 
 // ---- RectControl ----
@@ -195,25 +210,26 @@ void EditField::Describe(QJsonObject& out) const {
 
 // ---- Listbox ----
 
-// The rows of a list box, kept as the program wrote them.
+// The rows of a list box, kept as the program wrote them. Operations add a row and set its
+// cells one call at a time, hundreds of rows in a go; the view hears of new and changed rows
+// once per pass of the event loop (RuntimeBackgroundTask runs one twenty times a second while
+// an operation works), so it lays out, scrolls and paints once per pass instead of once per
+// call, and shows every row as it comes.
 class ListboxModel : public QAbstractTableModel {
   public:
     ListboxModel(int columns, std::vector<std::string> headings)
         : columns_(columns), headings_(std::move(headings)) {}
 
-    int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(cells_.size());
-    }
+    // What the view knows of: the rows it has been told about.
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : told_; }
     int columnCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : columns_;
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid()) return {};
-        const auto row = static_cast<std::size_t>(index.row());
-        const auto column = static_cast<std::size_t>(index.column());
-        if (role == Qt::DisplayRole) return Displayed(cells_[row][column]);
+        if (!index.isValid() || index.row() >= told_) return {};
+        if (role == Qt::DisplayRole) return Displayed(Cell(index.row(), index.column()));
         if (role == Qt::TextAlignmentRole) {
-            const int alignment = alignments_[row][column];
+            const int alignment = Alignment(index.row(), index.column());
             const Qt::Alignment horizontal = alignment == Listbox::kAlignRight    ? Qt::AlignRight
                                              : alignment == Listbox::kAlignCenter ? Qt::AlignHCenter
                                                                                   : Qt::AlignLeft;
@@ -233,65 +249,88 @@ class ListboxModel : public QAbstractTableModel {
         beginResetModel();
         cells_.clear();
         alignments_.clear();
+        rows_ = 0;
+        told_ = 0;
         changedFirst_ = -1;
         endResetModel();
     }
     void Append(std::string_view first) {
-        const int row = static_cast<int>(cells_.size());
-        beginInsertRows({}, row, row);
-        cells_.emplace_back(static_cast<std::size_t>(columns_));
-        alignments_.emplace_back(static_cast<std::size_t>(columns_), 0);
-        cells_.back()[0] = std::string(first);
-        endInsertRows();
+        cells_.resize(cells_.size() + static_cast<std::size_t>(columns_));
+        alignments_.resize(cells_.size(), Listbox::kAlignDefault);
+        cells_[At(rows_, 0)] = std::string(first);
+        ++rows_;
+        TellLater();
     }
+    // Every row the program added, told to the view or not yet.
+    std::int32_t Rows() const { return rows_; }
     bool Valid(std::int32_t row, std::int32_t column) const {
-        return row >= 0 && column >= 0 && static_cast<std::size_t>(row) < cells_.size() &&
-               column < columns_;
+        return row >= 0 && column >= 0 && row < rows_ && column < columns_;
     }
     const std::string& Cell(std::int32_t row, std::int32_t column) const {
-        return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+        return cells_[At(row, column)];
     }
     void SetCell(std::int32_t row, std::int32_t column, std::string_view text) {
-        cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::string(text);
+        cells_[At(row, column)] = std::string(text);
         Changed(row);
     }
     int Alignment(std::int32_t row, std::int32_t column) const {
-        return alignments_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+        return alignments_[At(row, column)];
     }
     void SetAlignment(std::int32_t row, std::int32_t column, int alignment) {
-        alignments_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = alignment;
+        alignments_[At(row, column)] = alignment;
         Changed(row);
     }
     int Columns() const { return columns_; }
 
   private:
-    // Operations set a row's cells one by one; the list hears of the changed rows once, when
-    // the event loop next runs, instead of once per cell.
+    std::size_t At(std::int32_t row, std::int32_t column) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+               static_cast<std::size_t>(column);
+    }
     void Changed(std::int32_t row) {
+        if (row >= told_) return;  // the view gets the row with its cells as they are then
         if (changedFirst_ < 0) {
             changedFirst_ = changedLast_ = row;
-            QTimer::singleShot(0, this, [this] { TellChanges(); });
         } else {
             changedFirst_ = std::min(changedFirst_, row);
             changedLast_ = std::max(changedLast_, row);
         }
+        TellLater();
     }
-    void TellChanges() {
-        if (changedFirst_ < 0) return;
-        const int last = std::min<int>(changedLast_, static_cast<int>(cells_.size()) - 1);
-        if (changedFirst_ <= last) {
-            emit dataChanged(index(changedFirst_, 0), index(last, columns_ - 1),
-                             {Qt::DisplayRole, Qt::TextAlignmentRole});
+    void TellLater() {
+        if (tellPending_) return;
+        tellPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            tellPending_ = false;
+            Tell();
+        });
+    }
+    void Tell() {
+        if (changedFirst_ >= 0) {
+            const int last = std::min(changedLast_, told_ - 1);
+            if (changedFirst_ <= last) {
+                emit dataChanged(index(changedFirst_, 0), index(last, columns_ - 1),
+                                 {Qt::DisplayRole, Qt::TextAlignmentRole});
+            }
+            changedFirst_ = -1;
         }
-        changedFirst_ = -1;
+        if (told_ < rows_) {
+            beginInsertRows({}, told_, rows_ - 1);
+            told_ = rows_;
+            endInsertRows();
+        }
     }
 
-    std::int32_t changedFirst_ = -1;  // -1: nothing waiting
-    std::int32_t changedLast_ = -1;
     int columns_;
     std::vector<std::string> headings_;
-    std::vector<std::vector<std::string>> cells_;
-    std::vector<std::vector<int>> alignments_;
+    // Row after row, columns_ to a row.
+    std::vector<std::string> cells_;
+    std::vector<int> alignments_;
+    std::int32_t rows_ = 0;
+    std::int32_t told_ = 0;
+    std::int32_t changedFirst_ = -1;  // -1: no told row changed since the view last heard
+    std::int32_t changedLast_ = -1;
+    bool tellPending_ = false;
 };
 
 Listbox::Listbox(Window& owner, const ControlRecord& record)
@@ -354,7 +393,7 @@ void Listbox::AddRow(std::string_view firstCell) {
 }
 
 std::int32_t Listbox::ListCount() const {
-    return model_->rowCount({});
+    return model_->Rows();
 }
 std::int32_t Listbox::ColumnCount() const {
     return model_->Columns();
@@ -445,7 +484,7 @@ void PopupMenu::Describe(QJsonObject& out) const {
 // ---- ProgressBar ----
 
 ProgressBar::ProgressBar(Window& owner, const ControlRecord& record)
-    : RectControl(owner, record, Prepared(new QProgressBar(), owner, record)),
+    : RectControl(owner, record, Prepared(new SteppedProgressBar(), owner, record)),
       bar_(static_cast<QProgressBar*>(Widget())),
       value_(record.value),
       maximum_(record.maximum) {
@@ -456,8 +495,7 @@ ProgressBar::ProgressBar(Window& owner, const ControlRecord& record)
 void ProgressBar::Show() {
     // A bar with nothing to count shows empty rather than busy.
     const int maximum = std::max(1, maximum_);
-    bar_->setRange(0, maximum);
-    bar_->setValue(std::clamp(value_, 0, maximum));
+    static_cast<SteppedProgressBar*>(bar_)->Show(maximum, std::clamp(value_, 0, maximum));
 }
 
 void ProgressBar::SetValue(std::int32_t value) {
