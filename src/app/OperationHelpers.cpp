@@ -41,12 +41,36 @@ std::string OutputReplacesInputText(const rt::FolderItem& output) {
 void ReportFailure(ZerlMainWindow& window, const std::string& text) {
     rt::MsgBox(text);
     window.MakeProtocol(text);
+    window.NoteOperationFailure(text);
 }
 
 std::string WriteFailureText(const rt::BinaryStream& out, const rt::FolderItem& output) {
+    // The input's name is in the error: say which file was not written.
+    if (out.SourceFailed()) {
+        return out.Error() + " '" + output.AbsolutePath() + "' was not written.";
+    }
     const std::string error =
         out.Error().empty() ? "Cannot write to '" + output.AbsolutePath() + "'." : out.Error();
     return error + " The file was not written.";
+}
+
+void ZerlMainWindow::NoteOperationFailure(const std::string& text) {
+    if (!operationFailure_) operationFailure_ = text;
+}
+
+void ZerlMainWindow::RunWithClosingLine(std::string_view textControl,
+                                        const std::function<std::string()>& operation) {
+    operationFailure_.reset();
+    const std::string closing = operation();
+    auto* text = Find<rt::StaticText>(textControl);
+    if (operationFailure_) {
+        // The failure is in the protocol already.
+        text->SetText(*operationFailure_);
+    } else {
+        text->SetText(closing);
+        MakeProtocol(closing);
+    }
+    operationFailure_.reset();
 }
 
 }  // namespace zerl

@@ -29,10 +29,14 @@ bool IsSameFile(const rt::FolderItem& input, const rt::FolderItem& output);
 std::string OutputReplacesInputText(const rt::FolderItem& output);
 
 // Tells the user why an operation stopped: a message box, then the same line in the protocol.
+// The handler learns of it too and shows the text in place of its closing line (see
+// ZerlMainWindow::RunWithClosingLine). For failures only: a warning after which the operation
+// goes on is a message box or a protocol line of its own.
 void ReportFailure(ZerlMainWindow& window, const std::string& text);
 
 // What we tell the user when writing output failed: the stream's own words, which name the
-// file, and that nothing took its name.
+// file (the input, when it gave fewer bytes than it held at first), and that nothing took the
+// output's name.
 std::string WriteFailureText(const rt::BinaryStream& out, const rt::FolderItem& output);
 
 }  // namespace zerl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,23 @@ class ZerlMainWindow : public rt::Window {
     // The error protocol: one row per text, at the end.
     void MakeProtocol(std::string_view text);
 
+    // How an operation tells its button's handler that it failed. Handlers whose operation
+    // ends with a closing line ("323 entries written to PC file.") run it through
+    // RunWithClosingLine:
+    //     RunWithClosingLine("StaticTextPCWasWritten",
+    //                        [this] { return rt::Str(ConvertMac2PC()) + " entries written ..."; });
+    // The lambda runs the operation and gives the closing line; the line goes to the text
+    // control and the protocol. An operation that fails (it refuses its input, a write fails,
+    // the output would replace the input) calls ReportFailure (app/OperationHelpers.h): a
+    // message box, the protocol line, and the text noted for the handler, which then shows
+    // that text in the control instead and adds no closing line, so that nothing claims
+    // entries were written. Ends the operation is meant to have (a cancelled dialog, a file
+    // that cannot be created) report no failure, and the closing line stands.
+    void RunWithClosingLine(std::string_view textControl,
+                            const std::function<std::string()>& operation);
+    // Notes that the running operation failed; the first text noted is the one shown.
+    void NoteOperationFailure(const std::string& text);
+
     static std::int32_t HiByte(std::int32_t x);
     static std::int32_t HiWord(std::int32_t x);
     static std::int32_t LoByte(std::int32_t x);
@@ -125,6 +143,8 @@ class ZerlMainWindow : public rt::Window {
   private:
     void _CreateControls0();
     void BindControlEvents();
+
+    std::optional<std::string> operationFailure_;  // see RunWithClosingLine
 };
 
 }  // namespace zerl

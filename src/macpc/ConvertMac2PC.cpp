@@ -15,10 +15,9 @@
 namespace zerl {
 
 void ZerlMainWindow::PushButtonMacToPC_Action() {
-    const std::int32_t n = ConvertMac2PC();
-    const std::string closing = rt::Str(n) + " entries written to PC file.";
-    Find<rt::StaticText>("StaticTextPCWasWritten")->SetText(closing);
-    MakeProtocol(closing);
+    RunWithClosingLine("StaticTextPCWasWritten", [this] {
+        return rt::Str(ConvertMac2PC()) + " entries written to PC file.";
+    });
 }
 
 std::int32_t ZerlMainWindow::ConvertMac2PC() {

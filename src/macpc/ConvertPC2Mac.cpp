@@ -15,10 +15,9 @@
 namespace zerl {
 
 void ZerlMainWindow::PushButtonPCtoMAC_Action() {
-    const std::int32_t n = ConvertPC2Mac();
-    const std::string closing = rt::Str(n) + " entries written to MAC file.";
-    Find<rt::StaticText>("StaticTextPCWasWritten")->SetText(closing);
-    MakeProtocol(closing);
+    RunWithClosingLine("StaticTextPCWasWritten", [this] {
+        return rt::Str(ConvertPC2Mac()) + " entries written to MAC file.";
+    });
 }
 
 std::int32_t ZerlMainWindow::ConvertPC2Mac() {

@@ -13,7 +13,8 @@ struct DataPiece {
     DataPiece() = default;
     DataPiece(rt::Bytes held) : bytes(std::move(held)) {}  // NOLINT: bytes are a piece
 
-    // count bytes of source from position on; a reader past its end gives what is there.
+    // count bytes of source from position on. The source must hold them all: a writer's table
+    // has promised them, so a source that gives fewer fails the write (see WritePiece).
     static DataPiece FromStream(rt::BinaryStream& source, std::int64_t position,
                                 std::int64_t count) {
         DataPiece piece;
@@ -29,14 +30,16 @@ struct DataPiece {
     std::int64_t count = 0;
 };
 
-// Writes the piece to out; for a stretch of a file, the source's position moves past it.
-inline void WritePiece(rt::BinaryStream& out, const DataPiece& piece) {
+// Writes the piece to out; for a stretch of a file, the source's position moves past it. A
+// stretch the source cannot give whole (it became shorter while we read it) fails out, with
+// out.SourceFailed() set and a reason that names the source. False when out has failed.
+inline bool WritePiece(rt::BinaryStream& out, const DataPiece& piece) {
     if (!piece.source) {
         out.Write(piece.bytes);
-        return;
+        return !out.Failed();
     }
     piece.source->SetPosition(piece.position);
-    out.CopyFrom(*piece.source, piece.count);
+    return out.CopyAllFrom(*piece.source, piece.count);
 }
 
 }  // namespace zerl

@@ -1,6 +1,7 @@
 // Reading a PC sound file's header and records and listing them in ListBoxPC: the first step
 // of every operation that reads a PC sound file.
 #include "app/App.h"
+#include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
@@ -30,8 +31,8 @@ PcSoundFileListing ZerlMainWindow::ListPCsoundfile() {
     }
     // The table holds entries 0 to 400 only; reading on would lose the rest silently.
     if (header.entryCount > kPcEntryCapacity) {
-        rt::MsgBox("Cannot process more than " + rt::Str(kPcEntryCapacity) +
-                   " entries. Process stopped.");
+        ReportFailure(*this, "Cannot process more than " + rt::Str(kPcEntryCapacity) +
+                                 " entries. Process stopped.");
         in->Close();
         listing.stopped = true;
         return listing;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -58,6 +59,29 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, std::int64_t o
     return true;
 }
 
+std::atomic<bool> gUseUnnamedTemporaryFiles{true};
+
+// An unnamed file in the folder the target will be in, so that it can be linked there.
+int OpenUnnamedBeside(const std::filesystem::path& target) {
+    if (!gUseUnnamedTemporaryFiles) return -1;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    return ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0644);
+}
+
+// Gives the unnamed file open as fd the name `name`; false with errno set when it cannot.
+bool LinkUnnamed(int fd, const std::filesystem::path& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // Without /proc: the direct way, which some systems allow only to privileged programs.
+    const int viaProc = errno;
+    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (viaProc != ENOENT) errno = viaProc;
+    return false;
+}
+
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
     static std::mt19937_64 random{std::random_device{}()};
     char suffix[17];
@@ -91,9 +115,14 @@ std::unique_ptr<BinaryStream> BinaryStream::OpenForReading(const std::filesystem
     }
     std::unique_ptr<BinaryStream> stream(new BinaryStream());
     stream->fd_ = fd;
+    stream->target_ = path;
     stream->length_ = static_cast<std::int64_t>(info.st_size);
     stream->buffer_.resize(kBufferSize);
     return stream;
+}
+
+void BinaryStream::UseUnnamedTemporaryFiles(bool use) {
+    gUseUnnamedTemporaryFiles = use;
 }
 
 std::unique_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::filesystem::path& path,
@@ -101,8 +130,13 @@ std::unique_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::filesyst
                                                              const std::string& macCreator) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) return nullptr;
-    const std::filesystem::path temporary = TemporaryBeside(path);
-    const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // File systems without unnamed files (and old kernels) refuse O_TMPFILE; they get a named one.
+    std::filesystem::path temporary;
+    int fd = OpenUnnamedBeside(path);
+    if (fd < 0) {
+        temporary = TemporaryBeside(path);
+        fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    }
     if (fd < 0) return nullptr;
     std::unique_ptr<BinaryStream> stream(new BinaryStream());
     stream->fd_ = fd;
@@ -120,10 +154,18 @@ void BinaryStream::Fail(const std::string& what, int errorNumber) {
     if (error_.empty()) error_ = what + ": " + Describe(errorNumber) + ".";
 }
 
+void BinaryStream::FailWriting(int errorNumber) {
+    Fail("Cannot write to '" + target_.string() + "'", errorNumber);
+}
+
+void BinaryStream::FailPlacing(int errorNumber) {
+    Fail("Cannot put '" + target_.string() + "' in place", errorNumber);
+}
+
 bool BinaryStream::FlushWrites() {
     if (pending_.empty()) return !Failed();
     if (!Failed() && !WriteAll(fd_, pending_.data(), pending_.size(), pendingStart_)) {
-        Fail("Cannot write to '" + target_.string() + "'", errno);
+        FailWriting(errno);
     }
     pending_.clear();
     return !Failed();
@@ -223,7 +265,7 @@ void BinaryStream::Write(std::span<const std::uint8_t> bytes) {
         pendingStart_ = position_;
         if (bytes.size() >= kBufferSize) {
             if (!Failed() && !WriteAll(fd_, bytes.data(), bytes.size(), position_)) {
-                Fail("Cannot write to '" + target_.string() + "'", errno);
+                FailWriting(errno);
             }
             position_ += static_cast<std::int64_t>(bytes.size());
             length_ = std::max(length_, position_);
@@ -261,13 +303,35 @@ std::int64_t BinaryStream::CopyFrom(BinaryStream& source, std::int64_t count) {
                                     static_cast<off_t>(source.position_ + done));
         pending_.resize(held + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;  // the source ended early
+        if (got < 0) {
+            Fail("Cannot read '" + source.target_.string() + "'", errno);
+            sourceFailed_ = true;
+            break;
+        }
+        if (got == 0) break;  // the source ended early
         done += got;
     }
     source.position_ += done;
     position_ += done;
     length_ = std::max(length_, position_);
     return done;
+}
+
+bool BinaryStream::CopyAllFrom(BinaryStream& source, std::int64_t count) {
+    if (count <= 0 || Failed()) return !Failed();
+    const std::int64_t missing = count - CopyFrom(source, count);
+    if (missing > 0 && !Failed()) {
+        sourceFailed_ = true;
+        struct stat info {};
+        const bool shrank = ::fstat(source.fd_, &info) == 0 && info.st_size < source.length_;
+        error_ = "Cannot read all of '";
+        error_ += source.target_.string();
+        error_ += shrank ? "': the file became shorter while it was read; another program may "
+                           "have changed it."
+                         : "': it ends " + std::to_string(missing) +
+                               " bytes before the data it should hold.";
+    }
+    return !Failed();
 }
 
 void BinaryStream::WriteByte(std::int32_t value) {
@@ -332,22 +396,64 @@ bool BinaryStream::Close() {
     std::error_code ignored;
     const bool replacing = std::filesystem::exists(target_, ignored);
     if (!Failed() && replacing && ::fsync(fd_) != 0 && errno != EINVAL) {
-        Fail("Cannot write to '" + target_.string() + "'", errno);
+        FailWriting(errno);
     }
-    if (!Failed()) {
-        const int closeResult = ::close(fd_);
-        fd_ = -1;
-        if (closeResult != 0) Fail("Cannot write to '" + target_.string() + "'", errno);
-    }
-    if (!Failed() && !macType_.empty()) SetFinderInfo(temporary_, macType_, macCreator_);
-    if (!Failed() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        Fail("Cannot put '" + target_.string() + "' in place", errno);
+    // On the open file: an unnamed one has no path to set it by.
+    if (!Failed() && !macType_.empty()) SetFinderInfo(fd_, macType_, macCreator_);
+    if (temporary_.empty()) {
+        if (!Failed()) LinkInPlace(replacing);
+    } else {
+        if (!Failed()) {
+            const int closeResult = ::close(fd_);
+            fd_ = -1;
+            if (closeResult != 0) FailWriting(errno);
+        }
+        if (!Failed() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+            FailPlacing(errno);
+        }
     }
     if (Failed()) {
         Discard();
         return false;
     }
+    // Linked in place, an unnamed file is complete; closing it has nothing left to report.
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     closed_ = true;
+    return true;
+}
+
+bool BinaryStream::LinkInPlace(bool replacing) {
+    // A new name is taken directly; a file of that name that appeared meanwhile is replaced
+    // like any earlier file.
+    if (!replacing) {
+        if (LinkUnnamed(fd_, target_)) return true;
+        if (errno != EEXIST) {
+            FailPlacing(errno);
+            return false;
+        }
+        if (::fsync(fd_) != 0 && errno != EINVAL) {
+            FailWriting(errno);
+            return false;
+        }
+    }
+    // An earlier file is replaced in one step: linked under a hidden name, renamed over it.
+    // Only a crash between the two leaves that name behind.
+    std::filesystem::path hidden = TemporaryBeside(target_);
+    bool linked = LinkUnnamed(fd_, hidden);
+    for (int attempt = 0; !linked && errno == EEXIST && attempt < 8; ++attempt) {
+        hidden = TemporaryBeside(target_);
+        linked = LinkUnnamed(fd_, hidden);
+    }
+    if (!linked) {
+        FailPlacing(errno);
+        return false;
+    }
+    if (std::rename(hidden.c_str(), target_.c_str()) != 0) {
+        FailPlacing(errno);
+        ::unlink(hidden.c_str());
+        return false;
+    }
     return true;
 }
 

@@ -17,9 +17,11 @@ namespace rt {
 // (negative or past the end) reads nothing.
 //
 // A stream made by FolderItem::CreateBinaryFile writes into a temporary file beside its
-// target; Close() moves it into place only when every write succeeded. A failed write, a
-// failed Close() or a stream destroyed without Close() leaves any earlier file of the target's
-// name untouched and removes the temporary file.
+// target; Close() puts it in place only when every write succeeded. A failed write, a failed
+// Close() or a stream destroyed without Close() leaves any earlier file of the target's name
+// untouched and removes the temporary file. Where the file system allows it the temporary file
+// has no name at all (O_TMPFILE) and is linked in place by Close(), so that a program killed
+// while writing leaves nothing behind; elsewhere it is a hidden ".NAME.part-..." file.
 class BinaryStream {
   public:
     ~BinaryStream();
@@ -50,6 +52,11 @@ class BinaryStream {
     // Write would, through the write buffer (no buffer of count bytes). Both positions move on
     // by what was copied, which is less than count where the source ends.
     std::int64_t CopyFrom(BinaryStream& source, std::int64_t count);
+    // As CopyFrom, for a writer that promised count bytes: when the source gives fewer (it
+    // ends early, became shorter since it was opened, or cannot be read), this stream fails
+    // with a reason that names the source, and Close() will not put the file in place.
+    // False when this stream has failed.
+    bool CopyAllFrom(BinaryStream& source, std::int64_t count);
 
     std::int64_t Position() const { return position_; }
     void SetPosition(std::int64_t position);
@@ -61,20 +68,29 @@ class BinaryStream {
     bool Failed() const { return !error_.empty(); }
     // What went wrong, in words a user can act on; empty when nothing did.
     const std::string& Error() const { return error_; }
+    // The failure is the source's (see CopyAllFrom): Error() names the source, not this file.
+    bool SourceFailed() const { return sourceFailed_; }
+
+    // Unnamed temporary files are used where the file system has them. Tests turn them off to
+    // try the named ones that other file systems get.
+    static void UseUnnamedTemporaryFiles(bool use);
 
   private:
     BinaryStream() = default;
     bool Fill();
     bool FlushWrites();
     void Fail(const std::string& what, int errorNumber);
+    void FailWriting(int errorNumber);
+    void FailPlacing(int errorNumber);
     void Discard();
+    bool LinkInPlace(bool replacing);
 
     int fd_ = -1;
     bool writable_ = false;
     bool littleEndian_ = false;
     bool closed_ = false;
-    std::filesystem::path target_;     // the name the user chose (written files)
-    std::filesystem::path temporary_;  // where the bytes go until Close()
+    std::filesystem::path target_;     // the file read, or the name chosen for a written file
+    std::filesystem::path temporary_;  // where the bytes go until Close(); empty when unnamed
     std::string macType_;
     std::string macCreator_;
     std::int64_t position_ = 0;
@@ -87,6 +103,7 @@ class BinaryStream {
     Bytes pending_;
     std::int64_t pendingStart_ = 0;
     std::string error_;
+    bool sourceFailed_ = false;
 };
 
 }  // namespace rt

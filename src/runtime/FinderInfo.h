@@ -10,6 +10,8 @@ namespace rt {
 // Returns false when it could not be attached; the file is fine all the same.
 bool SetFinderInfo(const std::filesystem::path& file, const std::string& macType,
                    const std::string& macCreator);
+// The same for an open file, one that may have no name yet.
+bool SetFinderInfo(int fd, const std::string& macType, const std::string& macCreator);
 
 struct MacTypeAndCreator {
     std::string type;

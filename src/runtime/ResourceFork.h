@@ -22,9 +22,9 @@ class Sound;
 //
 // One object per file (by canonical path), shared by everyone who opens it, so that two opens
 // never overwrite each other and every reader sees every change at once. Changes reach the disk
-// atomically (a temporary file beside the target, then a rename) on Close(), when the last
-// reference goes, and on FlushAll(), which the GUI calls after every event handler. A closed fork
-// answers like one without resources and writes nothing; opening the file again reads it anew.
+// atomically (a temporary file put in place when complete, see BinaryStream) on Close(), when the
+// last reference goes, and on FlushAll(), which the GUI calls after every event handler. A closed
+// fork answers like one without resources and writes nothing; opening the file again reads it anew.
 //
 // Not thread-safe beyond the registry of open forks: the GUI thread owns them.
 class ResourceFork : public std::enable_shared_from_this<ResourceFork> {

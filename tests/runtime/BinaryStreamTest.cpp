@@ -1,9 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 #include "TempDir.h"
 #include "runtime/BinaryStream.h"
@@ -211,10 +220,238 @@ TEST(BinaryStream, AFailedCopyFailsTheFile) {
     EXPECT_EQ(Slurp(dir.Path() / "target"), "earlier");
 }
 
+// The names in a folder, hidden ones too, sorted.
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A fresh folder on tmpfs as well as the one on the disk the tests use, where there is one.
+struct Folders {
+    TempDir disk;
+    TempDir other;
+    std::vector<std::filesystem::path> paths{disk.Path()};
+
+    Folders() {
+        struct statfs info {};
+        if (::statfs("/dev/shm", &info) != 0 || info.f_type != TMPFS_MAGIC) return;
+        const auto shm = std::filesystem::path("/dev/shm") / other.Path().filename();
+        if (std::filesystem::create_directory(shm)) paths.push_back(shm);
+    }
+    ~Folders() {
+        std::error_code ignored;
+        if (paths.size() > 1) std::filesystem::remove_all(paths[1], ignored);
+    }
+};
+
+// Whether the folder's file system has unnamed files (O_TMPFILE).
+bool HasUnnamedFiles(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+// The named temporary files of file systems without unnamed ones, while it lives.
+struct NamedTemporaryFiles {
+    NamedTemporaryFiles() { BinaryStream::UseUnnamedTemporaryFiles(false); }
+    ~NamedTemporaryFiles() { BinaryStream::UseUnnamedTemporaryFiles(true); }
+};
+
+// Both kinds of temporary file, on the disk and on tmpfs: while the stream writes, the folder
+// shows the earlier file and (named kind only) a hidden temporary; afterwards the new file
+// alone, with its type and creator, whether it replaced a file or took a new name.
+TEST(BinaryStream, TemporaryFilesOfBothKindsPutTheFileInPlaceOnlyWhenComplete) {
+    RegisterFileType("SOUN/Zerl", "Zerl", "SOUN", "");
+    const Folders folders;
+    for (const bool named : {false, true}) {
+        for (const auto& folder : folders.paths) {
+            for (const bool earlier : {true, false}) {
+                SCOPED_TRACE(folder.string() + (named ? ", named" : ", unnamed") +
+                             (earlier ? ", replacing" : ", new"));
+                // A file system without unnamed files gets named ones in any case.
+                const bool hidden = named || !HasUnnamedFiles(folder);
+                std::optional<NamedTemporaryFiles> namedFiles;
+                if (named) namedFiles.emplace();
+                const auto path = folder / "CC Sounds";
+                std::filesystem::remove(path);
+                if (earlier) Spit(path, "earlier");
+                auto out = FolderItem(path).CreateBinaryFile("SOUN/Zerl");
+                ASSERT_TRUE(out);
+                out->Write(Bytes(200000, 5));
+                out->WriteLong(0x01020304);
+                std::vector<std::string> during = Names(folder);
+                if (hidden) {
+                    ASSERT_EQ(during.size(), earlier ? 2u : 1u);
+                    EXPECT_TRUE(during[0].starts_with(".CC Sounds.part-")) << during[0];
+                    during.erase(during.begin());
+                }
+                EXPECT_EQ(during, earlier ? std::vector<std::string>{"CC Sounds"}
+                                          : std::vector<std::string>{});
+                if (earlier) {
+                    EXPECT_EQ(Slurp(path), "earlier");
+                }
+
+                ASSERT_TRUE(out->Close()) << out->Error();
+                EXPECT_EQ(Slurp(path), std::string(200000, 5) + "\x01\x02\x03\x04");
+                EXPECT_EQ(Names(folder), std::vector<std::string>{"CC Sounds"});
+                const auto info = GetFinderInfo(path);
+                if (!info.type.empty()) {
+                    EXPECT_EQ(info.type, "SOUN");
+                    EXPECT_EQ(info.creator, "Zerl");
+                }
+            }
+        }
+    }
+    DeregisterFileType("SOUN/Zerl");
+}
+
+// On a file system without unnamed files (FUSE mounts, for one) the named temporary file is
+// taken without being asked for. Such a folder is not at hand everywhere: the test runs where
+// ZERL_TEST_FOLDER_WITHOUT_O_TMPFILE names one (e.g. a bindfs mount).
+TEST(BinaryStream, FileSystemsWithoutUnnamedFilesGetTheNamedTemporaryFile) {
+    const char* folderName = std::getenv("ZERL_TEST_FOLDER_WITHOUT_O_TMPFILE");
+    if (folderName == nullptr) GTEST_SKIP() << "ZERL_TEST_FOLDER_WITHOUT_O_TMPFILE is not set";
+    const TempDir dir;
+    const auto folder = std::filesystem::path(folderName) / dir.Path().filename();
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const auto path = folder / "CC Sounds";
+    Spit(path, "earlier");
+    {
+        auto dropped = BinaryStream::CreateForWriting(path);
+        ASSERT_TRUE(dropped);
+        dropped->Write(Bytes(1000, 1));
+    }
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"CC Sounds"});
+    auto out = BinaryStream::CreateForWriting(path);
+    ASSERT_TRUE(out);
+    out->Write(Bytes(200000, 5));
+    const auto during = Names(folder);
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_TRUE(during[0].starts_with(".CC Sounds.part-")) << during[0];
+    EXPECT_EQ(Slurp(path), "earlier");
+    ASSERT_TRUE(out->Close()) << out->Error();
+    EXPECT_EQ(Slurp(path), std::string(200000, 5));
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"CC Sounds"});
+    std::filesystem::remove_all(folder);
+}
+
+// A program killed in the middle of a write, a copy among its writes: the folder holds the
+// earlier file, whole, and nothing else.
+TEST(BinaryStream, AProgramKilledWhileWritingLeavesNothingBehind) {
+    const Folders folders;
+    bool tried = false;
+    for (const auto& folder : folders.paths) {
+        SCOPED_TRACE(folder.string());
+        if (!HasUnnamedFiles(folder)) continue;  // named temporary files stay after a crash
+        tried = true;
+        const auto source = folders.disk.Path() / "source";
+        Spit(source, std::string(3000000, 's'));
+        const auto target = folder / "out.cc2";
+        Spit(target, "earlier");
+        const auto before = Names(folder);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto in = BinaryStream::OpenForReading(source);
+            auto out = BinaryStream::CreateForWriting(target);
+            if (in && out) {
+                out->Write(Bytes(500000, 1));
+                out->CopyFrom(*in, 3000000);
+                out->Write(Bytes(500000, 2));
+                (void)!::write(ready[1], "w", 1);
+            }
+            while (true) ::pause();
+        }
+        ::close(ready[1]);
+        char written = 0;
+        const bool wrote = ::read(ready[0], &written, 1) == 1;
+        ::close(ready[0]);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(wrote) << "the child could not write";
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(Names(folder), before);
+        EXPECT_EQ(Slurp(target), "earlier");
+        std::filesystem::remove(source);
+    }
+    if (!tried) GTEST_SKIP() << "no file system with unnamed files at hand";
+}
+
+// A copy that gets fewer bytes than it was asked for: the source became shorter after it was
+// opened (as when another program rewrites it), or ends before what the caller expected. The
+// new file does not take the target's name, and the reason names the source.
+TEST(BinaryStream, ACopyThatComesUpShortFailsTheFileAndNamesTheSource) {
+    struct Case {
+        std::string name;
+        std::uintmax_t truncateTo;  // after opening; 0: not truncated
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"truncated after opening", 6000,
+         "': the file became shorter while it was read; another program may have changed it."},
+        {"truncated to nothing", 1,
+         "': the file became shorter while it was read; another "
+         "program may have changed it."},
+        {"ends before the count", 0, "': it ends 2000 bytes before the data it should hold."},
+    };
+    for (const bool named : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + (named ? ", named" : ", unnamed"));
+            std::optional<NamedTemporaryFiles> namedFiles;
+            if (named) namedFiles.emplace();
+            TempDir dir;
+            const auto source = dir.Path() / "in.cc2";
+            const auto target = dir.Path() / "out";
+            Spit(source, std::string(10000, 'x'));
+            Spit(target, "earlier");
+            auto in = BinaryStream::OpenForReading(source);
+            auto out = BinaryStream::CreateForWriting(target);
+            ASSERT_TRUE(in && out);
+            if (c.truncateTo > 0) std::filesystem::resize_file(source, c.truncateTo);
+            out->Write(Bytes{1, 2, 3});
+            in->SetPosition(2000);
+            EXPECT_TRUE(out->CopyAllFrom(*in, 0));
+            EXPECT_FALSE(out->CopyAllFrom(*in, 10000));
+            EXPECT_TRUE(out->SourceFailed());
+            EXPECT_EQ(out->Error(), "Cannot read all of '" + source.string() + c.reason);
+            // Later copies and writes change nothing of that.
+            EXPECT_FALSE(out->CopyAllFrom(*in, 1));
+            EXPECT_FALSE(out->Close());
+            EXPECT_EQ(Slurp(target), "earlier");
+            EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"in.cc2", "out"}));
+        }
+    }
+}
+
+TEST(BinaryStream, AWholeCopyDoesNotFail) {
+    TempDir dir;
+    Spit(dir.Path() / "in", std::string(5000, 'y'));
+    auto in = BinaryStream::OpenForReading(dir.Path() / "in");
+    auto out = BinaryStream::CreateForWriting(dir.Path() / "out");
+    ASSERT_TRUE(in && out);
+    in->SetPosition(1000);
+    EXPECT_TRUE(out->CopyAllFrom(*in, 4000));
+    EXPECT_FALSE(out->SourceFailed());
+    ASSERT_TRUE(out->Close());
+    EXPECT_EQ(Slurp(dir.Path() / "out"), std::string(4000, 'y'));
+}
+
 TEST(BinaryStream, CannotCreateInAMissingFolderOrOverAFolder) {
     TempDir dir;
     EXPECT_FALSE(BinaryStream::CreateForWriting(dir.Path() / "missing" / "file"));
     EXPECT_FALSE(BinaryStream::CreateForWriting(dir.Path()));
+    {
+        const NamedTemporaryFiles named;
+        EXPECT_FALSE(BinaryStream::CreateForWriting(dir.Path() / "missing" / "file"));
+    }
     EXPECT_FALSE(BinaryStream::OpenForReading(dir.Path() / "missing"));
     EXPECT_FALSE(BinaryStream::OpenForReading(dir.Path()));
 }

@@ -57,8 +57,10 @@ class ConversionFolder {
     }
 
     // Runs the listing, then caseScript (dialog answers and the click). A file size limit
-    // above 0 applies to the program, so that its writes beyond it fail.
-    CaseResult Run(const std::string& caseScript, std::int64_t fileSizeLimit = 0) const {
+    // above 0 applies to the program, so that its writes beyond it fail. beforeOutput, when
+    // given, is called at the moment the program starts to create a file in FilesPath().
+    CaseResult Run(const std::string& caseScript, std::int64_t fileSizeLimit = 0,
+                   const std::function<void()>& beforeOutput = {}) const {
         std::vector<MacSound> prefill(kPrefillRows);
         for (std::size_t i = 0; i < prefill.size(); ++i) prefill[i].samples = {0x80};
         const auto prefillPath = dir_.Path() / "prefill.snd";
@@ -69,7 +71,9 @@ class ConversionFolder {
 
         std::optional<LimitedFileSize> limit;
         if (fileSizeLimit > 0) limit.emplace(fileSizeLimit);
-        const ScriptedRun run(script, dir_.Path());
+        const ScriptedRun run = beforeOutput
+                                    ? ScriptedRun(script, dir_.Path(), {FilesPath(), beforeOutput})
+                                    : ScriptedRun(script, dir_.Path());
         limit.reset();
 
         CaseResult result;
@@ -187,13 +191,18 @@ struct ConversionCase {
     std::function<void(const std::filesystem::path& input)> makeInput = {};  // may write nothing
     std::string answers = {};  // script lines before the click
     std::vector<std::string> msgboxes = {};
-    std::vector<std::string> protocol = {};  // rows the case adds, its closing line last
-    std::optional<std::size_t> rows = {};    // rows of ListBoxPC; nothing: the listing's stay
-    std::optional<Bytes> output = {};        // the output's bytes; nothing: no output file
-    std::string report = {};                 // StaticTextPCreport afterwards
+    // Rows the case adds: its closing line last, or after a failure the failure's line, which
+    // StaticTextPCWasWritten then shows in place of the closing line.
+    std::vector<std::string> protocol = {};
+    std::optional<std::size_t> rows = {};  // rows of ListBoxPC; nothing: the listing's stay
+    std::optional<Bytes> output = {};      // the output's bytes; nothing: no output file
+    std::string report = {};               // StaticTextPCreport afterwards
     bool progressShown = false;
     std::int64_t fileSizeLimit = 0;  // see ConversionFolder::Run
     bool earlierOutput = false;      // an earlier file of the output's name must survive
+    // Changes the input once the program has checked it, as it starts to create the output
+    // (as another program writing the input would).
+    std::function<void(const std::filesystem::path& input)> changeInput = {};
 };
 
 // What both conversions show after the text of a failed write.
@@ -250,7 +259,7 @@ inline std::vector<ConversionCase> CommonCases(const Bytes& three, const Bytes& 
                      .makeInput = Writes(three),
                      .answers = "open {in}\nsave {in}",
                      .msgboxes = {CountBox(3), replaces},
-                     .protocol = {replaces, closing(3)},
+                     .protocol = {replaces},
                      .rows = 3});
     const std::string replacesByLink = Expand(replaces, {{"in", "{files}/link"}});
     cases.push_back({.name = "output is the input by a link",
@@ -261,7 +270,7 @@ inline std::vector<ConversionCase> CommonCases(const Bytes& three, const Bytes& 
                          },
                      .answers = "open {in}\nsave {files}/link",
                      .msgboxes = {CountBox(3), replacesByLink},
-                     .protocol = {replacesByLink, closing(3)},
+                     .protocol = {replacesByLink},
                      .rows = 3});
 
     // The program may write no more than 2 MB: the output of 3 MB fails part-way, and the
@@ -270,12 +279,30 @@ inline std::vector<ConversionCase> CommonCases(const Bytes& three, const Bytes& 
                      .makeInput = Writes(big),
                      .answers = "open {in}\nsave {out}",
                      .msgboxes = {CountBox(2), kWriteFailed},
-                     .protocol = {kWriteFailed, closing(2)},
+                     .protocol = {kWriteFailed},
                      .rows = 2,
                      .report = failedReport,
                      .progressShown = true,
                      .fileSizeLimit = 2000000,
                      .earlierOutput = true});
+
+    // Another program cuts the input short after the checks: the last entry's samples are
+    // missing when they are copied.
+    const std::string shrank =
+        "Cannot read all of '{in}': the file became shorter while it was read; another program "
+        "may have changed it. '{out}' was not written.";
+    cases.push_back({.name = "input shrinks while it is read",
+                     .makeInput = Writes(three),
+                     .answers = "open {in}\nsave {out}",
+                     .msgboxes = {CountBox(3), shrank},
+                     .protocol = {shrank},
+                     .rows = 3,
+                     .report = failedReport.empty() ? "" : shrank,
+                     .progressShown = true,
+                     .earlierOutput = true,
+                     .changeInput = [](const std::filesystem::path& input) {
+                         std::filesystem::resize_file(input, std::filesystem::file_size(input) - 7);
+                     }});
     return cases;
 }
 
@@ -299,7 +326,9 @@ inline void CheckCase(const ConversionCase& c, const std::string& button,
     if (c.earlierOutput) WriteFile(output, earlier);
 
     const CaseResult result =
-        folder.Run(Expand(c.answers, paths) + "\nclick " + button, c.fileSizeLimit);
+        folder.Run(Expand(c.answers, paths) + "\nclick " + button, c.fileSizeLimit,
+                   c.changeInput ? std::function<void()>([&] { c.changeInput(input); })
+                                 : std::function<void()>());
 
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.msgboxes, Expand(c.msgboxes, paths));
@@ -323,11 +352,11 @@ inline void CheckCase(const ConversionCase& c, const std::string& button,
         EXPECT_EQ(progress, std::vector<std::string>{});
     }
 
-    if (hadInput) {
+    if (hadInput && !c.changeInput) {
         EXPECT_EQ(std::filesystem::file_size(input), inputSize) << "the input changed";
         EXPECT_EQ(std::filesystem::last_write_time(input), inputTime) << "the input changed";
     }
-    if (compareInput) {
+    if (compareInput && !c.changeInput) {
         EXPECT_EQ(ReadFile(input), inputBefore) << "the input changed";
     }
     if (c.output) {

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,22 @@ class ScriptedRun {
   public:
     // The script's text; "dump NAME" lines write NAME.json into the run's folder.
     explicit ScriptedRun(const std::string& script, const std::filesystem::path& folder = {});
+    // A moment in a run where the test steps in: when the program starts to create a file in
+    // creationFolder (the system call that opens it, before it runs).
+    struct Interruption {
+        std::filesystem::path creationFolder;
+        // Called at that moment, so that a test can change what the program reads then.
+        std::function<void()> beforeCreation = {};
+        // Above 0: the program is killed (SIGKILL) once that many writes into the new file have
+        // run, as by a crash in the middle of writing it.
+        int killAfterWrites = 0;
+    };
+    // The run with an interruption; a killed program has the status -1, and Killed() is true.
+    ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                const Interruption& interruption);
 
     int Status() const { return status_; }
+    bool Killed() const { return killed_; }
     const std::vector<std::string>& Transcript() const { return transcript_; }
     // The transcript lines that start with the prefix ("msgbox ", "progress ProgressBar2 ").
     std::vector<std::string> Lines(const std::string& prefix) const;
@@ -30,8 +45,13 @@ class ScriptedRun {
     static std::vector<std::vector<std::string>> Rows(const QJsonObject& control);
 
   private:
+    // Writes the script into the run's folder; gives its path.
+    std::filesystem::path WriteScript(const std::string& script) const;
+    void ReadTranscript();
+
     TempDir own_;
     std::filesystem::path folder_;
     int status_ = -1;
+    bool killed_ = false;
     std::vector<std::string> transcript_;
 };

@@ -211,7 +211,7 @@ std::vector<ConversionCase> Cases() {
                      .makeInput = Writes(shortImage),
                      .answers = "open {in}",
                      .msgboxes = {CountBox(3), shortText},
-                     .protocol = {shortText, Closing(3)},
+                     .protocol = {shortText},
                      .rows = 3});
     Bytes longImage = ThreeEntries();
     SetBe32(longImage, 4 + 16 + 4, 42 + 12 + 10);
@@ -220,7 +220,7 @@ std::vector<ConversionCase> Cases() {
                      .makeInput = Writes(longImage),
                      .answers = "open {in}",
                      .msgboxes = {CountBox(3), longText},
-                     .protocol = {longText, Closing(3)},
+                     .protocol = {longText},
                      .rows = 3});
     Bytes farImage = ThreeEntries();
     SetBe32(farImage, 4, 1000000);
@@ -231,7 +231,7 @@ std::vector<ConversionCase> Cases() {
                      .makeInput = Writes(farImage),
                      .answers = "open {in}",
                      .msgboxes = {CountBox(3), farText},
-                     .protocol = {farText, Closing(3)},
+                     .protocol = {farText},
                      .rows = 3});
 
     // Three entries sharing one image of 1.1 GB (a hole on the disk): the PC file's third
@@ -255,7 +255,7 @@ std::vector<ConversionCase> Cases() {
                          },
                      .answers = "open {in}",
                      .msgboxes = {CountBox(3), overflowText},
-                     .protocol = {overflowText, Closing(3)},
+                     .protocol = {overflowText},
                      .rows = 3});
 
     std::vector<MacSound> big(2);
@@ -265,6 +265,26 @@ std::vector<ConversionCase> Cases() {
         cases.push_back(std::move(c));
     }
     return cases;
+}
+
+// A failure shows in place of its run's closing line only: the next run that writes its file
+// ends with the closing line again.
+TEST(ConvertMac2PC, AFailureIsNotCarriedIntoTheNextRun) {
+    const ConversionFolder folder;
+    const auto input = folder.File("in.snd");
+    const auto output = folder.File("out");
+    WriteFile(input, ThreeEntries());
+    const CaseResult run = folder.Run("open " + input.string() + "\nsave " + input.string() +
+                                      "\nclick PushButtonMacToPC\nopen " + input.string() +
+                                      "\nsave " + output.string() + "\nclick PushButtonMacToPC");
+    ASSERT_EQ(run.status, 0);
+    const std::string replaces = "The output must not replace the input: '" + input.string() +
+                                 "' is the file being converted. Choose another name; nothing "
+                                 "was written.";
+    const std::string report =
+        "PC-file was written to '" + output.string() + "' with 3 entries in mono.";
+    EXPECT_EQ(run.protocol, (std::vector<std::string>{replaces, report, Closing(3)}));
+    EXPECT_EQ(run.wasWritten, Closing(3));
 }
 
 TEST(ConvertMac2PC, EndsAndRefusals) {

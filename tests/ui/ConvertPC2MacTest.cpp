@@ -170,12 +170,12 @@ std::vector<ConversionCase> Cases() {
                      .report = written401,
                      .progressShown = true});
     std::vector<PcSound> beyond(402);
-    cases.push_back(
-        {.name = "402 entries stop before listing",
-         .makeInput = Writes(PcSoundFile(beyond)),
-         .answers = "open {in}",
-         .msgboxes = {CountBox(402), "Cannot process more than 401 entries. Process stopped."},
-         .protocol = {Closing(402)}});
+    const std::string tooMany = "Cannot process more than 401 entries. Process stopped.";
+    cases.push_back({.name = "402 entries stop before listing",
+                     .makeInput = Writes(PcSoundFile(beyond)),
+                     .answers = "open {in}",
+                     .msgboxes = {CountBox(402), tooMany},
+                     .protocol = {tooMany}});
 
     const Bytes three = PcSoundFile(Three());
     // Files that cannot supply what their records promise. Entries without samples, so that
@@ -187,13 +187,13 @@ std::vector<ConversionCase> Cases() {
                      .makeInput = Writes(Cut(silent, 16 + 2 * 28)),
                      .answers = "open {in}",
                      .msgboxes = {CountBox(3), noRecord},
-                     .protocol = {noRecord, Closing(3)},
+                     .protocol = {noRecord},
                      .rows = 2});
     cases.push_back({.name = "file ends inside a record",
                      .makeInput = Writes(Cut(silent, 16 + 2 * 28 + 10)),
                      .answers = "open {in}",
                      .msgboxes = {CountBox(3), noRecord},
-                     .protocol = {noRecord, Closing(3)},
+                     .protocol = {noRecord},
                      .rows = 3});
     Bytes negativeLength = three;
     SetLe32(negativeLength, 16 + 28, -5);
@@ -202,7 +202,7 @@ std::vector<ConversionCase> Cases() {
                      .makeInput = Writes(negativeLength),
                      .answers = "open {in}",
                      .msgboxes = {CountBox(3), "out of bounds: entry #1", negativeText},
-                     .protocol = {negativeText, Closing(3)},
+                     .protocol = {negativeText},
                      .rows = 3});
     const std::string shortText =
         Refusal("entry #2: the file ends 7 bytes before its samples end.");
@@ -210,7 +210,7 @@ std::vector<ConversionCase> Cases() {
                      .makeInput = Writes(Cut(three, three.size() - 7)),
                      .answers = "open {in}",
                      .msgboxes = {CountBox(3), shortText},
-                     .protocol = {shortText, Closing(3)},
+                     .protocol = {shortText},
                      .rows = 3});
 
     // Two entries of 1.1 GB (a hole on the disk): the Mac file's third image offset would pass
@@ -229,7 +229,7 @@ std::vector<ConversionCase> Cases() {
                          },
                      .answers = "open {in}",
                      .msgboxes = {CountBox(3), overflowText},
-                     .protocol = {overflowText, Closing(3)},
+                     .protocol = {overflowText},
                      .rows = 3});
 
     // The status says the write failed.

@@ -1,14 +1,152 @@
 #include "ScriptedRun.h"
 
+#include <fcntl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFile>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+namespace {
+
+// The path a traced program passes at address, read word by word.
+std::string PathInTracee(pid_t pid, unsigned long long address) {
+    std::string path;
+    while (path.size() < 4096) {
+        errno = 0;
+        const long word = ::ptrace(PTRACE_PEEKDATA, pid, address + path.size(), nullptr);
+        if (errno != 0) break;
+        const auto* bytes = reinterpret_cast<const char*>(&word);
+        for (std::size_t i = 0; i < sizeof word; ++i) {
+            if (bytes[i] == '\0') return path;
+            path += bytes[i];
+        }
+    }
+    return path;
+}
+
+// Whether the system call the tracee enters creates a file (a named one, or an unnamed one in
+// a folder) at or below folder.
+bool CreatesFileIn(pid_t pid, const __ptrace_syscall_info& info, const std::string& folder) {
+    if (info.op != PTRACE_SYSCALL_INFO_ENTRY || info.entry.nr != SYS_openat) return false;
+    const auto flags = static_cast<int>(info.entry.args[2]);
+    if ((flags & O_CREAT) == 0 && (flags & O_TMPFILE) != O_TMPFILE) return false;
+    const std::string path = PathInTracee(pid, info.entry.args[1]);
+    return path == folder || path.rfind(folder + "/", 0) == 0;
+}
+
+// The system call the tracee enters or leaves, and where it stands.
+__ptrace_syscall_info SyscallInfo(pid_t pid) {
+    __ptrace_syscall_info info{};
+    ::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info);
+    return info;
+}
+
+// Whether the system call the tracee enters writes into the file open as fd.
+bool WritesInto(const __ptrace_syscall_info& info, std::uint64_t fd) {
+    if (info.op != PTRACE_SYSCALL_INFO_ENTRY) return false;
+    const auto nr = static_cast<long>(info.entry.nr);
+    if (nr == SYS_write || nr == SYS_pwrite64 || nr == SYS_writev) return info.entry.args[0] == fd;
+    return nr == SYS_copy_file_range && info.entry.args[2] == fd;
+}
+
+// Starts the program traced: it stops at every system call of its main thread.
+pid_t StartTraced(const std::filesystem::path& script, const std::filesystem::path& transcript) {
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    ::setenv("ZERL_SCRIPT", script.c_str(), 1);
+    ::setenv("ZERL_TRANSCRIPT", transcript.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(ZERL_PROGRAM, ZERL_PROGRAM, nullptr);
+    ::_exit(127);
+}
+
+// Lets the traced program run to its next system call stop, delivering the program's own
+// signals on the way. False when it ended instead; status then tells how.
+bool NextSyscallStop(pid_t pid, int& status) {
+    int signal = 0;
+    while (true) {
+        ::ptrace(PTRACE_SYSCALL, pid, nullptr, signal);
+        if (::waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status)) {
+            return false;
+        }
+        if (WSTOPSIG(status) == (SIGTRAP | 0x80)) return true;
+        signal = WSTOPSIG(status);
+    }
+}
+
+int ExitStatus(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
 ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path& folder)
     : folder_(folder.empty() ? own_.Path() : folder) {
+    const auto scriptPath = WriteScript(script);
+    const std::string command = "ZERL_SCRIPT='" + scriptPath.string() + "' ZERL_TRANSCRIPT='" +
+                                (folder_ / "transcript.txt").string() +
+                                "' QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy '" ZERL_PROGRAM
+                                "' >/dev/null 2>&1";
+    const int raw = std::system(command.c_str());
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    ReadTranscript();
+}
+
+ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                         const Interruption& interruption)
+    : folder_(folder.empty() ? own_.Path() : folder) {
+    const pid_t child = StartTraced(WriteScript(script), folder_ / "transcript.txt");
+    int status = 0;
+    // Stopped at the start of the program.
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return;
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    const std::string creationFolder = interruption.creationFolder.string();
+    const auto nextCreation = [&] {
+        while (NextSyscallStop(child, status)) {
+            if (CreatesFileIn(child, SyscallInfo(child), creationFolder)) return true;
+        }
+        return false;
+    };
+    bool running = nextCreation();
+    if (running && interruption.beforeCreation) interruption.beforeCreation();
+    if (running && interruption.killAfterWrites > 0) {
+        // The new file's descriptor is what the creating call returns; a creation that fails
+        // (an unnamed file where the file system has none) is followed by another.
+        std::int64_t fd = -1;
+        while (running && (running = NextSyscallStop(child, status)) &&
+               (fd = SyscallInfo(child).exit.rval) < 0) {
+            running = nextCreation();
+        }
+        int writes = 0;
+        while (running && (running = NextSyscallStop(child, status))) {
+            if (!WritesInto(SyscallInfo(child), static_cast<std::uint64_t>(fd))) continue;
+            if (writes == interruption.killAfterWrites) {
+                ::kill(child, SIGKILL);
+                killed_ = true;
+                break;
+            }
+            ++writes;
+        }
+    }
+    // Let go entirely: the leak checker of sanitizer builds traces the program itself at exit.
+    if (running && !killed_) ::ptrace(PTRACE_DETACH, child, nullptr, 0);
+    if (running) ::waitpid(child, &status, 0);
+    status_ = ExitStatus(status);
+    ReadTranscript();
+}
+
+std::filesystem::path ScriptedRun::WriteScript(const std::string& script) const {
     // Relative dump names land in the run's folder.
     std::istringstream lines(script);
     std::ostringstream rewritten;
@@ -19,14 +157,12 @@ ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path&
         rewritten << line << "\n";
     }
     const auto scriptPath = folder_ / "script.txt";
-    const auto transcriptPath = folder_ / "transcript.txt";
     std::ofstream(scriptPath) << rewritten.str();
-    const std::string command =
-        "ZERL_SCRIPT='" + scriptPath.string() + "' ZERL_TRANSCRIPT='" + transcriptPath.string() +
-        "' QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy '" ZERL_PROGRAM "' >/dev/null 2>&1";
-    const int raw = std::system(command.c_str());
-    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream transcript(transcriptPath);
+    return scriptPath;
+}
+
+void ScriptedRun::ReadTranscript() {
+    std::ifstream transcript(folder_ / "transcript.txt");
     for (std::string line; std::getline(transcript, line);) transcript_.push_back(line);
 }
 
