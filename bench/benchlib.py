@@ -34,6 +34,13 @@ timed(argv, env=None) -> Sample(seconds, peak)
     time and peak resident memory of the child. Raises Failed on a non-zero exit status.
 repeat(count, run, before=None) -> Stats(median, peak, samples)
     Calls before() (not timed) and then run() count times; median time, largest peak.
+rounds(count, measures) -> {name: Stats}
+    count rounds, each running every measure once in the given order; measures maps a name
+    to run or to (run, before). Interleaved, a figure and its baselines meet the same load of
+    the machine: prefer it to separate repeat() calls when figures are compared.
+difference(a, b) -> Stats
+    The median of the differences a - b of samples taken side by side (by rounds() or
+    paired()); peak is a's.
 cp(src, dst), cp_r(src, dst), cp_a(src, dst), cat(*paths)
     argv lists of the copy and read baselines (cat writes to /dev/null) for timed().
 fresh(*paths)
@@ -133,6 +140,24 @@ def repeat(count, run, before=None):
         samples.append(run())
     return Stats(statistics.median(s.seconds for s in samples), max(s.peak for s in samples),
                  samples)
+
+
+def rounds(count, measures):
+    samples = {name: [] for name in measures}
+    for _ in range(count):
+        for name, measure in measures.items():
+            run, before = measure if isinstance(measure, tuple) else (measure, None)
+            if before:
+                before()
+            samples[name].append(run())
+    return {name: Stats(statistics.median(s.seconds for s in taken),
+                        max(s.peak for s in taken), taken)
+            for name, taken in samples.items()}
+
+
+def difference(a, b):
+    taken = [Sample(x.seconds - y.seconds, x.peak) for x, y in zip(a.samples, b.samples)]
+    return Stats(statistics.median(s.seconds for s in taken), a.peak, taken)
 
 
 def cp(src, dst):

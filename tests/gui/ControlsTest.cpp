@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -150,6 +151,8 @@ TEST(Controls, ListViewHearsOfRowsOncePerPassAndShowsThemAll) {
     EXPECT_EQ(model->index(0, 2).data().toString(), "changed");
     EXPECT_EQ(horizontal(0, 1), Qt::AlignHCenter);
     EXPECT_EQ(horizontal(0, 0), Qt::AlignLeft);
+    // Laid out in the pass that told them: the scroll bar they need is there to be painted.
+    EXPECT_TRUE(static_cast<QTableView*>(list->Widget())->verticalScrollBar()->isVisible());
     // Rows cleared before the view heard of them are never told.
     list->AddRow("gone");
     list->DeleteAllRows();

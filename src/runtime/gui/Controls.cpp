@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -342,6 +343,14 @@ Listbox::Listbox(Window& owner, const ControlRecord& record)
       headings_(record.hasHeading ? record.items : std::vector<std::string>{}),
       fitColumnToText_(record.columnCount <= 1 && record.horizontalScrollBar) {
     view_->setModel(model_.get());
+    // New rows come in once per pass of the event loop. Laid out at once, with the scroll bars
+    // they need shown at once too, they are painted once in that pass, not once before the
+    // view's own delayed layout and its queued showing of scroll bars and again after them.
+    QObject::connect(model_.get(), &QAbstractItemModel::rowsInserted, view_, [view = view_] {
+        view->doItemsLayout();
+        QEvent layout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(view, &layout);
+    });
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
