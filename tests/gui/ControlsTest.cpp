@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 
@@ -162,6 +163,41 @@ TEST(Controls, ListViewHearsOfRowsOncePerPassAndShowsThemAll) {
     QApplication::processEvents();
     ASSERT_EQ(model->rowCount(), 1);
     EXPECT_EQ(model->index(0, 0).data().toString(), "again");
+    window->Close();
+}
+
+// List cells are painted by a painter of our own, made for plain text: it must look exactly as
+// the style's own item delegate does.
+TEST(Controls, ListCellsLookAsTheStylePaintsThem) {
+    auto* window = Window::Open<TestWindow>();
+    auto* list = window->Control<Listbox>("List");
+    auto* view = static_cast<QTableView*>(list->Widget());
+    list->SetWidth(300);
+    list->SetHeight(200);
+    const char* rows[][3] = {{"000", "Mouse click", "2364h"},
+                             {"001", "", "5FB0h"},
+                             {"002", "A name far too long to fit into its column", "x"},
+                             {"003", "two\rlines", "Äöü ß"},
+                             {"004", "selected", "row"}};
+    for (const auto& row : rows) {
+        list->AddRow(row[0]);
+        for (int column = 1; column < 3; ++column)
+            list->SetCell(list->LastIndex(), column, row[column]);
+        list->SetCellAlignment(list->LastIndex(), 2, Listbox::kAlignRight);
+    }
+    list->SetCellAlignment(0, 1, Listbox::kAlignCenter);
+    QApplication::processEvents();
+    view->selectRow(4);
+    for (const bool enabled : {true, false}) {
+        list->SetEnabled(enabled);
+        const QImage ours = view->grab().toImage();
+        QAbstractItemDelegate* cellPainter = view->itemDelegate();
+        QStyledItemDelegate styled;
+        view->setItemDelegate(&styled);
+        const QImage theStyles = view->grab().toImage();
+        view->setItemDelegate(cellPainter);
+        EXPECT_TRUE(ours == theStyles) << "enabled " << enabled;
+    }
     window->Close();
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/gui/Controls.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,8 +11,10 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
@@ -63,17 +66,76 @@ QWidget* Prepared(QWidget* widget, Window& owner, const ControlRecord& record) {
 }
 
 // QProgressBar repaints at once for every value that moves it by a chunk, and on X sends the
-// pixels to the server each time; operations step their bar once per entry. This one takes
-// each value with its repainting held back, and is painted on the next pass of the event loop
-// with the window's other changes (RuntimeBackgroundTask runs one twenty times a second while
-// an operation works).
+// pixels to the server each time; even a value that moves nothing costs it a round of style
+// metrics. Operations step their bar once per entry. This one takes the newest value on the
+// next pass of the event loop (RuntimeBackgroundTask runs one twenty times a second while an
+// operation works), with its repainting held back so that it is painted in that pass with the
+// window's other changes.
 class SteppedProgressBar : public QProgressBar {
   public:
     void Show(int maximum, int value) {
+        maximum_ = maximum;
+        value_ = value;
+        if (!isVisible()) {
+            Apply();  // nothing to paint: up to date before it shows
+            return;
+        }
+        if (pending_) return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            Apply();
+        });
+    }
+
+  private:
+    void Apply() {
         setUpdatesEnabled(false);
-        setRange(0, maximum);
-        setValue(value);
-        setUpdatesEnabled(true);  // asks for the paint of the next pass
+        setRange(0, maximum_);
+        setValue(value_);
+        setUpdatesEnabled(true);  // asks for the paint of this pass
+    }
+
+    int maximum_ = 1;
+    int value_ = 0;
+    bool pending_ = false;
+};
+
+// Paints a list cell as the style's item delegate does a cell of one line of plain text,
+// without its general machinery (icons, check boxes, line breaking: a text layout or three per
+// cell). The row a user chose, the cell with the focus and a text of several lines keep the
+// style's own painting.
+class CellPainter : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus) ||
+            text.contains(QLatin1Char('\n'))) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        if (text.isEmpty()) return;
+        const auto alignment = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        const int margin =
+            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+        const QRect box = option.rect.adjusted(margin, 0, -margin, 0);
+        QPalette::ColorGroup group =
+            option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) {
+            group = QPalette::Inactive;
+        }
+        const QString line = option.fontMetrics.horizontalAdvance(text) > box.width()
+                                 ? option.fontMetrics.elidedText(text, Qt::ElideRight, box.width())
+                                 : text;
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(group, QPalette::Text));
+        painter->drawText(box, static_cast<int>(alignment) | Qt::TextSingleLine, line);
+        painter->restore();
     }
 };
 
@@ -343,6 +405,7 @@ Listbox::Listbox(Window& owner, const ControlRecord& record)
       headings_(record.hasHeading ? record.items : std::vector<std::string>{}),
       fitColumnToText_(record.columnCount <= 1 && record.horizontalScrollBar) {
     view_->setModel(model_.get());
+    view_->setItemDelegate(new CellPainter(view_));
     // New rows come in once per pass of the event loop. Laid out at once, with the scroll bars
     // they need shown at once too, they are painted once in that pass, not once before the
     // view's own delayed layout and its queued showing of scroll bars and again after them.
