@@ -10,6 +10,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include "runtime/gui/Application.h"
 #include "runtime/gui/Dialogs.h"
@@ -230,6 +232,20 @@ TEST(Controls, ProgressBarPaintsOncePerPassAtItsLastValue) {
     EXPECT_EQ(bar->Value(), 199);
     bar->Widget()->removeEventFilter(&counter);
     window->Close();
+}
+
+// The background task lets the window paint twenty times a second while a handler works, the
+// first time a full interval into it: a handler done sooner is painted once, when it returns.
+TEST(Controls, BackgroundTaskPassesComeAnIntervalIntoAHandler) {
+    bool passed = false;
+    RunHandler([&] {
+        QTimer::singleShot(0, [&] { passed = true; });
+        RuntimeBackgroundTask();
+        EXPECT_FALSE(passed);
+        QThread::msleep(60);
+        RuntimeBackgroundTask();
+        EXPECT_TRUE(passed);
+    });
 }
 
 TEST(Controls, PopupChoicesRaiseChange) {
