@@ -130,8 +130,9 @@ TEST(Controls, ListViewHearsOfRowsOncePerPassAndShowsThemAll) {
     list->AddRow("first");
     QApplication::processEvents();
     for (int i = 1; i < 300; ++i) {
-        list->AddRow(std::to_string(i));
-        list->SetCell(i, 1, "b" + std::to_string(i));
+        const std::string number = std::to_string(i);
+        list->AddRow(number);
+        list->SetCell(i, 1, std::string("b").append(number));  // g++ 12 -O3: no "b" + string
         list->SetCellAlignment(i, 2, Listbox::kAlignRight);
     }
     list->SetCell(0, 2, "changed");
