@@ -39,8 +39,8 @@ rounds(count, measures) -> {name: Stats}
     to run or to (run, before). Interleaved, a figure and its baselines meet the same load of
     the machine: prefer it to separate repeat() calls when figures are compared.
 difference(a, b) -> Stats
-    The median of the differences a - b of samples taken side by side (by rounds() or
-    paired()); peak is a's.
+    The median of the differences a - b of samples taken side by side (by rounds()); peak is
+    a's. bench_conversions.py shows rounds() and difference() at work.
 cp(src, dst), cp_r(src, dst), cp_a(src, dst), cat(*paths)
     argv lists of the copy and read baselines (cat writes to /dev/null) for timed().
 fresh(*paths)
