@@ -57,9 +57,10 @@ arguments(description, extra=None, runs=9) -> argparse.Namespace
 Bench(args) (a context manager): work folder (removed at the end), the displays started.
     .displays                the display names in order; .work the work folder
     .path(name)              a path inside the work folder
-    .corpus(kind, entries=323, megabytes=25, name=None) -> path
+    .corpus(kind, entries=323, megabytes=25, name=None, music=None) -> path
                              a generated Mac ("mac") or PC ("pc") sound set; .largest[path]
-                             is its largest entry in bytes
+                             is its largest entry in bytes; music: how many entries are music
+                             (the generator's --music; more make each one smaller)
     .program(display) -> Program   the program under that display; Program has:
         .env                       the environment of its runs (display, SDL_AUDIODRIVER=dummy)
         .run(commands) -> Sample   a scripted run of the commands followed by `quit`; fails
@@ -331,13 +332,14 @@ class Bench:
     def program(self, display):
         return Program(self.executable, self.display_env(display), self.work, display)
 
-    def corpus(self, kind, entries=323, megabytes=25, name=None):
+    def corpus(self, kind, entries=323, megabytes=25, name=None, music=None):
         generator = os.path.join(self.build, "bench", "zerl_make_corpus")
         if not os.access(generator, os.X_OK):
             sys.exit(f"not built: {generator}")
         path = self.path(name or f"{kind}-{entries}-{megabytes}")
         argv = [generator] + (["--pc"] if kind == "pc" else []) + [
-            "--entries", str(entries), "--total-mb", str(megabytes), path]
+            "--entries", str(entries), "--total-mb", str(megabytes)] + (
+            [] if music is None else ["--music", str(music)]) + [path]
         report = subprocess.run(argv, check=True, capture_output=True, text=True).stdout
         self.largest[path] = int(report.split("largest entry ")[1].split()[0])
         return path

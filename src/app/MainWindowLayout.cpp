@@ -22,17 +22,8 @@ using rt::ControlRecord;
 
 ControlRecord Record(const char* name, ControlKind kind, int tab, int left, int top, int width,
                      int height, std::string text = {}) {
-    ControlRecord record;
-    record.name = name;
-    record.kind = kind;
-    record.tabPanelIndex = tab;
-    record.left = left;
-    record.top = top;
-    record.width = width;
-    record.height = height;
-    record.text = std::move(text);
-    record.textSize = kind == ControlKind::StaticText ? 10 : 12;
-    return record;
+    return rt::MakeControlRecord(name, kind, tab, left, top, width, height, text,
+                                 kind == ControlKind::StaticText ? 10 : 12);
 }
 
 ControlRecord Button(const char* name, int tab, int left, int top, int width, int height,
@@ -116,9 +107,12 @@ std::vector<ControlRecord> MainWindowControls() {
                              "resource-fork-file (divided into 2 files due to filesize limit of "
                              "16MB):"));
     controls.push_back(Line("Separator1", kMacTab, 45, 125, 346, 4));
-    controls.push_back(
+    ControlRecord pairFiles =
         Label("StaticText2", kMacTab, 45, 141, 269, 35,
-              "Second: re-open both resource-fork-files to listen to their sounds:"));
+              "Second: re-open both resource-fork-files to listen to their sounds:");
+    // "Open..." appends the paths of the pair below the text, as many as the user opens.
+    pairFiles.scrolls = true;
+    controls.push_back(pairFiles);
     controls.push_back(Label("StaticText3", kMacTab, 44, 182, 144, 33,
                              "select number of entry (counted from 0 to 322)..."));
     ControlRecord entryNumber =

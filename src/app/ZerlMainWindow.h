@@ -99,6 +99,8 @@ class ZerlMainWindow : public rt::Window {
     void AddMacSoundRow(std::int32_t entry, std::int32_t offset, std::int32_t size);
     // ProgressBar1 and StaticText4 while entry `entry` of `count` is written.
     void ShowMacEntryProgress(std::int32_t entry, std::int32_t count, std::int32_t size);
+    // Plays entry n of the open fork pair: "Play" gives n as typed, the pop-up its row.
+    void PlayPairEntry(double n);
 
     // Operations of the WAVE export and repack (src/wave).
     void ExtractPCsoundfileToWaves();

@@ -1,12 +1,82 @@
-// "Open...", "Play" and the sound pop-up of the fork pair. Not built yet.
+// "Open...", "Play" and the sound pop-up: the sound fork pair reopened, and its entries played
+// by number or by name.
+#include "app/App.h"
 #include "app/ZerlMainWindow.h"
+#include "forkpair/SoundForkPair.h"
+#include "runtime/ResourceFork.h"
+#include "runtime/Sound.h"
+#include "runtime/Text.h"
+#include "runtime/gui/Dialogs.h"
 
 namespace zerl {
+namespace {
 
-void ZerlMainWindow::PushButtonOpen_Action() {}
+std::optional<rt::FolderItem> AskPairFile(const char* title, const char* prompt) {
+    rt::OpenDialog dialog;
+    dialog.Title = title;
+    dialog.PromptText = prompt;
+    dialog.Filter = "special/any";
+    return dialog.ShowModal();
+}
 
-void ZerlMainWindow::PushButtonPlay_Action() {}
+}  // namespace
 
-void ZerlMainWindow::PopupMenuPlay_Change() {}
+void ZerlMainWindow::PushButtonOpen_Action() {
+    App& app = TheApp();
+    app.gFile1 = AskPairFile("Open resource-fork file #1",
+                             "Enter name of file where the first part of the sound datas was "
+                             "stored:");
+    if (!app.gFile1 || !app.gFile1->Exists()) return;
+    app.gFile2 = AskPairFile("Open resource-fork file #2",
+                             "Enter name of file where the second part of the sound datas was "
+                             "stored:");
+    if (!app.gFile2) return;
+    auto* entryNumber = Find<rt::EditField>("EditFieldMacEntryNumber");
+    if (!app.gFile2->Exists()) {
+        entryNumber->SetText("not found");
+        return;
+    }
+    // The forks held before are dropped, not closed: whoever else holds them keeps them.
+    app.gResFork1 = app.gFile1->OpenResourceFork();
+    app.gResFork2 = app.gFile2->OpenResourceFork();
+    auto* label = Find<rt::StaticText>("StaticText2");
+    label->SetText(label->Text() + "\r" + app.gFile1->AbsolutePath() + "\r" +
+                   app.gFile2->AbsolutePath());
+    entryNumber->SetText(rt::Str(app.gNumberOfEntries));
+}
+
+void ZerlMainWindow::PushButtonPlay_Action() {
+    const double entry = rt::Val(Find<rt::EditField>("EditFieldMacEntryNumber")->Text());
+    PlayPairEntry(entry);
+}
+
+void ZerlMainWindow::PopupMenuPlay_Change() {
+    PlayPairEntry(Find<rt::PopupMenu>("PopupMenuPlay")->ListIndex());
+}
+
+void ZerlMainWindow::PlayPairEntry(double entry) {
+    const App& app = TheApp();
+    if (!app.gFile1 || !app.gFile2) {
+        rt::MsgBox("no file for input selected");
+        return;
+    }
+    if (!app.gFile1->Exists() || !app.gFile2->Exists()) return;
+    // Compared as a double: 160.5 belongs to file #2.
+    const bool first = entry <= kForkSplitEntry - 1;
+    const auto& fork = first ? app.gResFork1 : app.gResFork2;
+    const auto& file = first ? *app.gFile1 : *app.gFile2;
+    if (!fork) {
+        rt::MsgBox("resource fork not found: " + file.AbsolutePath() +
+                   " or opened by another program.");
+        return;
+    }
+    // A closed fork answers like one without resources: the sound is not found.
+    const auto sound = fork->GetSound(rt::DoubleToInt32(entry + kSoundResIdBase));
+    if (!sound) {
+        rt::MsgBox("Sound not found " + rt::Str(entry));
+        return;
+    }
+    sound->Play();
+}
 
 }  // namespace zerl

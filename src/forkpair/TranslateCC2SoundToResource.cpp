@@ -1,12 +1,168 @@
-// "Translate": the Mac sound file into the sound fork pair. Not built yet.
+// "Translate": the Mac sound file 'CC Sounds' into the sound fork pair, every entry one 'snd '
+// resource, while ListBoxMac lists the entries.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "app/App.h"
+#include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
+#include "forkpair/NewResourceFork.h"
+#include "forkpair/SoundForkPair.h"
+#include "runtime/Text.h"
+#include "runtime/gui/Dialogs.h"
+#include "runtime/gui/Runtime.h"
 
 namespace zerl {
+namespace {
 
-void ZerlMainWindow::PushButtonTranslate_Action() {}
+const char* const kEndOfFileText = "unexpected end-of-file after offset-table";
+const char* const kCannotCreateText = "unable to create output file";
+
+std::string BothPartsInOneFileText(const rt::FolderItem& file) {
+    return "The two parts of the sound datas cannot share one file: '" + file.AbsolutePath() +
+           "' was chosen for both. Choose two names; nothing was written.";
+}
+
+}  // namespace
+
+void ZerlMainWindow::PushButtonTranslate_Action() {
+    TheApp().gNumberOfEntries = TranslateCC2SoundToResource();
+}
 
 std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
-    return 0;
+    const auto input = rt::GetOpenFolderItem("special/any");
+    if (!input || !input->Exists()) return 0;
+    auto in = input->OpenAsBinaryFile(false);
+    if (!in) return 0;
+    in->SetLittleEndian(false);
+    if (in->Eof()) {
+        in->Close();
+        return 0;
+    }
+    const std::int32_t count = in->ReadLong();
+    MakeProtocol("number of entries in sound file: " + rt::Str(count));
+    if (count != kCC2EntryCount) {
+        rt::MsgBox("Number of Entries in file CC Sounds not equal to 323: " + rt::Str(count));
+    }
+    Find<rt::Listbox>("ListBoxMac")->DeleteAllRows();
+    if (count > kMaxSoundEntries) {
+        rt::MsgBox("Too many entries found, cant process so many entries, limit is 1400.");
+        in->Close();
+        return count;
+    }
+
+    std::vector<std::int32_t> offsets(kMaxSoundEntries + 1, 0);
+    std::vector<std::int32_t> sizes(kMaxSoundEntries + 1, 0);
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (!in->Eof()) {
+            offsets[i] = in->ReadLong();
+            sizes[i] = in->ReadLong();
+            if (sizes[i] < 0) rt::MsgBox("out of bounds: entry #" + rt::Str(i));
+            AddMacSoundRow(i, offsets[i], sizes[i]);
+        }
+        rt::RuntimeBackgroundTask();
+    }
+    if (in->Eof()) {
+        rt::MsgBox(kEndOfFileText);
+        in->Close();
+        return count;
+    }
+
+    const auto file1 =
+        AskSaveFile("Save in resource fork #1",
+                    "Enter name of output file to store the first part of the sound datas:",
+                    "SndResForkFile01");
+    const auto file2 =
+        file1
+            ? AskSaveFile("Save in resource fork #2",
+                          "Enter name of output file to store the second part of the sound datas:",
+                          "SndResForkFile02")
+            : std::nullopt;
+    if (!file1 || !file2) {
+        rt::MsgBox(kCannotCreateText);
+        in->Close();
+        return count;
+    }
+    // Both parts in one file would leave only the second; either in the input would destroy it.
+    std::string refusal;
+    if (IsSameFile(*file1, *file2)) refusal = BothPartsInOneFileText(*file2);
+    for (const auto* output : {&*file1, &*file2}) {
+        if (refusal.empty() && IsSameFile(*input, *output)) {
+            refusal = OutputReplacesInputText(*output);
+        }
+    }
+    if (!refusal.empty()) {
+        ReportFailure(*this, refusal);
+        in->Close();
+        return count;
+    }
+
+    // The pair may be open on these very files: its forks then show what was written.
+    App& app = TheApp();
+    const ReopenWhenClosed keepPairOpen({&app.gResFork1, &app.gResFork2});
+    auto fork1 = NewResourceFork::Create(*file1, "special/any");
+    auto fork2 = fork1 ? NewResourceFork::Create(*file2, "special/any") : nullptr;
+    if (!fork1 || !fork2) {
+        rt::MsgBox(kCannotCreateText);
+        if (fork1) fork1->Discard();
+        in->Close();
+        return count;
+    }
+
+    auto* progress = Find<rt::ProgressBar>("ProgressBar1");
+    auto* status = Find<rt::StaticText>("StaticText4");
+    progress->SetVisible(true);
+    status->SetText("...");
+
+    // Entries first to last into one fork; stops when the fork refuses one.
+    const auto copyPass = [&](NewResourceFork& fork, std::int32_t first, std::int32_t last) {
+        for (std::int32_t i = first; i <= last; ++i) {
+            rt::RuntimeBackgroundTask();
+            if (in->Eof()) {
+                rt::MsgBox(kEndOfFileText);
+                continue;
+            }
+            ShowMacEntryProgress(i, count, sizes[i]);
+            // A negative size, reported by the table pass, gets no resource and takes no bytes.
+            if (sizes[i] < 0) continue;
+            const rt::Bytes image = in->Read(sizes[i]);
+            // An image cut short by the end of the file is no sound: it ends like one that finds
+            // the file at its end.
+            if (std::cmp_less(image.size(), sizes[i])) {
+                rt::MsgBox(kEndOfFileText);
+            } else if (!fork.Add(image, kSndResourceType, kSoundResIdBase + i,
+                                 "CC2Sound" + rt::Str(i))) {
+                return;
+            }
+        }
+    };
+
+    std::string closing;
+    const auto failed = [&](NewResourceFork& fork, const std::string& written) {
+        ReportFailure(*this, fork.Error() + " The file was not written.");
+        closing = written;
+    };
+    // A fork that refused a resource is not written: Commit() then puts the earlier file back.
+    copyPass(*fork1, 0, std::min(kForkSplitEntry - 1, count - 1));
+    if (!fork1->Commit()) {
+        fork2->Discard();
+        failed(*fork1, "stopped: no 'snd '-resources were written.");
+    } else {
+        copyPass(*fork2, kForkSplitEntry, count - 1);
+        if (!fork2->Commit()) {
+            failed(*fork2, "stopped: " + rt::Str(fork1->Added()) +
+                               " 'snd '-resources were written to '" + file1->AbsolutePath() +
+                               "', none to '" + file2->AbsolutePath() + "'.");
+        } else {
+            closing = "processed: " + rt::Str(count) + " 'snd '-resources.";
+        }
+    }
+    progress->SetVisible(false);
+    status->SetText(closing);
+    MakeProtocol(closing);
+    in->Close();
+    return count;
 }
 
 }  // namespace zerl

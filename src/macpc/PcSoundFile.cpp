@@ -67,6 +67,16 @@ void SetPcDataOffsets(PcEntryTable& table, std::int32_t count) {
     }
 }
 
+void WritePcFormatFields(rt::BinaryStream& out, const PcEntry& entry) {
+    out.WriteLong(entry.formatLong);
+    out.WriteShort(entry.sampleRateLow);
+    out.WriteShort(entry.sampleRateHigh);
+    out.WriteShort(entry.byteRateLow);
+    out.WriteShort(entry.byteRateHigh);
+    out.WriteShort(entry.blockAlign);
+    out.WriteShort(entry.bitsPerSample);
+}
+
 bool WritePcSoundFile(rt::BinaryStream& out, std::int32_t count, const PcEntryTable& table,
                       const PcSampleSource& sampleSource, const EntryCallback& beforeEntry) {
     out.SetLittleEndian(true);
@@ -79,13 +89,7 @@ bool WritePcSoundFile(rt::BinaryStream& out, std::int32_t count, const PcEntryTa
         const PcEntry entry = i < table.SlotCount() ? table[i] : PcEntry{};
         out.WriteLong(entry.dataLength);
         out.WriteLong(entry.dataOffset);
-        out.WriteLong(entry.formatLong);
-        out.WriteShort(entry.sampleRateLow);
-        out.WriteShort(entry.sampleRateHigh);
-        out.WriteShort(entry.byteRateLow);
-        out.WriteShort(entry.byteRateHigh);
-        out.WriteShort(entry.blockAlign);
-        out.WriteShort(entry.bitsPerSample);
+        WritePcFormatFields(out, entry);
         out.WriteLong(0);  // unknown7: never carried over
     }
 

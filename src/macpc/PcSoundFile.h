@@ -79,6 +79,10 @@ std::string MakeEntryNumber(std::int32_t entryNumber);
 std::array<std::string, 11> PcSoundRowCells(std::int32_t entryNumber, const PcEntry& entry,
                                             std::string soundName);
 
+// Writes record bytes 8 to 23, the format fields, in the stream's byte order: the format word,
+// then the six 16-bit values as their low 16 bits. They are the body of a WAVE 'fmt ' chunk too.
+void WritePcFormatFields(rt::BinaryStream& out, const PcEntry& entry);
+
 // Sets dataOffset of slots 0 to count - 1: the first sample byte after the records, then each
 // offset the previous one plus the previous dataLength, wrapping around in signed 32 bits.
 void SetPcDataOffsets(PcEntryTable& table, std::int32_t count);

@@ -64,15 +64,20 @@ std::string FolderItem::Name() const {
 }
 
 std::int32_t FolderItem::Count() const {
+    items_.reset();
     if (!Directory()) return 0;
-    return static_cast<std::int32_t>(SortedEntries(path_).size());
+    items_ = std::make_shared<const std::vector<std::filesystem::path>>(SortedEntries(path_));
+    return static_cast<std::int32_t>(items_->size());
 }
 
 std::optional<FolderItem> FolderItem::Item(std::int32_t index) const {
-    if (!Directory() || index < 1) return std::nullopt;
-    const auto entries = SortedEntries(path_);
-    if (static_cast<std::size_t>(index) > entries.size()) return std::nullopt;
-    return FolderItem(entries[static_cast<std::size_t>(index - 1)]);
+    if (index < 1) return std::nullopt;
+    if (!items_) {
+        if (!Directory()) return std::nullopt;
+        items_ = std::make_shared<const std::vector<std::filesystem::path>>(SortedEntries(path_));
+    }
+    if (static_cast<std::size_t>(index) > items_->size()) return std::nullopt;
+    return FolderItem((*items_)[static_cast<std::size_t>(index - 1)]);
 }
 
 std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable) const {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/BinaryStream.h"
 #include "runtime/TextInputStream.h"
@@ -29,7 +30,9 @@ class FolderItem {
     std::string AbsolutePath() const;
     std::string Name() const;
 
-    // The folder's items, 1-based, sorted by name so that runs are repeatable.
+    // The folder's items, 1-based, sorted by name so that runs are repeatable. Count() reads
+    // the folder; Item() hands out the items of that reading (or reads the folder when Count()
+    // was not asked), so a pass over 1 to Count() reads the folder once, not once per item.
     std::int32_t Count() const;
     std::optional<FolderItem> Item(std::int32_t index) const;
     FolderItem Child(std::string_view name) const { return FolderItem(path_ / std::string(name)); }
@@ -44,6 +47,7 @@ class FolderItem {
 
   private:
     std::filesystem::path path_;
+    mutable std::shared_ptr<const std::vector<std::filesystem::path>> items_;
 };
 
 // The item at a path; an empty path is the program's own folder.

@@ -5,11 +5,26 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace rt {
 
 std::string Str(std::int64_t value) {
     return std::to_string(value);
+}
+
+std::string StrOfDouble(double value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+std::int32_t DoubleToInt32(double value) {
+    if (std::isnan(value)) return 0;
+    // Compared before converting: a cast of a value outside the range is undefined.
+    if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
 }
 
 // Hex and Format fill every cell of the entry lists, thousands per file: no printf.

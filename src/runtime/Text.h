@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,6 +9,16 @@ namespace rt {
 
 // Decimal text, with a minus sign for negative values.
 std::string Str(std::int64_t value);
+// The shortest decimal text that reads back as the same double: 323, 160.5, -1, 1e+300.
+std::string StrOfDouble(double value);
+// Str of a floating-point number (a template, so that integers keep to the overload above).
+template <class T>
+requires std::floating_point<T> std::string Str(T value) {
+    return StrOfDouble(static_cast<double>(value));
+}
+// A double as an Int32: truncated toward zero; beyond the Int32 range the nearest limit, and 0
+// for not a number.
+std::int32_t DoubleToInt32(double value);
 // Hexadecimal text in upper case without a prefix; negative values as their 32-bit two's
 // complement (-1 gives FFFFFFFF).
 std::string Hex(std::int32_t value);

@@ -1,5 +1,13 @@
-// "Extract as WAVEs". Not built yet.
+// "Extract as WAVEs": every entry of a PC sound file into a WAVE file of its own.
+#include <algorithm>
+
+#include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
+#include "macpc/ConversionChecks.h"
+#include "runtime/Text.h"
+#include "runtime/gui/Dialogs.h"
+#include "runtime/gui/Runtime.h"
+#include "wave/WaveSoundFile.h"
 
 namespace zerl {
 
@@ -7,6 +15,73 @@ void ZerlMainWindow::PushButtonExtractAsWave_Action() {
     ExtractPCsoundfileToWaves();
 }
 
-void ZerlMainWindow::ExtractPCsoundfileToWaves() {}
+void ZerlMainWindow::ExtractPCsoundfileToWaves() {
+    PcSoundFileListing listing = ListPCsoundfile();
+    // Nothing read, or more entries than we hold (the user was told).
+    if (!listing.stream) return;
+    rt::BinaryStream& in = *listing.stream;
+    const std::int32_t count = listing.entryCount;
+    const PcEntryTable& table = listing.table;
+
+    // Each header states its entry's length: a file that cannot supply every entry whole would
+    // give WAVE files that claim samples they do not hold.
+    const std::int64_t sampleBytes = std::max<std::int64_t>(0, in.Length() - in.Position());
+    if (const auto problem = FindPcSampleProblem(count, table, listing.recordsRead, sampleBytes)) {
+        ReportFailure(*this, "Cannot extract '" + listing.file->Name() + "', " + problem->text +
+                                 " Process stopped.");
+        in.Close();
+        return;
+    }
+
+    rt::SelectFolderDialog dialog;
+    dialog.Title = "Select folder for WAVE-file ouput";
+    dialog.PromptText = "select a folder to store the WAVE-files:";
+    dialog.ActionButtonCaption = "Select";
+    const auto folder = dialog.ShowModal();
+    if (!folder) {
+        in.Close();
+        return;
+    }
+    std::string folderPath = folder->AbsolutePath();
+    // A folder's path ends with "/"; anything else chosen must not turn file names into
+    // names beside it.
+    if (!folderPath.ends_with('/')) folderPath += '/';
+
+    const std::string target = "WAVE -files will be written to '" + folder->AbsolutePath() + "'";
+    Find<rt::StaticText>("StaticTextPCreport")->SetText(target);
+    MakeProtocol(target);
+
+    auto* progress = Find<rt::ProgressBar>("ProgressBar2");
+    progress->SetMaximum(100);
+    progress->SetVisible(true);
+    progress->SetValue(0);
+    bool failed = false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::string path = folderPath + WaveFileName(i);
+        const auto file = rt::GetFolderItem(path);
+        progress->SetValue(SetProgressPercent(i, count));
+        auto out = file ? file->CreateBinaryFile(kWaveFileType) : nullptr;
+        if (!out) {
+            // The export stops here, and its closing line follows as after the last file.
+            const std::string cannot = "cannot create file for output: " + path;
+            rt::MsgBox(cannot);
+            MakeProtocol(cannot);
+            break;
+        }
+        WriteWaveHeader(*out, table[i]);
+        // The input was checked above: a copy that falls short means it was cut meanwhile,
+        // and fails the file. Close() puts it in place only when all of it was written.
+        if (!out->CopyAllFrom(in, table[i].dataLength) || !out->Close()) {
+            ReportFailure(*this, WriteFailureText(*out, *file));
+            failed = true;
+            break;
+        }
+        rt::RuntimeBackgroundTask();
+    }
+    // After a file we could not write, no line may say the files were written.
+    if (!failed) MakeProtocol(rt::Str(count) + " WAVE files written.");
+    progress->SetVisible(false);
+    in.Close();
+}
 
 }  // namespace zerl

@@ -1,12 +1,153 @@
-// "Repack from WAVEs". Not built yet.
+// "Repack from WAVEs": a new PC sound file from a folder of WAVE files. First the folder scan,
+// which lists the files it takes, then the writer.
+#include <optional>
+
+#include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
+#include "macpc/DataPiece.h"
+#include "runtime/Text.h"
+#include "runtime/gui/Dialogs.h"
+#include "runtime/gui/Runtime.h"
+#include "wave/WaveFolderScan.h"
+#include "wave/WaveSoundFile.h"
 
 namespace zerl {
+namespace {
+
+// Looks at one folder item; takes it into the table and lists it when it is a WAVE file of
+// our layout. Items that are not are passed over without a word, so the cheap test goes first:
+// the name. Only plain files are opened (a pipe's open could wait forever); the open then
+// tells that the file may be read.
+void ScanItem(ZerlMainWindow& window, const std::optional<rt::FolderItem>& item,
+              ScannedWaveTable& waves) {
+    if (!item || !HasWaveName(item->Name()) || !IsPlainFile(item->Path())) return;
+    auto in = item->OpenAsBinaryFile(false);
+    if (!in) return;
+    const WaveHeaderReading reading = ReadWaveHeader(*in);
+    in->Close();
+    if (reading.verdict == WaveHeaderVerdict::NotWave) return;
+
+    if (!waves.TakeSlot()) {
+        rt::MsgBox("Warning: trying to read more than 1400 files. More than 1400 is not possible.");
+    }
+    ScannedWave& slot = waves.Current();
+    slot.wavePath = item->AbsolutePath();
+    slot.entry = reading.entry;
+    if (reading.verdict != WaveHeaderVerdict::Accepted) {
+        waves.GiveBackSlot();
+        return;
+    }
+    window.AddPCsoundRow(waves.WaveCount() - 1, slot.entry);
+}
+
+// Asks for the folder and takes its WAVE files in the order of their names. Nothing when the
+// user cancelled or chose no readable folder.
+std::optional<ScannedWaveTable> ScanWaveFolder(ZerlMainWindow& window) {
+    rt::SelectFolderDialog dialog;
+    dialog.ActionButtonCaption = "Select";
+    dialog.PromptText = "select a folder containing WAVE (*.wav) files.";
+    dialog.Title = "Convert WAVE files to 'Sounds.cc2'";
+    const auto folder = dialog.ShowModal();
+    if (!folder || !folder->Exists() || !folder->IsReadable() || !folder->Directory()) {
+        return std::nullopt;
+    }
+    ScannedWaveTable waves;
+    const std::int32_t itemCount = folder->Count();
+    window.Find<rt::Listbox>("ListBoxPC")->DeleteAllRows();
+    for (std::int32_t i = 1; i <= itemCount; ++i) {
+        ScanItem(window, folder->Item(i), waves);
+        rt::RuntimeBackgroundTask();
+    }
+    return waves;
+}
+
+std::string CountText(std::int32_t waveCount) {
+    if (waveCount == kCC2EntryCount) {
+        return rt::Str(kCC2EntryCount) + " *.wav files found to build a new 'Sounds.cc2'.";
+    }
+    return rt::Str(waveCount) + " *.wav files found, but " + rt::Str(kCC2EntryCount) +
+           " files expected to build a valid 'Sounds.cc2'.";
+}
+
+std::string WaveName(const ScannedWave& slot) {
+    return rt::FolderItem(slot.wavePath).Name();
+}
+
+}  // namespace
 
 void ZerlMainWindow::PushButtonRepackFromWave_Action() {
     RepackPCsoundfileFromWaves();
 }
 
-void ZerlMainWindow::RepackPCsoundfileFromWaves() {}
+void ZerlMainWindow::RepackPCsoundfileFromWaves() {
+    const std::optional<ScannedWaveTable> scanned = ScanWaveFolder(*this);
+    if (!scanned) return;
+    const ScannedWaveTable& waves = *scanned;
+    const std::int32_t waveCount = waves.WaveCount();
+    if (waveCount == 0) {
+        rt::MsgBox("sorry, no valid *.wav files found for import.");
+        return;
+    }
+    const std::string countText = CountText(waveCount);
+    MakeProtocol(countText);
+    rt::MsgBox(countText);
+
+    // Every record is written before the first sample byte, each offset counting on all the
+    // slots before it: one slot that cannot supply its samples would spoil the whole file.
+    if (const auto problem = FindRepackProblem(waves)) {
+        ReportFailure(*this, "Cannot repack, '" + WaveName(waves.Slot(problem->slot)) +
+                                 "': " + problem->text + " Process stopped.");
+        return;
+    }
+
+    const auto output = AskSaveFile(
+        "Save new Sounds.cc2", "enter name for the new CC2 PC-sound file (usually 'Sounds.cc2').",
+        "new Sounds.cc2", "Create");
+    if (!output) return;
+    auto out = output->CreateBinaryFile("CC2 PC-sound file");
+    if (!out) {
+        ReportFailure(*this, "cannot create output file.");
+        return;
+    }
+
+    auto* progress = Find<rt::ProgressBar>("ProgressBar2");
+    progress->SetVisible(true);
+    progress->SetValue(0);
+    progress->SetMaximum(waveCount);
+
+    // The slot being copied: its file stays open until the writer has copied its samples. A
+    // file cut since the check fails the write as it is copied (the writer names it).
+    std::unique_ptr<rt::BinaryStream> wave;
+    std::string copyProblem;  // a slot whose file cannot be opened for its copy, and why
+    const bool written = WritePcSoundFile(
+        *out, waveCount, waves.Entries(),
+        [&](std::int32_t entry) -> std::optional<DataPiece> {
+            if (!copyProblem.empty()) return std::nullopt;
+            const ScannedWave& slot = waves.Slot(entry + 1);
+            WaveSamples samples = OpenWaveSamples(slot);
+            if (!samples.stream) {
+                copyProblem = "Cannot repack, '" + WaveName(slot) + "': " + samples.problem;
+                return std::nullopt;
+            }
+            wave = std::move(samples.stream);
+            return DataPiece::FromStream(*wave, kWaveHeaderSize, slot.entry.dataLength);
+        },
+        [&](std::int32_t entry) {
+            progress->SetValue(entry + 1);
+            rt::RuntimeBackgroundTask();
+        });
+    if (wave) wave->Close();
+
+    if (!copyProblem.empty()) {
+        // Dropping the stream without Close() leaves any earlier file of the name as it was.
+        out.reset();
+        ReportFailure(*this, copyProblem + " '" + output->AbsolutePath() + "' was not written.");
+    } else if (const bool closed = out->Close(); !written || !closed) {
+        ReportFailure(*this, WriteFailureText(*out, *output));
+    } else {
+        MakeProtocol(rt::Str(waveCount) + " WAVE files repacked.");
+    }
+    progress->SetVisible(false);
+}
 
 }  // namespace zerl

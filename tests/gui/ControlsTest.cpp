@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 
@@ -295,6 +297,34 @@ TEST(Controls, TabPagesShowTheirControlsOnly) {
     window->Close();
 }
 
+TEST(Controls, AScrollingLabelShowsEveryLineToItsEnd) {
+    auto* window = Window::Open<TestWindow>();
+    ControlRecord record = Record("Paths", ControlKind::StaticText);
+    record.width = 120;
+    record.height = 30;
+    record.textSize = 10;
+    record.scrolls = true;
+    record.text = "Second: re-open both files:";
+    auto* label = static_cast<StaticText*>(window->AddControl(record));
+    auto* text = qobject_cast<QPlainTextEdit*>(label->Widget());
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isReadOnly());
+    const std::string path = "/a/folder/with/a/long/name/without/any/blank/SndResForkFile01";
+    label->SetText(label->Text() + "\r" + path + "\r" + path);
+    QApplication::processEvents();
+    // CR breaks lines; a path longer than a line breaks anywhere instead of being cut off.
+    EXPECT_EQ(text->toPlainText(),
+              QString::fromStdString("Second: re-open both files:\n" + path + "\n" + path));
+    EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
+    // A plain text document measures its height in lines: more than three, so the paths wrap.
+    EXPECT_GT(text->document()->size().height(), 3);
+    EXPECT_GT(text->verticalScrollBar()->maximum(), 0);
+    // The newest lines are in view.
+    EXPECT_EQ(text->verticalScrollBar()->value(), text->verticalScrollBar()->maximum());
+    EXPECT_EQ(label->Text(), "Second: re-open both files:\r" + path + "\r" + path);
+    window->Close();
+}
+
 TEST(Menus, EnablingFollowsHandlersAndTheFocusedField) {
     auto* window = Window::Open<TestWindow>();
     MenuBar* bar = window->GetMenuBar();
@@ -346,10 +376,27 @@ TEST(Windows, TheCloseBoxRaisesCloseOnceAndForgetsTheWindow) {
     int closes = 0;
     window->onClose = [&] { ++closes; };
     // While a handler runs, the close box waits: the handler still uses the controls.
-    RunHandler([&] { window->Close(); });
+    RunHandler([&] { window->HostWidget()->close(); });
     EXPECT_EQ(closes, 0);
     EXPECT_EQ(Window::FindOpen<TestWindow>(), window);
     window->Close();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(Window::FindOpen<TestWindow>(), nullptr);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(Windows, ACloseAskedByAHandlerHappensWhenTheHandlerIsDone) {
+    auto* window = Window::Open<TestWindow>();
+    int closes = 0;
+    window->onClose = [&] { ++closes; };
+    RunHandler([&] {
+        window->Close();
+        window->Close();
+        // The handler may still use the window's controls.
+        EXPECT_EQ(closes, 0);
+        EXPECT_NE(window->Control<Listbox>("List"), nullptr);
+    });
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(Window::FindOpen<TestWindow>(), nullptr);
     QApplication::processEvents();

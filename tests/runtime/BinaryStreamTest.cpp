@@ -248,14 +248,6 @@ struct Folders {
     }
 };
 
-// Whether the folder's file system has unnamed files (O_TMPFILE).
-bool HasUnnamedFiles(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-}
-
 // The named temporary files of file systems without unnamed ones, while it lives.
 struct NamedTemporaryFiles {
     NamedTemporaryFiles() { BinaryStream::UseUnnamedTemporaryFiles(false); }

@@ -29,6 +29,20 @@ TEST(FolderItem, FolderListingIsSortedAndOneBased) {
     EXPECT_EQ(folder.Item(1)->AbsolutePath(), (dir.Path() / "Wave001.wav").string());
 }
 
+TEST(FolderItem, ItemsComeFromTheReadingOfTheLastCount) {
+    TempDir dir;
+    std::ofstream(dir.Path() / "b") << "x";
+    const FolderItem folder(dir.Path());
+    EXPECT_EQ(folder.Item(1)->Name(), "b");  // no Count() yet: the folder is read
+    ASSERT_EQ(folder.Count(), 1);
+    std::ofstream(dir.Path() / "a") << "x";
+    EXPECT_EQ(folder.Item(1)->Name(), "b");
+    EXPECT_FALSE(folder.Item(2));
+    ASSERT_EQ(folder.Count(), 2);
+    EXPECT_EQ(folder.Item(1)->Name(), "a");
+    EXPECT_EQ(folder.Item(2)->Name(), "b");
+}
+
 TEST(FolderItem, ForkSidecarsAreNotItemsOfTheirOwn) {
     TempDir dir;
     for (const char* name : {"CC2sound000", "._CC2sound000", "._orphan"}) {

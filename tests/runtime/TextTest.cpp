@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "runtime/Text.h"
 
 namespace rt {
@@ -44,6 +46,47 @@ TEST(Text, StrAndVal) {
     EXPECT_EQ(Val("-7"), -7);
     EXPECT_EQ(Val("abc"), 0);
     EXPECT_EQ(Val(""), 0);
+}
+
+TEST(Text, StrOfADoubleIsTheShortestTextThatReadsBack) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{323.0, "323"},
+                 {160.5, "160.5"},
+                 {-1.0, "-1"},
+                 {0.0, "0"},
+                 {0.1, "0.1"},
+                 {1e300, "1e+300"},
+                 {2147483648.0, "2147483648"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Str(c.value), c.text) << c.value;
+        EXPECT_EQ(Val(Str(c.value)), c.value) << c.value;
+    }
+    // Integers keep their own overload.
+    EXPECT_EQ(Str(std::int32_t{-2147483647 - 1}), "-2147483648");
+}
+
+TEST(Text, DoubleToInt32TruncatesAndSaturates) {
+    const struct {
+        double value;
+        std::int32_t result;
+    } cases[] = {
+        {160.5, 160},
+        {-160.5, -160},
+        {-0.9, 0},
+        {3160.999, 3160},
+        {2147483647.0, INT32_MAX},
+        {2147483647.5, INT32_MAX},
+        {1e300, INT32_MAX},
+        {std::numeric_limits<double>::infinity(), INT32_MAX},
+        {-2147483648.0, INT32_MIN},
+        {-2147483648.9, INT32_MIN},
+        {-1e300, INT32_MIN},
+        {-std::numeric_limits<double>::infinity(), INT32_MIN},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DoubleToInt32(c.value), c.result) << c.value;
 }
 
 TEST(Text, UppercaseIsUnicodeAware) {

@@ -5,8 +5,6 @@
 // list alone can show it, then answers the case's dialogs and clicks the button.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "LimitedFileSize.h"
 #include "ScriptedRun.h"
 #include "SoundSetFiles.h"
 #include "TempDir.h"
@@ -36,6 +35,29 @@ struct CaseResult {
     std::string report;      // StaticTextPCreport
     std::string wasWritten;  // StaticTextPCWasWritten
     std::vector<std::string> gSoundList;
+};
+
+// A file size limit for this process and its children while it lives; writes beyond it
+// fail with EFBIG instead of raising SIGXFSZ.
+class LimitedFileSize {
+  public:
+    explicit LimitedFileSize(std::int64_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = static_cast<rlim_t>(bytes);
+        setrlimit(RLIMIT_FSIZE, &limited);
+        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+    }
+    ~LimitedFileSize() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previousHandler_);
+    }
+    LimitedFileSize(const LimitedFileSize&) = delete;
+    LimitedFileSize& operator=(const LimitedFileSize&) = delete;
+
+  private:
+    rlimit saved_{};
+    sighandler_t previousHandler_ = SIG_DFL;
 };
 
 // A folder for the case's files: FilesPath() for inputs and outputs, the run's own files
@@ -108,29 +130,6 @@ class ConversionFolder {
     }
 
   private:
-    // A file size limit for this process and its children while it lives; writes beyond it
-    // fail with EFBIG instead of raising SIGXFSZ.
-    class LimitedFileSize {
-      public:
-        explicit LimitedFileSize(std::int64_t bytes) {
-            getrlimit(RLIMIT_FSIZE, &saved_);
-            rlimit limited = saved_;
-            limited.rlim_cur = static_cast<rlim_t>(bytes);
-            setrlimit(RLIMIT_FSIZE, &limited);
-            previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-        }
-        ~LimitedFileSize() {
-            setrlimit(RLIMIT_FSIZE, &saved_);
-            signal(SIGXFSZ, previousHandler_);
-        }
-        LimitedFileSize(const LimitedFileSize&) = delete;
-        LimitedFileSize& operator=(const LimitedFileSize&) = delete;
-
-      private:
-        rlimit saved_{};
-        sighandler_t previousHandler_ = SIG_DFL;
-    };
-
     TempDir dir_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -26,3 +27,12 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
+
+// Whether the folder's file system has unnamed files; where it has not, a program killed while
+// writing leaves its named temporary file behind.
+inline bool HasUnnamedFiles(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}

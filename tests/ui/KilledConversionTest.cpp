@@ -1,23 +1,12 @@
 // Both conversions killed in the middle of writing their output: the folder is left as it
 // was, with the earlier file of the output's name whole.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "ConversionRun.h"
 
 namespace {
 
 using namespace soundset;
-
-// Whether the folder's file system has unnamed files; where it has not, a killed program
-// leaves its named temporary file behind.
-bool HasUnnamedFiles(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-}
 
 TEST(KilledConversion, LeavesTheFolderAsItWas) {
     // Three entries of 1.5 MB: the output is written in several pieces.

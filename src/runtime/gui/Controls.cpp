@@ -12,8 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
@@ -141,6 +143,22 @@ class CellPainter : public QStyledItemDelegate {
 
 }  // namespace
 
+ControlRecord MakeControlRecord(std::string_view name, ControlKind kind, int tabPanelIndex,
+                                int left, int top, int width, int height, std::string_view text,
+                                int textSize) {
+    ControlRecord record;
+    record.name = std::string(name);
+    record.kind = kind;
+    record.tabPanelIndex = tabPanelIndex;
+    record.left = left;
+    record.top = top;
+    record.width = width;
+    record.height = height;
+    record.text = std::string(text);
+    record.textSize = textSize;
+    return record;
+}
+
 // ---- RectControl ----
 
 RectControl::RectControl(Window& owner, const ControlRecord& record, QWidget* widget)
@@ -232,18 +250,44 @@ void PushButton::Describe(QJsonObject& out) const {
 
 // ---- StaticText ----
 
+namespace {
+QWidget* StaticTextWidget(const ControlRecord& record) {
+    if (!record.scrolls) return new QLabel();
+    // Looks like a label: no frame, no background of its own, no caret; its text selectable.
+    auto* text = new QPlainTextEdit();
+    text->setReadOnly(true);
+    text->setFrameShape(QFrame::NoFrame);
+    text->viewport()->setAutoFillBackground(false);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    text->document()->setDocumentMargin(0);
+    return text;
+}
+}  // namespace
+
 StaticText::StaticText(Window& owner, const ControlRecord& record)
-    : RectControl(owner, record, Prepared(new QLabel(), owner, record)),
-      label_(static_cast<QLabel*>(Widget())) {
-    label_->setWordWrap(record.multiline);
-    label_->setAlignment(AlignmentOf(record.textAlign) | Qt::AlignTop);
-    label_->setTextFormat(Qt::PlainText);
+    : RectControl(owner, record, Prepared(StaticTextWidget(record), owner, record)),
+      label_(qobject_cast<QLabel*>(Widget())),
+      scroller_(qobject_cast<QPlainTextEdit*>(Widget())) {
+    if (label_) {
+        label_->setWordWrap(record.multiline);
+        label_->setAlignment(AlignmentOf(record.textAlign) | Qt::AlignTop);
+        label_->setTextFormat(Qt::PlainText);
+    }
     SetText(record.text);
 }
 
 void StaticText::SetText(std::string_view text) {
     text_ = std::string(text);
-    label_->setText(Displayed(text_));
+    if (label_) {
+        label_->setText(Displayed(text_));
+        return;
+    }
+    scroller_->setPlainText(Displayed(text_));
+    // The newest lines are the ones to see.
+    scroller_->verticalScrollBar()->setValue(scroller_->verticalScrollBar()->maximum());
 }
 
 void StaticText::Describe(QJsonObject& out) const {

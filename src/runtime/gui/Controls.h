@@ -11,6 +11,7 @@
 
 class QWidget;
 class QLabel;
+class QPlainTextEdit;
 class QLineEdit;
 class QPushButton;
 class QComboBox;
@@ -50,6 +51,9 @@ struct ControlRecord {
     bool bold = false;
     int textAlign = 0;  // 0 left, 1 centred, 2 right
     bool multiline = true;
+    // StaticText whose text may outgrow it: it scrolls, and words too long for a line (paths)
+    // break anywhere, so that all of the text can be read.
+    bool scrolls = false;
     bool visible = true;
     // Tabs (TabPanel), headings (Listbox) or rows (PopupMenu).
     std::vector<std::string> items;
@@ -61,6 +65,12 @@ struct ControlRecord {
     int maximum = 100;
     QPixmap backdrop;
 };
+
+// A record of that kind at that place on page tabPanelIndex, with its text and text size; the
+// rest as above.
+ControlRecord MakeControlRecord(std::string_view name, ControlKind kind, int tabPanelIndex,
+                                int left, int top, int width, int height, std::string_view text,
+                                int textSize);
 
 // What every control has: a name, a place and size in window coordinates, visibility.
 class RectControl {
@@ -134,7 +144,8 @@ class StaticText : public RectControl {
     void Describe(QJsonObject& out) const override;
 
   private:
-    QLabel* label_;
+    QLabel* label_ = nullptr;
+    QPlainTextEdit* scroller_ = nullptr;  // instead of the label when the text scrolls
     std::string text_;
 };
 

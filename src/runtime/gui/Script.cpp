@@ -98,14 +98,30 @@ Window* WindowNamed(const std::string& className) {
     throw ScriptError{"no open window " + className};
 }
 
+constexpr const char* kMainWindowClass = "ZerlMainWindow";
+
+// The main window even while a dialog window is open; the first open window without it.
 Window* MainWindow() {
+    for (Window* window : Window::OpenWindows()) {
+        if (window->ClassName() == kMainWindowClass) return window;
+    }
     if (Window::OpenWindows().empty()) throw ScriptError{"no open window"};
     return Window::OpenWindows().front();
 }
 
+// The open window whose menu bar serves the menus: the main window's, or another's.
+Window* MenuWindow() {
+    if (Window::OpenWindows().empty()) return nullptr;
+    if (Window* main = MainWindow(); main->GetMenuBar()) return main;
+    for (Window* window : Window::OpenWindows()) {
+        if (window->GetMenuBar()) return window;
+    }
+    return nullptr;
+}
+
 template <class T>
 T& ControlOf(const std::string& reference) {
-    std::string windowName = "ZerlMainWindow";
+    std::string windowName = kMainWindowClass;
     std::string controlName = reference;
     if (const auto dot = reference.find('.'); dot != std::string::npos) {
         windowName = reference.substr(0, dot);
@@ -133,7 +149,7 @@ QJsonArray DescribeMenus() {
     QJsonArray menus;
     Application* application = Application::Instance();
     if (!application || !application->GetMenuBar()) return menus;
-    if (!Window::OpenWindows().empty()) Window::OpenWindows().front()->UpdateMenus();
+    if (Window* window = MenuWindow()) window->UpdateMenus();
     for (const auto& menu : application->GetMenuBar()->Children()) {
         QJsonObject described;
         described["name"] = Q(menu->Name);
@@ -185,8 +201,7 @@ void Screenshot(const std::string& arguments) {
 
 void ChooseMenu(const std::string& name) {
     Application* application = Application::Instance();
-    if (!Window::OpenWindows().empty()) {
-        Window* window = Window::OpenWindows().front();
+    if (Window* window = MenuWindow()) {
         MenuBar* bar = window->GetMenuBar();
         MenuItem* item = bar ? bar->Lookup(name) : nullptr;
         if (!item) throw ScriptError{"no menu item " + name};
@@ -195,7 +210,7 @@ void ChooseMenu(const std::string& name) {
         }
         return;
     }
-    // No window open: only what the application itself answers.
+    // No window with menus open: only what the application itself answers.
     if (!application || !application->GetMenuBar() || !application->GetMenuBar()->Lookup(name)) {
         throw ScriptError{"no menu item " + name};
     }

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <algorithm>
+#include <utility>
 
 #include "runtime/gui/Application.h"
 #include "runtime/gui/Runtime.h"
@@ -18,6 +19,12 @@ namespace rt {
 
 namespace {
 std::vector<Window*>& Registry() {
+    static std::vector<Window*> windows;
+    return windows;
+}
+
+// Windows whose close a handler asked for, closed when the handler is done.
+std::vector<Window*>& ClosesAsked() {
     static std::vector<Window*> windows;
     return windows;
 }
@@ -57,8 +64,9 @@ class HostWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override {
-        // An operation still at work uses this window's controls: it closes once that is done.
-        if (HandlerRunning()) {
+        // An operation still at work uses this window's controls: the close box waits for it.
+        // A close the program asked for goes ahead (see Window::Close).
+        if (HandlerRunning() && !window_->closeAsked_) {
             event->ignore();
             return;
         }
@@ -82,6 +90,7 @@ Window::Window(std::string className) : className_(std::move(className)) {
 
 Window::~Window() {
     std::erase(Registry(), this);
+    std::erase(ClosesAsked(), this);
 }
 
 const std::vector<Window*>& Window::OpenWindows() {
@@ -138,7 +147,23 @@ void Window::Show() {
 }
 
 void Window::Close() {
-    host_->close();
+    if (!HandlerRunning()) {
+        host_->close();
+        return;
+    }
+    // Asked by a handler (a dialog's Cancel button, say): the window goes once the handler is
+    // done, so that no handler finds its controls gone.
+    if (closeAsked_) return;
+    closeAsked_ = true;
+    ClosesAsked().push_back(this);
+    static const bool hooked = [] {
+        AddAfterHandlerHook([] {
+            const std::vector<Window*> asked = std::exchange(ClosesAsked(), {});
+            for (Window* window : asked) window->host_->close();
+        });
+        return true;
+    }();
+    (void)hooked;
 }
 
 QWidget* Window::HostWidget() const {

@@ -54,7 +54,9 @@ class Window {
     void SetMaximumSize(int width, int height);
     bool Visible() const;
     void Show();
-    // As the close box: raises the Close event and deletes the window.
+    // Closes the window as the close box does: raises the Close event and deletes the window.
+    // Asked for by an event handler, it happens once that handler is done (the close box
+    // itself waits while a handler runs).
     void Close();
 
     RectControl* AddControl(const ControlRecord& record);
@@ -113,6 +115,7 @@ class Window {
     int shownWidth_ = 0;
     int shownHeight_ = 0;
     bool closing_ = false;
+    bool closeAsked_ = false;  // by a handler, see Close()
 };
 
 }  // namespace rt

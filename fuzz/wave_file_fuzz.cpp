@@ -1,0 +1,65 @@
+// Feeds arbitrary bytes to the WAVE folder scan as "Repack from WAVEs" uses it: the name test,
+// the header reader, the slot check and the repack's checks. Every accepted header written
+// back by the export's header writer must read back as the same record.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "runtime/BinaryStream.h"
+#include "wave/WaveFolderScan.h"
+#include "wave/WaveSoundFile.h"
+
+namespace {
+
+const std::string& InputPath() {
+    static const std::string path = "/dev/shm/zerl-wave-fuzz-" + std::to_string(::getpid());
+    return path;
+}
+
+const std::string& HeaderPath() {
+    static const std::string path = "/dev/shm/zerl-wave-fuzz-header-" + std::to_string(::getpid());
+    return path;
+}
+
+zerl::WaveHeaderReading Read(const std::string& path) {
+    auto in = rt::BinaryStream::OpenForReading(path);
+    if (!in) return {};
+    const zerl::WaveHeaderReading reading = zerl::ReadWaveHeader(*in);
+    if (in->Position() > 44) std::abort();  // the scan reads no sample byte
+    in->Close();
+    return reading;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::FILE* file = std::fopen(InputPath().c_str(), "wb");
+    if (!file) return 0;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    (void)zerl::HasWaveName(std::string_view(reinterpret_cast<const char*>(data), size));
+    const zerl::WaveHeaderReading reading = Read(InputPath());
+    if (reading.verdict == zerl::WaveHeaderVerdict::NotWave) return 0;
+
+    zerl::ScannedWaveTable waves;
+    waves.TakeSlot();
+    waves.Current() = {InputPath(), reading.entry};
+    if (reading.verdict != zerl::WaveHeaderVerdict::Accepted) return 0;
+    (void)zerl::FindRepackProblem(waves);
+    (void)waves.Entries();
+
+    auto out = rt::BinaryStream::CreateForWriting(HeaderPath());
+    if (!out) return 0;
+    zerl::WriteWaveHeader(*out, reading.entry);
+    if (!out->Close()) return 0;
+    const zerl::WaveHeaderReading again = Read(HeaderPath());
+    if (again.verdict != zerl::WaveHeaderVerdict::Accepted || !(again.entry == reading.entry)) {
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,104 @@
+#include "forkpair/MacSoundFileFromForks.h"
+
+#include "app/OperationHelpers.h"
+#include "app/ZerlMainWindow.h"
+#include "forkpair/SoundForkPair.h"
+#include "macpc/MacSoundFile.h"
+#include "macpc/SoundSetConstants.h"
+#include "runtime/ForkContainers.h"
+#include "runtime/Text.h"
+#include "runtime/gui/Dialogs.h"
+#include "runtime/gui/Runtime.h"
+
+namespace zerl {
+namespace {
+
+// The fork lives in the file itself or in its AppleDouble sidecar; writing over either would
+// destroy the fork being read.
+bool HoldsFork(const rt::ResourceFork& fork, const rt::FolderItem& output) {
+    return IsSameFile(rt::FolderItem(fork.File()), output) ||
+           IsSameFile(rt::FolderItem(rt::AppleDoublePath(fork.File())), output);
+}
+
+std::int32_t ResourceSize(const ForkEntry& entry) {
+    return static_cast<std::int32_t>(entry.fork->GetResource(kSndResourceType, entry.id).size());
+}
+
+}  // namespace
+
+std::int32_t BuildMacSoundFileFromForks(ZerlMainWindow& window, const ForkRebuild& rebuild) {
+    std::int32_t count = 0;
+    const auto output = AskSaveFile(rebuild.saveTitle, rebuild.savePrompt, "CC Sounds new");
+    if (!output) return 0;
+    for (const auto& fork : rebuild.forks) {
+        if (!fork) {
+            rt::MsgBox("no input resource-forks defined.");
+            return 0;
+        }
+    }
+    for (const auto& fork : rebuild.forks) {
+        if (HoldsFork(*fork, *output)) {
+            ReportFailure(window, OutputReplacesInputText(*output));
+            return 0;
+        }
+    }
+
+    window.Find<rt::Listbox>("ListBoxMac")->DeleteAllRows();
+    std::vector<std::int32_t> sizes;
+    sizes.reserve(rebuild.entries.size());
+    for (const ForkEntry& entry : rebuild.entries) {
+        sizes.push_back(ResourceSize(entry));
+        ++count;
+        rt::RuntimeBackgroundTask();
+    }
+    const std::vector<SoundTableEntry> table = MakeSoundTable(sizes);
+    for (std::int32_t k = 0; k < count; ++k) {
+        const SoundTableEntry& record = table[static_cast<std::size_t>(k)];
+        window.AddMacSoundRow(k, record.imageOffset, record.imageSize);
+    }
+    if (count != kCC2EntryCount) {
+        rt::MsgBox("Number of Entries in file CC Sounds not equal to 323: " + rt::Str(count));
+    }
+
+    auto out = output->CreateBinaryFile("SOUN/Zerl");
+    if (!out) {
+        rt::MsgBox("cannot create output file.");
+        return count;
+    }
+    auto* progress = window.Find<rt::ProgressBar>("ProgressBar1");
+    auto* status = window.Find<rt::StaticText>("StaticText4");
+    const bool written = WriteMacSoundFile(
+        *out, count, sizes,
+        [&](std::int32_t k) {
+            const ForkEntry& entry = rebuild.entries[static_cast<std::size_t>(k)];
+            ImagePieces pieces;
+            pieces.push_back(entry.fork->GetResource(kSndResourceType, entry.id));
+            return pieces;
+        },
+        true,
+        [&](std::int32_t k) {
+            if (k == 0) {
+                progress->SetVisible(true);
+                status->SetText("...");
+            }
+            if (k < rebuild.entriesShown) {
+                window.ShowMacEntryProgress(k, count, sizes[static_cast<std::size_t>(k)]);
+            }
+            rt::RuntimeBackgroundTask();
+        });
+    // Close() puts the file in place only when every byte reached the disk.
+    const bool closed = out->Close();
+    progress->SetVisible(false);
+    if (written && closed) {
+        const std::string done = "processed: " + rt::Str(count) + " 'snd '-resources.";
+        status->SetText(done);
+        window.MakeProtocol(done);
+    } else {
+        const std::string failure = WriteFailureText(*out, *output);
+        status->SetText(failure);
+        ReportFailure(window, failure);
+    }
+    return count;
+}
+
+}  // namespace zerl

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/Bytes.h"
+#include "runtime/FolderItem.h"
+#include "runtime/ResourceFork.h"
+
+namespace zerl {
+
+// A resource fork that takes a file's name only once it is written whole. Creating a fork
+// empties the file at once, so an earlier file of that name (its data file and its AppleDouble
+// sidecar) is first moved aside, and put back when the new fork cannot be created or written:
+// a failed or refused write never costs the user the file that was there before.
+class NewResourceFork {
+  public:
+    // The new, empty fork of file with the Mac type and creator of the file type; nullptr when
+    // it cannot be created (the earlier file is back in place then).
+    static std::unique_ptr<NewResourceFork> Create(const rt::FolderItem& file,
+                                                   std::string_view fileTypeName);
+    ~NewResourceFork();
+    NewResourceFork(const NewResourceFork&) = delete;
+    NewResourceFork& operator=(const NewResourceFork&) = delete;
+
+    // Adds a resource; false when the fork refused it (Error() says why) or refused one before.
+    bool Add(const rt::Bytes& data, std::string_view type, std::int32_t id, std::string_view name);
+    std::int32_t Added() const { return added_; }
+
+    // Closes the fork. True when it is on the disk whole; otherwise the earlier file is back
+    // (or no file is left) and Error() names the file and the reason.
+    bool Commit();
+    // Closes the fork and puts the earlier file back (or leaves no file).
+    void Discard();
+    const std::string& Error() const { return error_; }
+
+  private:
+    struct Piece {
+        std::filesystem::path path;
+        std::filesystem::path earlier;  // where the earlier file waits; empty when there was none
+    };
+    NewResourceFork() = default;
+    void PutEarlierBack();
+
+    std::shared_ptr<rt::ResourceFork> fork_;
+    Piece data_;
+    Piece sidecar_;
+    std::int32_t added_ = 0;
+    bool wroteNew_ = false;  // the fork code was asked to create the file
+    bool failed_ = false;
+    bool done_ = false;
+    std::string error_;
+};
+
+// Whether the fork is there and not closed (a closed fork answers like one without resources).
+inline bool IsOpenFork(const std::shared_ptr<rt::ResourceFork>& fork) {
+    return fork && !fork->IsClosed();
+}
+
+// There is one fork object per file: a new fork of a file that is open elsewhere is that open
+// fork, emptied, and closing it when written closes it for every holder. For each of the given
+// forks that is open now, this opens its file's fork again once it has been closed so, when this
+// object goes, so that its holder sees the file as it is then.
+class ReopenWhenClosed {
+  public:
+    explicit ReopenWhenClosed(std::initializer_list<std::shared_ptr<rt::ResourceFork>*> forks);
+    ~ReopenWhenClosed();
+    ReopenWhenClosed(const ReopenWhenClosed&) = delete;
+    ReopenWhenClosed& operator=(const ReopenWhenClosed&) = delete;
+
+  private:
+    std::vector<std::shared_ptr<rt::ResourceFork>*> open_;
+};
+
+}  // namespace zerl

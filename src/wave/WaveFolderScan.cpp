@@ -1,0 +1,160 @@
+#include "wave/WaveFolderScan.h"
+
+#include <algorithm>
+
+#include "app/ByteFunctions.h"
+#include "macpc/SoundSetConstants.h"
+#include "macpc/WrappedInt32.h"
+#include "runtime/FolderItem.h"
+#include "runtime/Text.h"
+#include "wave/WaveSoundFile.h"
+
+namespace zerl {
+namespace {
+
+constexpr std::string_view kWaveExtension = ".WAV";
+constexpr std::int64_t kWaveRiffChunkStart = 16;  // "RIFF", its size, "WAVE", "fmt "
+
+// The chunk tags compare as raw bytes, letter case included.
+bool StartsWithTag(const rt::Bytes& bytes, std::string_view tag) {
+    return bytes.size() >= tag.size() &&
+           std::equal(tag.begin(), tag.end(), bytes.begin(),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+// A field from byte 20 on: read while there are bytes left, 0 once the file has ended.
+std::int32_t LongIfAny(rt::BinaryStream& in) {
+    return in.Eof() ? 0 : in.ReadLong();
+}
+std::int32_t ShortIfAny(rt::BinaryStream& in) {
+    return in.Eof() ? 0 : in.ReadShort();
+}
+
+// Why a WAVE file cannot supply its samples when it holds `missing` bytes too few.
+std::string SamplesCutShortText(std::int64_t missing) {
+    return "the file ends " + rt::Str(missing) + (missing == 1 ? " byte" : " bytes") +
+           " before its samples end.";
+}
+
+}  // namespace
+
+bool HasWaveName(std::string_view name) {
+    // The last four characters must be ".wav": plain ASCII, so comparing the last four bytes
+    // upper-cased is the same as comparing the last four characters.
+    if (name.size() < kWaveExtension.size() + 1) return false;
+    return rt::Uppercase(name.substr(name.size() - kWaveExtension.size())) == kWaveExtension;
+}
+
+WaveHeaderReading ReadWaveHeader(rt::BinaryStream& in) {
+    WaveHeaderReading reading;
+    if (in.Eof()) return reading;
+    in.SetLittleEndian(true);
+    // "RIFF", the RIFF size, "WAVE" and "fmt ": only the first tag is looked at.
+    if (!StartsWithTag(in.Read(kWaveRiffChunkStart), kWaveRiffTag)) return reading;
+    if (in.Eof()) return reading;
+    if (in.ReadLong() != kWaveFormatChunkSize) return reading;
+
+    reading.verdict = WaveHeaderVerdict::RefusedAtData;
+    PcEntry& entry = reading.entry;
+    entry.formatLong = LongIfAny(in);
+    entry.sampleRateLow = LoWord(ShortIfAny(in));
+    ShortIfAny(in);  // the rate's high half: the PC sound file's record keeps it 0
+    entry.byteRateLow = LoWord(ShortIfAny(in));
+    ShortIfAny(in);
+    entry.blockAlign = ShortIfAny(in);
+    entry.bitsPerSample = ShortIfAny(in);
+
+    if (in.Eof() ||
+        !StartsWithTag(in.Read(static_cast<std::int64_t>(kWaveDataTag.size())), kWaveDataTag)) {
+        return reading;
+    }
+    entry.dataLength = LongIfAny(in);
+    if (entry.dataLength == 0) return reading;
+    reading.verdict = WaveHeaderVerdict::Accepted;
+    return reading;
+}
+
+ScannedWaveTable::ScannedWaveTable() : slots_(static_cast<std::size_t>(kMaxSoundEntries) + 1) {}
+
+bool ScannedWaveTable::TakeSlot() {
+    if (waveCount_ >= kMaxSoundEntries) return false;
+    ++waveCount_;
+    return true;
+}
+
+void ScannedWaveTable::GiveBackSlot() {
+    if (waveCount_ > 0) --waveCount_;
+}
+
+ScannedWave& ScannedWaveTable::Current() {
+    return slots_.at(static_cast<std::size_t>(waveCount_));
+}
+
+const ScannedWave& ScannedWaveTable::Slot(std::int32_t k) const {
+    return slots_.at(static_cast<std::size_t>(k));
+}
+
+PcEntryTable ScannedWaveTable::Entries() const {
+    PcEntryTable table(waveCount_);
+    for (std::int32_t k = 1; k <= waveCount_; ++k) table[k - 1] = Slot(k).entry;
+    SetPcDataOffsets(table, waveCount_);
+    return table;
+}
+
+WaveSamples OpenWaveSamples(const ScannedWave& slot) {
+    WaveSamples samples;
+    const std::int32_t length = slot.entry.dataLength;
+    if (length < 0) {
+        samples.problem = "its data length " + rt::Str(length) + " is negative.";
+        return samples;
+    }
+    // A special file (a pipe) could make the open wait forever: only plain files are opened.
+    const rt::FolderItem file(slot.wavePath);
+    std::error_code error;
+    const auto status = std::filesystem::status(file.Path(), error);
+    std::unique_ptr<rt::BinaryStream> in;
+    if (slot.wavePath.empty() || !std::filesystem::exists(status)) {
+        samples.problem = "the file no longer exists.";
+    } else if (std::filesystem::is_directory(status)) {
+        samples.problem = "it is a folder now.";
+    } else if (!std::filesystem::is_regular_file(status)) {
+        samples.problem = "it is no plain file now.";
+    } else if (in = file.OpenAsBinaryFile(false); !in) {
+        samples.problem =
+            file.IsReadable() ? "the file cannot be opened." : "the file cannot be read.";
+    }
+    if (!in) return samples;
+    const std::int64_t held = std::max<std::int64_t>(0, in->Length() - kWaveHeaderSize);
+    if (held < length) {
+        samples.problem = SamplesCutShortText(length - held);
+        return samples;
+    }
+    in->SetPosition(kWaveHeaderSize);
+    samples.stream = std::move(in);
+    return samples;
+}
+
+bool IsPlainFile(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+std::optional<SlotProblem> FindRepackProblem(const ScannedWaveTable& waves) {
+    const std::int32_t count = waves.WaveCount();
+    std::int64_t offset = kPcHeaderSize + std::int64_t{kPcRecordSize} * count;
+    for (std::int32_t k = 1; k <= count; ++k) {
+        const ScannedWave& slot = waves.Slot(k);
+        WaveSamples samples = OpenWaveSamples(slot);
+        if (!samples.stream) return SlotProblem{k, samples.problem};
+        samples.stream->Close();
+        if (!FitsInt32(offset)) {
+            return SlotProblem{k, "its samples would begin at byte " + rt::Str(offset) +
+                                      ", beyond the 2 GB that the PC sound file's 32-bit "
+                                      "offsets reach."};
+        }
+        offset += slot.entry.dataLength;
+    }
+    return std::nullopt;
+}
+
+}  // namespace zerl

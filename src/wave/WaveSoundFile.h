@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "macpc/PcSoundFile.h"
+#include "runtime/BinaryStream.h"
+
+namespace zerl {
+
+// One exported entry: a RIFF WAVE file of exactly one 'fmt ' chunk of 16 bytes and one 'data'
+// chunk, every field at a fixed offset, little-endian:
+//    0 "RIFF"   4 36 + dataLength   8 "WAVEfmt "   16 16 (the 'fmt ' body's size)
+//   20 the record's bytes 8 to 23 unchanged (format tag, channels, rates, block align, bits)
+//   36 "data"  40 dataLength       44 the sample bytes, nothing after them
+inline constexpr std::int32_t kWaveHeaderSize = 44;
+inline constexpr std::int32_t kWaveFormatChunkSize = 16;
+inline constexpr std::int32_t kWaveFormatOffset = 20;
+// The RIFF size counts everything after its own field: 36 header bytes, then the samples.
+inline constexpr std::int32_t kWaveRiffSizeBeforeData = kWaveHeaderSize - 8;
+inline constexpr std::string_view kWaveRiffTag = "RIFF";
+inline constexpr std::string_view kWaveFormTag = "WAVEfmt ";
+inline constexpr std::string_view kWaveDataTag = "data";
+// Every exported WAVE file is created with this file type.
+inline constexpr std::string_view kWaveFileType = "soundedit/WAVE";
+
+// "Wave" + the entry's number as the list's first column shows it + ".wav": Wave007.wav.
+std::string WaveFileName(std::int32_t entryNumber);
+
+// Writes the 44 header bytes for the entry at the stream's position. The record's format
+// fields go in as they are stored (16-bit ones as their low 16 bits): nothing is recomputed,
+// so a record's bytes 8 to 23 come back unchanged. The caller writes the samples after it.
+void WriteWaveHeader(rt::BinaryStream& out, const PcEntry& entry);
+
+}  // namespace zerl

@@ -1,0 +1,204 @@
+// The "Import single sound" dialog in scripted runs: entries of the open pair replaced by the
+// first 'snd ' resource of a chosen file, every refusal leaving the pair as it was, and the
+// dialog made anew after Cancel or its close box.
+#include <gtest/gtest.h>
+
+#include "ForkPairRun.h"
+
+namespace {
+
+using namespace forkpair;
+using rt::fixtures::FixtureResource;
+using rt::fixtures::Text;
+using soundset::MacImage;
+using soundset::MacSoundFile;
+using soundset::WriteFile;
+
+const std::string kNoForks = "no resource forks defined to store the new data in.";
+
+std::string Warning(const std::string& id) {
+    return "WARNING: sound-ID entered is out of bounds: limit is 322, you entered: " + id;
+}
+
+rt::Bytes RtBytes(const Bytes& bytes) {
+    return rt::Bytes(bytes.begin(), bytes.end());
+}
+
+// The new sound: 500 frames, so that playing it shows.
+MacSound NewSound() {
+    MacSound sound;
+    sound.samples = soundset::Samples(500, 99);
+    return sound;
+}
+
+// A System 7 sound file with a string and two sounds: the first one is the new sound.
+std::vector<FixtureResource> Sys7Resources() {
+    return {{"STR ", -16396, std::nullopt, 0, Text("\x0Esignature here")},
+            {"snd ", 3005, "new", 0, RtBytes(MacImage(NewSound()))},
+            {"snd ", 3004, "other", 0, RtBytes(MacImage(PairSound(7)))}};
+}
+
+// A folder with the 323 entries translated into F1 and F2, and a System 7 sound file "sys7".
+class ImportFolder : public PairFolder {
+  public:
+    ImportFolder() {
+        WriteFile(File("CC Sounds"), MacSoundFile(sounds));
+        const PairRun run = Run(Translate(Path("CC Sounds")));
+        EXPECT_EQ(run.statusText, "processed: 323 'snd '-resources.");
+        WriteForkFile(File("sys7"), Sys7Resources());
+    }
+    // Imports the file into the entry typed in the dialog.
+    std::string Import(const std::string& typed, const std::string& file) const {
+        return "click PushButtonImport\ntype ImportWindow.EditFieldImport " + typed + "\nopen " +
+               file + "\nclick ImportWindow.PushButton1\n";
+    }
+    void ExpectPairUnchanged() const {
+        EXPECT_EQ(ReadSndResources(File("F1")), PairResources(sounds, 0, 160));
+        EXPECT_EQ(ReadSndResources(File("F2")), PairResources(sounds, 161, 322));
+    }
+
+    const std::vector<MacSound> sounds = PairSet(323);
+};
+
+// The pair's resources of entries first to last with the replaced ones taken out and added
+// last, in the order of their import, as the new sound.
+std::vector<SndResource> Replaced(const std::vector<MacSound>& sounds, std::size_t first,
+                                  std::size_t last, const std::vector<std::size_t>& entries) {
+    auto resources = PairResources(sounds, first, last);
+    for (const std::size_t entry : entries) {
+        std::erase_if(resources, [entry](const SndResource& r) {
+            return r.id == static_cast<int>(3000 + entry);
+        });
+        resources.push_back({static_cast<int>(3000 + entry), "newSound" + std::to_string(entry),
+                             MacImage(NewSound())});
+    }
+    return resources;
+}
+
+TEST(ImportSound, ReplacesEntriesInTheFileThatHoldsThemAndPlaysThemAtOnce) {
+    const ImportFolder folder;
+    std::string script = folder.OpenPair();
+    for (const char* entry : {"0", "160", "161", "323"}) {
+        script += folder.Import(entry, folder.Path("sys7"));
+        script += "type EditFieldMacEntryNumber " + std::string(entry) + "\nclick PushButtonPlay\n";
+    }
+    // The pair's own file as the source: its first sound, entry 1's, read before it goes.
+    script += folder.Import("1", folder.Path("F1"));
+    const PairRun run = folder.Run(script + "dump dialog\n");
+
+    EXPECT_EQ(run.msgboxes, std::vector<std::string>{Warning("323")});
+    std::vector<std::string> plays;
+    for (const auto& line : run.transcript) {
+        if (line.rfind("play ", 0) == 0) plays.push_back(line);
+    }
+    EXPECT_EQ(plays, std::vector<std::string>(4, PlayLine(500)));
+    auto fork1 = Replaced(folder.sounds, 0, 160, {0, 160});
+    // Entry 1 was first now that entry 0 went last: it is replaced by itself.
+    fork1.erase(fork1.begin());
+    fork1.push_back({3001, "newSound1", MacImage(folder.sounds[1])});
+    EXPECT_EQ(ReadSndResources(folder.File("F1")), fork1);
+    EXPECT_EQ(ReadSndResources(folder.File("F2")), Replaced(folder.sounds, 161, 322, {161, 323}));
+    // The dialog stays open with the last number.
+    EXPECT_EQ(
+        ScriptedRun::Control(folder.Dumped("dialog"), "EditFieldImport", "ImportWindow")["text"]
+            .toString(),
+        "1");
+}
+
+TEST(ImportSound, RefusalsChangeNothing) {
+    const ImportFolder folder;
+    WriteFile(folder.File("plain"), {1, 2, 3});
+    WriteForkFile(folder.File("no snd"), {{"STR ", 128, std::nullopt, 0, Text("text")}});
+    WriteForkFile(folder.File("empty snd"), {{"snd ", 1, std::nullopt, 0, {}}, Sys7Resources()[1]});
+    const std::string sys7 = folder.Path("sys7");
+    const PairRun run = folder.Run(
+        folder.Import("5", sys7) +  // no pair open yet
+        folder.OpenPair() + folder.Import("-4", sys7) + folder.Import("29768", sys7) +
+        folder.Import("99999999999", sys7) + folder.Import("5", folder.Path("gone")) +
+        folder.Import("5", folder.Path("plain")) + folder.Import("5", folder.Path("no snd")) +
+        folder.Import("5", folder.Path("empty snd")) +
+        "click PushButtonImport\ncancel\nclick ImportWindow.PushButton1\n" +
+        // Forks closed with the main window take nothing in.
+        "close ZerlMainWindow\nmenu AppleAboutmyZerl\n" + folder.Import("5", sys7));
+
+    EXPECT_EQ(run.msgboxes,
+              (std::vector<std::string>{
+                  kNoForks,
+                  "no valid sound-ID entered in edit field.",
+                  Warning("29768"),
+                  "sound-ID 29768 cannot be stored: its resource ID 32768 is beyond 32767, the "
+                  "highest a resource fork holds. Nothing was changed.",
+                  Warning("2147483647"),
+                  "sound-ID 2147483647 cannot be stored: its resource ID 2147486647 is beyond "
+                  "32767, the highest a resource fork holds. Nothing was changed.",
+                  "no resource fork found in file " + folder.Path("plain"),
+                  "now 'snd ' resources in found in file " + folder.Path("no snd"),
+                  "The first 'snd ' resource of " + folder.Path("empty snd") +
+                      " cannot be read: it is empty or damaged. Nothing was changed.",
+                  kNoForks,
+              }));
+    folder.ExpectPairUnchanged();
+}
+
+TEST(ImportSound, ADroppedPairTakesNothingIn) {
+    const ImportFolder folder;
+    // A second pair: copies of the first under other names.
+    for (const char* name : {"F1", "F2"}) {
+        std::filesystem::copy_file(folder.File(name), folder.File(std::string("G") + name));
+        std::filesystem::copy_file(folder.File(std::string("._") + name),
+                                   folder.File(std::string("._G") + name));
+    }
+    const PairRun run = folder.Run(folder.OpenPair() + "open " + folder.Path("GF1") + "\nopen " +
+                                   folder.Path("GF2") + "\nclick PushButtonOpen\n" +
+                                   folder.Import("5", folder.Path("sys7")));
+    EXPECT_EQ(run.msgboxes, std::vector<std::string>{});
+    folder.ExpectPairUnchanged();
+    EXPECT_EQ(ReadSndResources(folder.File("GF1")), Replaced(folder.sounds, 0, 160, {5}));
+}
+
+TEST(ImportSound, ASoundTooBigForTheForkLeavesTheEntry) {
+    const ImportFolder folder;
+    MacSound huge;
+    huge.samples = soundset::Samples(17000000, 5);
+    WriteForkFile(folder.File("huge"), {{"snd ", 1, std::nullopt, 0, RtBytes(MacImage(huge))}});
+    const PairRun run = folder.Run(folder.OpenPair() + folder.Import("17", folder.Path("huge")));
+    EXPECT_EQ(
+        run.msgboxes,
+        std::vector<std::string>{
+            "Resource 'snd ' 3017 was not added to the resource fork of '" + folder.Path("F1") +
+            "': a resource fork holds at most 16 MB of resource data. Put the rest into "
+            "another file."});
+    folder.ExpectPairUnchanged();
+}
+
+TEST(ImportSound, CancelAndTheCloseBoxGiveANewEmptyDialog) {
+    const PairFolder folder;
+    const std::string field = "ImportWindow.EditFieldImport";
+    const PairRun run = folder.Run("click PushButtonImport\ntype " + field +
+                                   " 17\nclick PushButtonImport\ndump again\n"
+                                   "click ImportWindow.PushButtonCancel\ndump cancelled\n"
+                                   "click PushButtonImport\ndump new\ntype " +
+                                   field + " 18\nclose ImportWindow\nclick PushButtonImport\n");
+    const auto text = [&](const QJsonObject& dump) {
+        return ScriptedRun::Control(dump, "EditFieldImport", "ImportWindow")["text"]
+            .toString()
+            .toStdString();
+    };
+    // Pressed again while open: the same dialog with its text.
+    EXPECT_EQ(text(folder.Dumped("again")), "17");
+    QStringList windows;
+    for (const auto& window : folder.Dumped("cancelled")["windows"].toArray()) {
+        windows.append(window.toObject()["name"].toString());
+    }
+    EXPECT_EQ(windows, QStringList{"ZerlMainWindow"});
+    EXPECT_EQ(text(folder.Dumped("new")), "");
+    EXPECT_EQ(text(run.dump), "");
+    for (const auto& window : run.dump["windows"].toArray()) {
+        if (window.toObject()["name"] != "ImportWindow") continue;
+        EXPECT_EQ(window.toObject()["title"], "Import single sound");
+        EXPECT_EQ(window.toObject()["width"], 295);
+        EXPECT_EQ(window.toObject()["height"], 146);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// "Open..." and the two players of the sound fork pair in scripted runs: entries by number and
+// by pop-up row, what the players say without a pair, after the window was closed and made
+// anew, and with files that are missing or hold no fork.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ForkPairRun.h"
+
+namespace {
+
+using namespace forkpair;
+using soundset::MacSoundFile;
+using soundset::WriteFile;
+
+const std::string kLabel = "Second: re-open both resource-fork-files to listen to their sounds:";
+const std::string kNoFile = "no file for input selected";
+
+// The lines the players leave: what played and what they said.
+std::vector<std::string> PlayerLines(const PairRun& run) {
+    std::vector<std::string> lines;
+    for (const auto& line : run.transcript) {
+        if (line.rfind("play ", 0) == 0 || line.rfind("msgbox ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+// A folder with the 323 entries translated into F1 and F2.
+class TranslatedPair : public PairFolder {
+  public:
+    TranslatedPair() {
+        WriteFile(File("CC Sounds"), MacSoundFile(PairSet(323)));
+        const PairRun run = Run(Translate(Path("CC Sounds")));
+        EXPECT_EQ(run.statusText, "processed: 323 'snd '-resources.");
+    }
+};
+
+TEST(PlayForkPair, EntriesByNumberAndByPopupRow) {
+    const PairFolder folder;
+    WriteFile(folder.File("CC Sounds"), MacSoundFile(PairSet(323)));
+    // Right after "Open..." the field shows the count just translated: "Play" takes it.
+    std::string script =
+        folder.Translate(folder.Path("CC Sounds")) + folder.OpenPair() + "click PushButtonPlay\n";
+    for (const char* typed : {"0", "160", "160.5", "161", "322", "no number", "-1", "1e300"}) {
+        script += "type EditFieldMacEntryNumber " + std::string(typed) + "\nclick PushButtonPlay\n";
+    }
+    for (const int row : {0, 160, 161, 322}) {
+        script += "choose PopupMenuPlay " + std::to_string(row) + "\n";
+    }
+    const PairRun run = folder.Run(script);
+
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(PlayerLines(run), (std::vector<std::string>{
+                                    "msgbox Sound not found 323",
+                                    PlayLine(10),
+                                    PlayLine(170),
+                                    "msgbox Sound not found 160.5",  // file #2 has no 3160
+                                    PlayLine(171),
+                                    PlayLine(332),
+                                    PlayLine(10),  // no number reads as 0
+                                    "msgbox Sound not found -1",
+                                    "msgbox Sound not found 1e+300",
+                                    PlayLine(10),
+                                    PlayLine(170),
+                                    PlayLine(171),
+                                    PlayLine(332),
+                                }));
+    EXPECT_EQ(run.pairLabel, kLabel + "\r" + folder.Path("F1") + "\r" + folder.Path("F2"));
+}
+
+TEST(PlayForkPair, WithoutAPairOrWithTheWindowMadeAnewNothingPlays) {
+    const TranslatedPair folder;
+    const std::string play =
+        "type EditFieldMacEntryNumber 0\nclick PushButtonPlay\n"
+        "choose PopupMenuPlay 200\n";
+    // Before any "Open...", then after the window that closed the forks was made anew.
+    const PairRun run = folder.Run(play + folder.OpenPair() +
+                                   "close ZerlMainWindow\nmenu AppleAboutmyZerl\ntab 1\n" + play);
+    EXPECT_EQ(PlayerLines(run), (std::vector<std::string>{
+                                    "msgbox " + kNoFile,
+                                    "msgbox " + kNoFile,
+                                    "msgbox Sound not found 0",
+                                    "msgbox Sound not found 200",
+                                }));
+    EXPECT_EQ(run.dump["app"].toObject()["gResFork1"].toString(), "closed");
+    // The new window's label starts anew.
+    EXPECT_EQ(run.pairLabel, kLabel);
+}
+
+TEST(PlayForkPair, OpenWithMissingFilesOrFilesWithoutForks) {
+    const TranslatedPair folder;
+    WriteFile(folder.File("plain1"), {1, 2, 3});
+    WriteFile(folder.File("plain2"), {4, 5, 6});
+    const std::string play =
+        "type EditFieldMacEntryNumber 5\nclick PushButtonPlay\n"
+        "type EditFieldMacEntryNumber 200\nclick PushButtonPlay\n";
+    const PairRun run = folder.Run(
+        // Files without forks: the paths are shown, the players name the file.
+        "open " + folder.Path("plain1") + "\nopen " + folder.Path("plain2") +
+        "\nclick PushButtonOpen\n" + play +
+        // Then the pair, whose second file is missing: the players stop without a word.
+        "open " + folder.Path("F1") + "\nopen " + folder.Path("gone") +
+        "\nclick PushButtonOpen\ndump missing\n" + play +
+        // A completed "Open..." again, then one whose first dialog is cancelled.
+        folder.OpenPair() + play + "cancel\nclick PushButtonOpen\n" + play);
+
+    const auto notFound = [&](const char* file) {
+        return "msgbox resource fork not found: " + folder.Path(file) +
+               " or opened by another program.";
+    };
+    EXPECT_EQ(PlayerLines(run), (std::vector<std::string>{
+                                    notFound("plain1"),
+                                    notFound("plain2"),
+                                    PlayLine(15),
+                                    PlayLine(210),
+                                    "msgbox " + kNoFile,
+                                    "msgbox " + kNoFile,
+                                }));
+    EXPECT_EQ(run.pairLabel, kLabel + "\r" + folder.Path("plain1") + "\r" + folder.Path("plain2") +
+                                 "\r" + folder.Path("F1") + "\r" + folder.Path("F2"));
+    EXPECT_EQ(ScriptedRun::Control(folder.Dumped("missing"), "EditFieldMacEntryNumber")["text"]
+                  .toString(),
+              "not found");
+}
+
+TEST(PlayForkPair, NewPopupRowsFromASoundIndexFilePlayNothingByThemselves) {
+    const TranslatedPair folder;
+    std::ofstream(folder.File("names.txt")) << "first\nsecond\nthird\n//EOF\n";
+    const PairRun run =
+        folder.Run(folder.OpenPair() + "choose PopupMenuPlay 2\nopen " + folder.Path("names.txt") +
+                   "\nmenu MenuImportIndex\nchoose PopupMenuPlay 1\n");
+    EXPECT_EQ(PlayerLines(run), (std::vector<std::string>{PlayLine(12), PlayLine(11)}));
+    const auto rows = ScriptedRun::Rows(ScriptedRun::Control(run.dump, "PopupMenuPlay"));
+    EXPECT_EQ(rows, (soundset::Rows{{"000 - first"}, {"001 - second"}, {"002 - third"}}));
+}
+
+}  // namespace

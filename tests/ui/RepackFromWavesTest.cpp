@@ -1,0 +1,388 @@
+// "Repack from WAVEs" in scripted runs: what the folder scan takes and lists, the file it
+// writes, the round trip from a PC sound file and back, and every way the repack ends early.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "WaveFiles.h"
+
+namespace {
+
+using namespace soundset;
+
+const std::string kRepack = "PushButtonRepackFromWave";
+
+// The row of an accepted file: no offset yet, the rates' high halves and unknown7 0.
+std::vector<std::string> RowOf(std::size_t k, const PcSound& sound, std::int64_t length,
+                               const std::string& name) {
+    return {EntryNumber(k),
+            name,
+            "0h",
+            std::to_string(length),
+            Hex(sound.channels) + "h",
+            "1h",
+            Hex(sound.rate & 0xFFFF) + ":0h",
+            Hex(sound.byteRate & 0xFFFF) + ":0h",
+            std::to_string(sound.blockAlign),
+            std::to_string(sound.bits),
+            "0h"};
+}
+
+// What the repack makes of a WAVE file's entry: the rates' high halves dropped, unknown7 0.
+PcSound Repacked(PcSound sound) {
+    sound.rate &= 0xFFFF;
+    sound.byteRate &= 0xFFFF;
+    sound.unknown7 = 0;
+    return sound;
+}
+
+std::string CountLine(std::size_t count) {
+    if (count == 323) return "323 *.wav files found to build a new 'Sounds.cc2'.";
+    return std::to_string(count) +
+           " *.wav files found, but 323 files expected to build a valid 'Sounds.cc2'.";
+}
+
+std::string Repacked(std::size_t count) {
+    return std::to_string(count) + " WAVE files repacked.";
+}
+
+PcSound Sound(std::size_t length, std::uint32_t seed) {
+    PcSound sound;
+    sound.samples = Samples(length, seed);
+    return sound;
+}
+
+// Names in the order the folder hands them out, which is the order of the entries.
+TEST(RepackFromWaves, ScanTakesWaveFilesOfOurLayoutInNameOrderAndListsThem) {
+    const ConversionFolder folder;
+    const auto waves = folder.File("waves");
+    std::filesystem::create_directories(waves / "x.wav");
+    const PcSound plain = Sound(20, 1);
+    PcSound rate96 = Sound(30, 2);
+    rate96.rate = 96000;
+    rate96.byteRate = 0x02B110;
+    rate96.channels = 2;
+    rate96.blockAlign = 4;
+    rate96.bits = 16;
+    const Bytes good = WaveOf(plain);
+    WriteFile(waves / "a.wav", good);
+    WriteFile(waves / "B.WaV", WaveOf(rate96));
+    WriteFile(waves / ".wav", good);
+    WriteFile(waves / "sound.wave", good);
+    WriteFile(waves / "x.wav" / "inside.wav", good);
+    WriteFile(waves / "c40.wav", Bytes(good.begin(), good.begin() + 40));
+    Bytes fmt18 = good;
+    SetLe32(fmt18, 16, 18);
+    WriteFile(waves / "d18.wav", fmt18);
+    Bytes list = good;
+    std::copy_n("LIST", 4, list.begin() + 36);
+    WriteFile(waves / "e-list.wav", list);
+    WriteFile(waves / "f-zero.wav", WaveOf(Sound(0, 3)));
+    WriteFile(waves / "g-empty.wav", {});
+    Bytes riff = good;
+    std::copy_n("riff", 4, riff.begin());
+    WriteFile(waves / "h-riff.wav", riff);
+    WriteFile(waves / "i.wav", WaveOf(Sound(5, 4)));
+    ASSERT_EQ(::mkfifo((waves / "j-pipe.wav").c_str(), 0644), 0);  // its open would wait
+
+    const CaseResult run = folder.Run("folder " + waves.string() + "\ncancel\nclick " + kRepack);
+    ASSERT_EQ(run.status, 0);
+    ASSERT_GE(run.gSoundList.size(), 3u);
+    // File names sort by their bytes: upper case first.
+    EXPECT_EQ(run.pcRows,
+              (Rows{RowOf(0, rate96, 30, run.gSoundList[0]), RowOf(1, plain, 20, run.gSoundList[1]),
+                    RowOf(2, Sound(5, 4), 5, run.gSoundList[2])}));
+    EXPECT_EQ(run.msgboxes, std::vector<std::string>{CountLine(3)});
+    EXPECT_EQ(run.protocol, std::vector<std::string>{CountLine(3)});
+    EXPECT_EQ(run.transcript,
+              (std::vector<std::string>{
+                  "dialog folder \"Convert WAVE files to 'Sounds.cc2'\" -> " + waves.string(),
+                  "msgbox " + CountLine(3), "dialog save \"Save new Sounds.cc2\" -> cancel"}));
+}
+
+TEST(RepackFromWaves, OneFileOf144BytesGivesTheExampleFile) {
+    const ConversionFolder folder;
+    const auto waves = folder.File("waves");
+    std::filesystem::create_directory(waves);
+    PcSound sound = Sound(100, 7);
+    sound.channels = 2;
+    sound.rate = 44100;
+    sound.byteRate = 0x02B110;  // 10 B1 02 00: only the low half remains
+    sound.blockAlign = 4;
+    sound.bits = 16;
+    WriteFile(waves / "one.wav", WaveOf(sound));
+    const auto output = folder.File("new.cc2");
+
+    const CaseResult run =
+        folder.Run("folder " + waves.string() + "\nsave " + output.string() + "\nclick " + kRepack);
+    ASSERT_EQ(run.status, 0);
+    Bytes expected;
+    for (const std::int64_t word : {1, 69, 0, 0, 100, 44}) Le32(expected, word);
+    for (const int byte : {0x01, 0x00, 0x02, 0x00, 0x44, 0xAC, 0x00, 0x00, 0x10, 0xB1,
+                           0x00, 0x00, 0x04, 0x00, 0x10, 0x00, 0,    0,    0,    0}) {
+        expected.push_back(static_cast<std::uint8_t>(byte));
+    }
+    expected.insert(expected.end(), sound.samples.begin(), sound.samples.end());
+    EXPECT_EQ(ReadFile(output), expected);
+    EXPECT_EQ(run.protocol, (std::vector<std::string>{CountLine(1), Repacked(1)}));
+    EXPECT_EQ(
+        run.transcript,
+        (std::vector<std::string>{
+            "dialog folder \"Convert WAVE files to 'Sounds.cc2'\" -> " + waves.string(),
+            "msgbox " + CountLine(1), "dialog save \"Save new Sounds.cc2\" -> " + output.string(),
+            "progress ProgressBar2 visible", "progress ProgressBar2 maximum 1",
+            "progress ProgressBar2 value 1", "progress ProgressBar2 hidden"}));
+}
+
+TEST(RepackFromWaves, GameSetOf323FilesBecomesTheirPcSoundFile) {
+    const ConversionFolder folder;
+    const auto waves = folder.File("waves");
+    std::filesystem::create_directory(waves);
+    std::vector<PcSound> sounds;
+    for (std::size_t i = 0; i < 323; ++i) {
+        PcSound sound = Sound(1 + i % 53, static_cast<std::uint32_t>(i));
+        if (i % 30 == 4) sound = {2, 96000, 384000, 4, 16, 0, Samples(64, 4)};
+        Bytes file = WaveOf(sound);
+        // Bytes after the samples (a pad byte, a further chunk) are not part of the entry.
+        if (i % 7 == 0) file.insert(file.end(), {0, 'L', 'I', 'S', 'T'});
+        WriteFile(waves / ("Wave" + EntryNumber(i) + ".wav"), file);
+        sounds.push_back(Repacked(sound));
+    }
+    const auto output = folder.File("new.cc2");
+    const CaseResult run = folder.Run("tab 2\nfolder " + waves.string() + "\nsave " +
+                                      output.string() + "\nclick " + kRepack);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFile(output), PcSoundFile(sounds));
+    EXPECT_EQ(run.msgboxes, std::vector<std::string>{CountLine(323)});
+    EXPECT_EQ(run.protocol, (std::vector<std::string>{CountLine(323), Repacked(323)}));
+    EXPECT_EQ(run.pcRows.size(), 323u);
+    std::vector<std::string> progress = {"progress ProgressBar2 visible",
+                                         "progress ProgressBar2 maximum 323"};
+    for (int k = 1; k <= 323; ++k)
+        progress.push_back("progress ProgressBar2 value " + std::to_string(k));
+    progress.push_back("progress ProgressBar2 hidden");
+    EXPECT_EQ(std::vector<std::string>(run.transcript.begin() + 3, run.transcript.end()), progress);
+}
+
+// A PC sound file that the program wrote, extracted and repacked, comes back byte for byte.
+TEST(RepackFromWaves, RoundTripGivesBackThePcSoundFile) {
+    const ConversionFolder folder;
+    std::vector<MacSound> mac(323);
+    for (std::size_t i = 0; i < mac.size(); ++i) {
+        mac[i].samples = Samples(1 + i % 61, static_cast<std::uint32_t>(i));
+        mac[i].rate = i % 2 ? 11025 : 22050;
+        if (i % 25 == 3) mac[i] = {0xC0, 22050, 44100, 16, Samples(40, 3)};
+    }
+    WriteFile(folder.File("CC Sounds"), MacSoundFile(mac));
+    const auto pc = folder.File("Sounds.cc2");
+    const auto back = folder.File("back.cc2");
+    const auto waves = folder.File("waves");
+    std::filesystem::create_directory(waves);
+    const CaseResult run =
+        folder.Run("open " + folder.File("CC Sounds").string() + "\nsave " + pc.string() +
+                   "\nclick PushButtonMacToPC\nopen " + pc.string() + "\nfolder " + waves.string() +
+                   "\nclick PushButtonExtractAsWave\nfolder " + waves.string() + "\nsave " +
+                   back.string() + "\nclick " + kRepack);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.msgboxes, std::vector<std::string>{CountLine(323)});
+    EXPECT_EQ(ReadFile(back), ReadFile(pc));
+    EXPECT_EQ(run.protocol.back(), Repacked(323));
+}
+
+// 1400 acceptable files and then fileBeyond: the limit warning once, the last slot taken by
+// that file.
+CaseResult AtTheLimit(const ConversionFolder& folder, const Bytes& fileBeyond,
+                      const std::string& answer) {
+    const auto waves = folder.File("waves");
+    std::filesystem::create_directory(waves);
+    for (std::size_t i = 0; i < 1400; ++i) {
+        // Built by appending: g++ 12 at -O3 sees an overlap in an operator+ chain here.
+        std::string name = std::to_string(10000 + i);
+        name += ".wav";
+        WriteFile(waves / name, WaveOf(Sound(1 + i % 5, static_cast<std::uint32_t>(i))));
+    }
+    WriteFile(waves / "z.wav", fileBeyond);
+    return folder.Run("folder " + waves.string() + "\n" + answer + "\nclick " + kRepack);
+}
+
+TEST(RepackFromWaves, The1401stFileTakesTheLastSlot) {
+    const ConversionFolder folder;
+    const PcSound last = Sound(9, 1401);
+    const CaseResult run =
+        AtTheLimit(folder, WaveOf(last), "save " + folder.File("new.cc2").string());
+    ASSERT_EQ(run.status, 0);
+    const std::string warning =
+        "Warning: trying to read more than 1400 files. More than 1400 is not possible.";
+    EXPECT_EQ(run.msgboxes, (std::vector<std::string>{warning, CountLine(1400)}));
+    ASSERT_EQ(run.pcRows.size(), 1401u);
+    EXPECT_EQ(run.pcRows[1399][0], "1399");
+    EXPECT_EQ(run.pcRows[1400][0], "1399");
+    EXPECT_EQ(run.pcRows[1400][3], "9");
+    std::vector<PcSound> sounds;
+    for (std::size_t i = 0; i < 1399; ++i)
+        sounds.push_back(Sound(1 + i % 5, static_cast<std::uint32_t>(i)));
+    sounds.push_back(last);
+    const Bytes file = ReadFile(folder.File("new.cc2"));
+    EXPECT_EQ(file, PcSoundFile(sounds));
+    EXPECT_EQ(run.protocol, (std::vector<std::string>{CountLine(1400), Repacked(1400)}));
+}
+
+TEST(RepackFromWaves, AFileRefusedBeyondTheLimitGivesItsSlotBack) {
+    const ConversionFolder folder;
+    Bytes noData = WaveOf(Sound(9, 1));
+    std::copy_n("junk", 4, noData.begin() + 36);
+    const CaseResult run = AtTheLimit(folder, noData, "cancel");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.msgboxes,
+              (std::vector<std::string>{
+                  "Warning: trying to read more than 1400 files. More than 1400 is not possible.",
+                  CountLine(1399)}));
+    EXPECT_EQ(run.pcRows.size(), 1400u);
+}
+
+Bytes Earlier() {
+    return {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+}
+
+std::string Refusal(const std::string& name, const std::string& problem) {
+    return "Cannot repack, '" + name + "': " + problem + " Process stopped.";
+}
+
+// Writes the WAVE files into {files}/waves.
+std::function<void(const ConversionFolder&)> Waves(
+    std::vector<std::pair<std::string, Bytes>> files) {
+    return [files](const ConversionFolder& folder) {
+        std::filesystem::create_directory(folder.File("waves"));
+        for (const auto& [name, bytes] : files) WriteFile(folder.File("waves/" + name), bytes);
+    };
+}
+
+std::vector<WaveCase> Cases() {
+    const PcSound a = Sound(10, 1);
+    const PcSound b = Sound(11, 2);
+    const auto two = Waves({{"a.wav", WaveOf(a)}, {"b.wav", WaveOf(b)}});
+    const std::string repack = "folder {files}/waves\nsave {pc}";
+    std::vector<WaveCase> cases;
+
+    cases.push_back({.name = "folder dialog cancelled", .prepare = two, .answers = "cancel"});
+    cases.push_back({.name = "a plain file chosen as the folder",
+                     .prepare = two,
+                     .answers = "folder {files}/waves/a.wav"});
+    cases.push_back({.name = "a missing folder", .answers = "folder {files}/missing"});
+    cases.push_back({.name = "empty folder",
+                     .prepare = Waves({}),
+                     .answers = "folder {files}/waves",
+                     .msgboxes = {"sorry, no valid *.wav files found for import."},
+                     .rows = 0});
+    cases.push_back({.name = "save dialog cancelled",
+                     .prepare = two,
+                     .answers = "folder {files}/waves\ncancel",
+                     .msgboxes = {CountLine(2)},
+                     .protocol = {CountLine(2)},
+                     .rows = 2});
+
+    // Slots that cannot supply their samples: refused before the save dialog.
+    const std::string negative = Refusal("b.wav", "its data length -5 is negative.");
+    cases.push_back({.name = "negative data length",
+                     .prepare = Waves({{"a.wav", WaveOf(a)}, {"b.wav", WaveOf(b, -5)}}),
+                     .answers = "folder {files}/waves",
+                     .msgboxes = {CountLine(2), negative},
+                     .protocol = {CountLine(2), negative},
+                     .rows = 2});
+    const std::string claims = Refusal("a.wav", "the file ends 100 bytes before its samples end.");
+    cases.push_back({.name = "44 bytes claiming 100",
+                     .prepare = Waves({{"a.wav", WaveOf(PcSound{}, 100)}, {"b.wav", WaveOf(b)}}),
+                     .answers = "folder {files}/waves",
+                     .msgboxes = {CountLine(2), claims},
+                     .protocol = {CountLine(2), claims},
+                     .rows = 2});
+    Bytes cutShort = WaveOf(b);
+    cutShort.resize(cutShort.size() - 1);
+    const std::string oneShort = Refusal("b.wav", "the file ends 1 byte before its samples end.");
+    cases.push_back({.name = "one byte short",
+                     .prepare = Waves({{"a.wav", WaveOf(a)}, {"b.wav", cutShort}}),
+                     .answers = "folder {files}/waves",
+                     .msgboxes = {CountLine(2), oneShort},
+                     .protocol = {CountLine(2), oneShort},
+                     .rows = 2});
+    // Two files of 1.1 GB (holes on the disk): the third slot's offset would pass 2 GB.
+    const std::string beyond = Refusal(
+        "c.wav",
+        "its samples would begin at byte 2200000100, beyond the 2 GB that the PC sound file's "
+        "32-bit offsets reach.");
+    cases.push_back({.name = "offsets beyond 32 bits",
+                     .prepare =
+                         [a](const ConversionFolder& folder) {
+                             const std::int64_t huge = 1100000000;
+                             const auto waves = folder.File("waves");
+                             std::filesystem::create_directory(waves);
+                             for (const char* name : {"a.wav", "b.wav"}) {
+                                 WriteSparseFile(waves / name, WaveOf(PcSound{}, huge), 44 + huge);
+                             }
+                             WriteFile(waves / "c.wav", WaveOf(a));
+                         },
+                     .answers = "folder {files}/waves",
+                     .msgboxes = {CountLine(3), beyond},
+                     .protocol = {CountLine(3), beyond},
+                     .rows = 3});
+
+    cases.push_back({.name = "output cannot be created",
+                     .prepare = two,
+                     .answers = "folder {files}/waves\nsave {files}/missing/new.cc2",
+                     .msgboxes = {CountLine(2), "cannot create output file."},
+                     .protocol = {CountLine(2), "cannot create output file."},
+                     .rows = 2});
+
+    // The program may write no more than 2 MB: the output of 3 MB fails, its earlier file stays.
+    const std::string failed = "Cannot write to '{pc}': File too large. The file was not written.";
+    cases.push_back(
+        {.name = "write fails",
+         .prepare =
+             [a](const ConversionFolder& folder) {
+                 Waves({{"a.wav", WaveOf(a)}, {"b.wav", WaveOf(Sound(3000000, 5))}})(folder);
+                 WriteFile(folder.File("new.cc2"), Earlier());
+             },
+         .answers = repack,
+         .msgboxes = {CountLine(2), failed},
+         .protocol = {CountLine(2), failed},
+         .rows = 2,
+         .pc = Earlier(),
+         .progress = {"visible", "maximum 2", "value 1", "value 2", "hidden"},
+         .fileSizeLimit = 2000000});
+    return cases;
+}
+
+// A WAVE file cut short after the check, when the output is created: its copy finds it short,
+// the write fails naming it, and the earlier file of the output's name stays.
+TEST(RepackFromWaves, AFileCutAfterTheCheckFailsTheWrite) {
+    const ConversionFolder folder;
+    const auto waves = folder.File("waves");
+    const auto output = folder.File("new.cc2");
+    std::filesystem::create_directory(waves);
+    WriteFile(waves / "a.wav", WaveOf(Sound(10, 1)));
+    WriteFile(waves / "b.wav", WaveOf(Sound(1000, 2)));
+    WriteFile(output, Earlier());
+    const TempDir runFolder;
+    const ScriptedRun run("folder " + waves.string() + "\nsave " + output.string() + "\nclick " +
+                              kRepack + "\ndump after\nquit\n",
+                          runFolder.Path(),
+                          {.creationFolder = folder.FilesPath(), .beforeCreation = [&] {
+                               std::filesystem::resize_file(waves / "b.wav", 44 + 995);
+                           }});
+    ASSERT_EQ(run.Status(), 0);
+    const std::string failed =
+        "Cannot repack, 'b.wav': the file ends 5 bytes before its samples "
+        "end. '" +
+        output.string() + "' was not written.";
+    EXPECT_EQ(run.Lines("msgbox "),
+              (std::vector<std::string>{"msgbox " + CountLine(2), "msgbox " + failed}));
+    EXPECT_EQ(ScriptedRun::Rows(ScriptedRun::Control(run.Dump("after"), "ListBoxProtocol")),
+              (Rows{{CountLine(2)}, {failed}}));
+    EXPECT_EQ(ReadFile(output), Earlier());
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"new.cc2", "waves"}));
+}
+
+TEST(RepackFromWaves, EndsAndRefusals) {
+    for (const WaveCase& c : Cases()) CheckWaveCase(c, kRepack);
+}
+
+}  // namespace

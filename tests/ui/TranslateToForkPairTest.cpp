@@ -1,0 +1,351 @@
+// "Translate" in scripted runs: a Mac sound file into the sound fork pair, checked by the
+// independent fork reader and ours, the listing, and every way the translation ends early.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "ForkPairRun.h"
+
+namespace {
+
+using namespace forkpair;
+using soundset::CountBox;
+using soundset::EntryNumber;
+using soundset::Hex;
+using soundset::MacImage;
+using soundset::MacSoundFile;
+using soundset::ReadFile;
+using soundset::SetBe32;
+using soundset::WriteFile;
+
+const std::string kEndOfFile = "unexpected end-of-file after offset-table";
+const std::string kCannotCreate = "unable to create output file";
+
+std::string Processed(std::int64_t count) {
+    return "processed: " + std::to_string(count) + " 'snd '-resources.";
+}
+std::string Counted(std::int64_t count) {
+    return "number of entries in sound file: " + std::to_string(count);
+}
+
+// The hidden files a run may leave: only the pair's sidecars.
+void ExpectOnlyPairFiles(const PairFolder& folder, const std::vector<std::string>& names) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.File(""))) {
+        found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+}
+
+TEST(TranslateToForkPair, GameSetIsListedAndSplitIntoTwoForks) {
+    const PairFolder folder;
+    const auto sounds = PairSet(323);
+    WriteFile(folder.File("CC Sounds"), MacSoundFile(sounds));
+    const PairRun run = folder.Run(folder.Translate(folder.Path("CC Sounds")));
+
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.msgboxes, std::vector<std::string>{});
+    EXPECT_EQ(run.transcript,
+              (std::vector<std::string>{
+                  "dialog open \"\" -> " + folder.Path("CC Sounds"),
+                  "dialog save \"Save in resource fork #1\" -> " + folder.Path("F1"),
+                  "dialog save \"Save in resource fork #2\" -> " + folder.Path("F2"),
+                  "progress ProgressBar1 visible", "progress ProgressBar1 hidden"}));
+    EXPECT_EQ(ReadSndResources(folder.File("F1")), PairResources(sounds, 0, 160));
+    EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(sounds, 161, 322));
+    // Nothing goes into the data forks.
+    EXPECT_EQ(std::filesystem::file_size(folder.File("F1")), 0u);
+    EXPECT_EQ(std::filesystem::file_size(folder.File("F2")), 0u);
+    ExpectOnlyPairFiles(folder, {"CC Sounds", "F1", "F2", "._F1", "._F2"});
+
+    ASSERT_EQ(run.macRows.size(), 323u);
+    const auto names = run.dump["app"].toObject()["gSoundList"].toArray();
+    std::int64_t offset = 0;
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        const auto size = static_cast<std::int64_t>(MacImage(sounds[i]).size());
+        EXPECT_EQ(run.macRows[i],
+                  (std::vector<std::string>{
+                      EntryNumber(i), names[static_cast<qsizetype>(i)].toString().toStdString(),
+                      Hex(offset) + "h", std::to_string(size)}));
+        offset += size;
+    }
+    const auto alignments = ScriptedRun::Control(run.dump, "ListBoxMac")["alignments"].toArray();
+    EXPECT_EQ(alignments[322].toArray(), (QJsonArray{0, 0, 3, 3}));
+    EXPECT_EQ(run.protocol, (std::vector<std::string>{Counted(323), Processed(323)}));
+    EXPECT_EQ(run.statusText, Processed(323));
+    EXPECT_EQ(run.numberOfEntries, 323);
+}
+
+// One way a translation goes: the input, the dialog answers and all that must show.
+struct TranslateCase {
+    std::string name;
+    Bytes input;
+    std::string answers;  // after the input's open answer; {F1}, {F2}, {in} expand
+    std::vector<std::string> msgboxes;
+    std::vector<std::string> protocol;
+    std::size_t rows = 0;
+    // The pair's 'snd ' resources; nothing: the file must not exist.
+    std::optional<std::vector<SndResource>> fork1;
+    std::optional<std::vector<SndResource>> fork2;
+    std::string statusText;
+    int numberOfEntries = 0;
+};
+
+std::string Expand(const PairFolder& folder, const std::string& text) {
+    return soundset::Expand(
+        text, {{"F1", folder.Path("F1")}, {"F2", folder.Path("F2")}, {"in", folder.Path("in")}});
+}
+
+void Check(const TranslateCase& c) {
+    SCOPED_TRACE(c.name);
+    const PairFolder folder;
+    WriteFile(folder.File("in"), c.input);
+    const PairRun run = folder.Run("open " + folder.Path("in") + "\n" + Expand(folder, c.answers) +
+                                   "\nclick PushButtonTranslate");
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> msgboxes;
+    for (const auto& text : c.msgboxes) msgboxes.push_back(Expand(folder, text));
+    EXPECT_EQ(run.msgboxes, msgboxes);
+    std::vector<std::string> protocol;
+    for (const auto& text : c.protocol) protocol.push_back(Expand(folder, text));
+    EXPECT_EQ(run.protocol, protocol);
+    EXPECT_EQ(run.macRows.size(), c.rows);
+    EXPECT_EQ(run.statusText, Expand(folder, c.statusText));
+    EXPECT_EQ(run.numberOfEntries, c.numberOfEntries);
+    EXPECT_EQ(ReadFile(folder.File("in")), c.input) << "the input changed";
+    std::vector<std::string> files = {"in"};
+    for (const auto& [name, expected] : {std::pair{"F1", c.fork1}, std::pair{"F2", c.fork2}}) {
+        if (expected) {
+            EXPECT_EQ(ReadSndResources(folder.File(name)), *expected) << name;
+            files.push_back(name);
+            files.push_back(std::string("._") + name);
+        }
+    }
+    ExpectOnlyPairFiles(folder, files);
+}
+
+Bytes Cut(Bytes file, std::size_t bytes) {
+    file.resize(file.size() - bytes);
+    return file;
+}
+
+std::vector<TranslateCase> Cases() {
+    const std::string both = "save {F1}\nsave {F2}";
+    std::vector<TranslateCase> cases;
+
+    // Sets of up to 161 entries go into file #1 whole; file #2 is made and stays empty.
+    for (const std::size_t count : {161u, 100u}) {
+        const auto sounds = PairSet(count);
+        const auto n = static_cast<int>(count);
+        cases.push_back({std::to_string(count) + " entries all in file #1",
+                         MacSoundFile(sounds),
+                         both,
+                         {CountBox(n)},
+                         {Counted(n), Processed(n)},
+                         count,
+                         PairResources(sounds, 0, count - 1),
+                         std::vector<SndResource>{},
+                         Processed(n),
+                         n});
+    }
+
+    Bytes tooMany;
+    soundset::Be32(tooMany, 1401);
+    tooMany.resize(4 + 8 * 1401 + 50, 1);
+    cases.push_back(
+        {"1401 entries",
+         tooMany,
+         "",
+         {CountBox(1401), "Too many entries found, cant process so many entries, limit is 1400."},
+         {Counted(1401)},
+         0,
+         std::nullopt,
+         std::nullopt,
+         "",
+         1401});
+    Bytes negative;
+    soundset::Be32(negative, -3);
+    soundset::Be32(negative, 0);
+    cases.push_back({"negative count",
+                     negative,
+                     both,
+                     {CountBox(-3)},
+                     {Counted(-3), Processed(-3)},
+                     0,
+                     std::vector<SndResource>{},
+                     std::vector<SndResource>{},
+                     Processed(-3),
+                     -3});
+
+    const auto set3 = PairSet(3);
+    const Bytes three = MacSoundFile(set3);
+    cases.push_back({"table cut short",
+                     Bytes(three.begin(), three.begin() + 4 + 8 + 4),
+                     "",
+                     {CountBox(3), kEndOfFile},
+                     {Counted(3)},
+                     2,
+                     std::nullopt,
+                     std::nullopt,
+                     "",
+                     3});
+    cases.push_back({"file ends right after its table",
+                     Bytes(three.begin(), three.begin() + 28),
+                     "",
+                     {CountBox(3), kEndOfFile},
+                     {Counted(3)},
+                     3,
+                     std::nullopt,
+                     std::nullopt,
+                     "",
+                     3});
+    // Entry 2's image lacks its last byte: no resource for it.
+    cases.push_back({"image cut short",
+                     Cut(three, 1),
+                     both,
+                     {CountBox(3), kEndOfFile},
+                     {Counted(3), Processed(3)},
+                     3,
+                     PairResources(set3, 0, 1),
+                     std::vector<SndResource>{},
+                     Processed(3),
+                     3});
+    // Entry 1 is cut short, entry 2 finds the file at its end.
+    const std::size_t image2 = MacImage(set3[2]).size();
+    cases.push_back({"sample data cut short",
+                     Cut(three, image2 + 3),
+                     both,
+                     {CountBox(3), kEndOfFile, kEndOfFile},
+                     {Counted(3), Processed(3)},
+                     3,
+                     PairResources(set3, 0, 0),
+                     std::vector<SndResource>{},
+                     Processed(3),
+                     3});
+    // Entry 1 has a negative size and no image: it takes no bytes, entry 2 stays whole.
+    Bytes negativeSize = MacSoundFile({set3[0], set3[2]});
+    negativeSize.insert(negativeSize.begin() + 12, 8, 0);
+    SetBe32(negativeSize, 0, 3);
+    SetBe32(negativeSize, 12, 77);
+    SetBe32(negativeSize, 16, -5);
+    auto withoutEntry1 = PairResources(set3, 0, 2);
+    withoutEntry1.erase(withoutEntry1.begin() + 1);
+    cases.push_back({"negative size",
+                     negativeSize,
+                     both,
+                     {CountBox(3), "out of bounds: entry #1"},
+                     {Counted(3), Processed(3)},
+                     3,
+                     withoutEntry1,
+                     std::vector<SndResource>{},
+                     Processed(3),
+                     3});
+
+    cases.push_back({"empty file", {}, "", {}, {}, 0, std::nullopt, std::nullopt, "", 0});
+    // Three entries listed, then no file: a message box, and the same line in the protocol
+    // where the operation refuses rather than fails.
+    const auto noFile = [&](const std::string& name, const std::string& answers,
+                            const std::string& text, bool inProtocol) {
+        std::vector<std::string> protocol = {Counted(3)};
+        if (inProtocol) protocol.push_back(text);
+        cases.push_back({name, three, answers, {CountBox(3), text}, protocol, 3, {}, {}, "", 3});
+    };
+    noFile("save dialog #1 cancelled", "cancel", kCannotCreate, false);
+    noFile("save dialog #2 cancelled", "save {F1}\ncancel", kCannotCreate, false);
+    noFile("fork cannot be created", "save {F1}\nsave {F1}/F2", kCannotCreate, false);
+    noFile("one file for both parts", "save {F1}\nsave {F1}",
+           "The two parts of the sound datas cannot share one file: '{F1}' was chosen for both. "
+           "Choose two names; nothing was written.",
+           true);
+    noFile("the input as file #2", "save {F1}\nsave {in}",
+           "The output must not replace the input: '{in}' is the file being converted. Choose "
+           "another name; nothing was written.",
+           true);
+    return cases;
+}
+
+TEST(TranslateToForkPair, CountsEndsAndRefusals) {
+    for (const TranslateCase& c : Cases()) Check(c);
+}
+
+TEST(TranslateToForkPair, NoInputReadEndsSilently) {
+    const PairFolder folder;
+    // Cancelled, a missing file, a folder.
+    const PairRun run = folder.Run("cancel\nclick PushButtonTranslate\nopen " +
+                                   folder.Path("gone") + "\nclick PushButtonTranslate\nopen " +
+                                   folder.Path("") + "\nclick PushButtonTranslate");
+    EXPECT_EQ(run.msgboxes, std::vector<std::string>{});
+    EXPECT_EQ(run.protocol, std::vector<std::string>{});
+    EXPECT_EQ(run.numberOfEntries, 0);
+    ExpectOnlyPairFiles(folder, {});
+}
+
+TEST(TranslateToForkPair, AForkOverItsSixteenMegabytesKeepsTheEarlierFiles) {
+    const PairFolder folder;
+    std::vector<MacSound> sounds(2);
+    sounds[0].samples = soundset::Samples(9000000, 1);
+    sounds[1].samples = soundset::Samples(8000000, 2);
+    WriteFile(folder.File("in"), MacSoundFile(sounds));
+    WriteEarlierPair(folder);
+    const PairRun run = folder.Run(folder.Translate(folder.Path("in")));
+
+    const std::string refused = "Resource 'snd ' 3001 was not added to the resource fork of '" +
+                                folder.Path("F1") +
+                                "': a resource fork holds at most 16 MB of resource data. Put "
+                                "the rest into another file. The file was not written.";
+    const std::string closing = "stopped: no 'snd '-resources were written.";
+    EXPECT_EQ(run.msgboxes, (std::vector<std::string>{CountBox(2), refused}));
+    EXPECT_EQ(run.protocol, (std::vector<std::string>{Counted(2), refused, closing}));
+    EXPECT_EQ(run.statusText, closing);
+    ExpectEarlierFile(folder, "F1");
+    ExpectEarlierFile(folder, "F2");
+    ExpectOnlyPairFiles(folder, {"in", "F1", "F2", "._F1", "._F2"});
+}
+
+TEST(TranslateToForkPair, AFailedWriteOfForkTwoKeepsItsEarlierFileAndSaysWhatWasWritten) {
+    const PairFolder folder;
+    // File #1 stays small; file #2 passes the program's file size limit.
+    auto sounds = PairSet(162);
+    sounds[161].samples = soundset::Samples(600000, 161);
+    WriteFile(folder.File("in"), MacSoundFile(sounds));
+    WriteEarlierPair(folder);
+    const PairRun run = folder.Run(folder.Translate(folder.Path("in")), 500000);
+
+    ASSERT_EQ(run.msgboxes.size(), 2u);
+    EXPECT_EQ(run.msgboxes[0], CountBox(162));
+    const std::string& failure = run.msgboxes[1];
+    EXPECT_EQ(failure.rfind("The resource fork of '" + folder.Path("F2") + "' was not saved", 0),
+              0u)
+        << failure;
+    EXPECT_NE(failure.find("File too large"), std::string::npos) << failure;
+    const std::string closing = "stopped: 161 'snd '-resources were written to '" +
+                                folder.Path("F1") + "', none to '" + folder.Path("F2") + "'.";
+    EXPECT_EQ(run.protocol, (std::vector<std::string>{Counted(162), failure, closing}));
+    EXPECT_EQ(run.statusText, closing);
+    EXPECT_EQ(ReadSndResources(folder.File("F1")), PairResources(sounds, 0, 160));
+    ExpectEarlierFile(folder, "F2");
+    ExpectOnlyPairFiles(folder, {"in", "F1", "F2", "._F1", "._F2"});
+}
+
+TEST(TranslateToForkPair, IntoTheOpenPairItsPlayersHearTheNewSounds) {
+    const PairFolder folder;
+    WriteFile(folder.File("old"), MacSoundFile(PairSet(323)));
+    auto newer = PairSet(323);
+    for (auto& sound : newer) sound.samples.resize(sound.samples.size() + 400, 0x80);
+    WriteFile(folder.File("new"), MacSoundFile(newer));
+    const std::string play = "type EditFieldMacEntryNumber 200\nclick PushButtonPlay\n";
+    const PairRun run = folder.Run(folder.Translate(folder.Path("old")) + folder.OpenPair() + play +
+                                   folder.Translate(folder.Path("new")) + play);
+    std::vector<std::string> plays;
+    for (const auto& line : run.transcript) {
+        if (line.rfind("play ", 0) == 0) plays.push_back(line);
+    }
+    EXPECT_EQ(plays, (std::vector<std::string>{PlayLine(210), PlayLine(610)}));
+    EXPECT_EQ(run.dump["app"].toObject()["gResFork2"].toString(), "open");
+    EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(newer, 161, 322));
+}
+
+}  // namespace
