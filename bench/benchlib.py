@@ -37,6 +37,13 @@ repeat(count, run, before=None) -> Stats(median, peak, samples)
 bare_baseline(program, tab, runs, report, display) -> Stats
     The bare start-up with `tab N`, at least 15 times, added to report as "bare start-up,
     tab N": the baseline set beside an operation's figures (its peak that of the memory limit).
+rounds(count, measures) -> {name: Stats}
+    count rounds, each running every measure once in the given order; measures maps a name
+    to run or to (run, before). Interleaved, a figure and its baselines meet the same load of
+    the machine: prefer it to separate repeat() calls when figures are compared.
+difference(a, b) -> Stats
+    The median of the differences a - b of samples taken side by side (by rounds()); peak is
+    a's. bench_conversions.py shows rounds() and difference() at work.
 cp(src, dst), cp_r(src, dst), cp_a(src, dst), cat(*paths)
     argv lists of the copy and read baselines (cat writes to /dev/null) for timed().
 fresh(*paths)
@@ -144,6 +151,24 @@ def bare_baseline(program, tab, runs, report, display):
     bare = repeat(max(runs, 15), lambda: program.bare(tab))
     report.add(f"bare start-up, tab {tab}", display, bare.median)
     return bare
+
+
+def rounds(count, measures):
+    samples = {name: [] for name in measures}
+    for _ in range(count):
+        for name, measure in measures.items():
+            run, before = measure if isinstance(measure, tuple) else (measure, None)
+            if before:
+                before()
+            samples[name].append(run())
+    return {name: Stats(statistics.median(s.seconds for s in taken),
+                        max(s.peak for s in taken), taken)
+            for name, taken in samples.items()}
+
+
+def difference(a, b):
+    taken = [Sample(x.seconds - y.seconds, x.peak) for x, y in zip(a.samples, b.samples)]
+    return Stats(statistics.median(s.seconds for s in taken), a.peak, taken)
 
 
 def cp(src, dst):

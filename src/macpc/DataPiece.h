@@ -8,7 +8,7 @@
 namespace zerl {
 
 // Bytes for a writer: held in memory (a header), or a stretch of an input file that goes to the
-// output without passing through memory (an entry's samples).
+// output through the writer's buffer, never whole in memory (an entry's samples).
 struct DataPiece {
     DataPiece() = default;
     DataPiece(rt::Bytes held) : bytes(std::move(held)) {}  // NOLINT: bytes are a piece

@@ -49,8 +49,8 @@ class BinaryStream {
     void WriteByte(std::int32_t value);  // the low 8 bits
     void Write(std::span<const std::uint8_t> bytes);
     // Copies up to count bytes from the source's position to this stream's, as one Read and one
-    // Write would, but inside the system where it can (no trip through our memory). Both
-    // positions move on by what was copied, which is less than count where the source ends.
+    // Write would, through the write buffer (no buffer of count bytes). Both positions move on
+    // by what was copied, which is less than count where the source ends.
     std::int64_t CopyFrom(BinaryStream& source, std::int64_t count);
     // As CopyFrom, for a writer that promised count bytes: when the source gives fewer (it
     // ends early, became shorter since it was opened, or cannot be read), this stream fails
