@@ -223,6 +223,12 @@ std::optional<ForkFile> ReplaceResourceFork(std::span<const std::uint8_t> file,
 }
 
 std::optional<ForkFile> WithoutFork(std::span<const std::uint8_t> file, const ForkLocation& where) {
+    // Whether a MacBinary header carries a CRC is seen only in the header as it is: with an
+    // emptied fork's length its CRC field might match by chance. Such a file is kept whole.
+    if (where.layout == ForkLayout::kMacBinary) {
+        if (!ReadMacBinary(file, file.size())) return std::nullopt;
+        return ForkFile{CopyBytes(file), where};
+    }
     return ReplaceResourceFork(file, where, {});
 }
 

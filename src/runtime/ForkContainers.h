@@ -79,8 +79,9 @@ struct ForkFrame {
 std::optional<ForkFrame> FrameResourceFork(std::span<const std::uint8_t> file,
                                            const ForkLocation& where, std::uint64_t forkSize);
 
-// The file with an empty fork in place of its own: all that a rewrite needs of it (framing that
-// again gives the same as framing the whole file), without holding the fork twice.
+// All that a rewrite needs of the file (framing it gives the same as framing the whole file):
+// the file with an empty fork in place of its own, so that the fork is not held twice; a
+// MacBinary file whole.
 std::optional<ForkFile> WithoutFork(std::span<const std::uint8_t> file, const ForkLocation& where);
 
 // Type and creator (Mac Roman, padded with blanks to four bytes; empty gives zeros), then zeros.

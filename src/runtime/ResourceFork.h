@@ -96,8 +96,8 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     std::filesystem::path file_;     // as the caller named it
     std::filesystem::path key_;      // canonical, for the registry
     std::filesystem::path storage_;  // the file that holds the fork: sidecar or the file itself
-    // That file as last read or written, with an empty fork in place of its own (WithoutFork):
-    // what the fork is written into.
+    // That file as read, kept without its fork (WithoutFork), or the new sidecar: what the fork
+    // is written into.
     ForkFile stored_;
     ResourceForkContent content_;
     bool changed_ = false;

@@ -217,6 +217,19 @@ TEST(ResourceForkContainersTest, WritingIntoTheFileWithoutItsForkGivesTheSameByt
         {"fork amid other entries",
          fixtures::AppleFile(kAppleSingleMagic, {{3, kRealName}, {2, kFork}, {1, kDataFork}}),
          ForkLayout::kAppleSingle});
+    // A MacBinary I header (no CRC) whose CRC, with a fork length of 0, would be 0: the CRC field's
+    // own value. Emptying its fork would make it look like MacBinary II.
+    Bytes crcByChance(128, 0);
+    for (const auto& [at, value] :
+         std::vector<std::pair<std::size_t, std::uint8_t>>{{1, 1}, {2, 'x'}, {16, 0x20}, {25, 6}}) {
+        crcByChance[at] = value;
+    }
+    std::copy_n("sfilmv/r", 8, crcByChance.begin() + 65);
+    ASSERT_EQ(fixtures::MacBinaryCrc(crcByChance, 124), 0u);
+    Put(crcByChance, 87, 4, kFork.size());
+    crcByChance.insert(crcByChance.end(), kFork.begin(), kFork.end());
+    fixtures::PadTo128(crcByChance);
+    layouts.push_back({"MacBinary I, CRC matching by chance", crcByChance, ForkLayout::kMacBinary});
     ResourceForkContent bigger = SampleContent();
     bigger.groups[0].resources.push_back({-5, "new", 0, Bytes(1000, 0xAB)});
     const Bytes forks[] = {*SerializeResourceFork(bigger), *SerializeResourceFork({}), kFork};
