@@ -64,10 +64,11 @@ std::optional<Bytes> ReadIfItMayHoldAFork(const std::filesystem::path& path) {
     auto stream = BinaryStream::OpenForReading(path);
     if (!stream) return std::nullopt;
     const std::int64_t size = stream->Length();
-    Bytes bytes = stream->Read(std::min<std::int64_t>(size, kForkProbeSize));
-    if (LocateResourceForks(bytes, static_cast<std::uint64_t>(size)).empty()) return std::nullopt;
-    bytes.reserve(static_cast<std::size_t>(size));
-    AppendBytes(bytes, stream->Read(size - static_cast<std::int64_t>(bytes.size())));
+    const Bytes head = stream->Read(std::min<std::int64_t>(size, kForkProbeSize));
+    if (LocateResourceForks(head, static_cast<std::uint64_t>(size)).empty()) return std::nullopt;
+    // Read whole anew rather than appended to the head: no second copy of a big fork.
+    stream->SetPosition(0);
+    Bytes bytes = stream->Read(size);
     if (static_cast<std::int64_t>(bytes.size()) != size) return std::nullopt;
     return bytes;
 }
