@@ -32,6 +32,9 @@ Building blocks (times are in seconds, memory in bytes, everywhere):
 timed(argv, env=None) -> Sample(seconds, peak)
     Spawns argv[0] with argv (no shell), output to /dev/null, waits for it with os.wait4: wall
     time and peak resident memory of the child. Raises Failed on a non-zero exit status.
+    Caveat: Linux carries a process's peak into the program it execs, so this peak is at least
+    this Python's own (some tens of MiB): right for small baselines like cp only as an upper
+    bound. Program.run reports the program's own peak instead (see there).
 repeat(count, run, before=None) -> Stats(median, peak, samples)
     Calls before() (not timed) and then run() count times; median time, largest peak.
 bare_baseline(program, tab, runs, report, display) -> Stats
@@ -67,7 +70,9 @@ Bench(args) (a context manager): work folder (removed at the end), the displays 
     .program(display) -> Program   the program under that display; Program has:
         .env                       the environment of its runs (display, SDL_AUDIODRIVER=dummy)
         .run(commands) -> Sample   a scripted run of the commands followed by `quit`; fails
-                                   (Failed) on a non-zero exit; .transcript() reads its transcript
+                                   (Failed) on a non-zero exit; .transcript() reads its transcript.
+                                   Its peak is the program's own, from the `memory peak N kB`
+                                   line that `quit` writes into the transcript
         .bare(tab=None) -> Sample  start-up and quit, with `tab N` selected first when given
         .paired(tab, commands, count, before=None) -> Paired
             count times: a bare start-up with the tab, then before(), then the run of
@@ -267,9 +272,15 @@ class Program:
             f.write("\n".join(list(commands) + ["quit"]) + "\n")
         env = dict(self.env, ZERL_SCRIPT=self._script, ZERL_TRANSCRIPT=self._transcript)
         try:
-            return timed([self.path], env)
+            sample = timed([self.path], env)
         except Failed as failure:
             raise Failed(f"{failure}; transcript: {self.transcript()!r}") from None
+        # ru_maxrss may be Python's peak carried across exec: take the program's own.
+        peaks = [line.split()[2] for line in self.transcript().splitlines()
+                 if line.startswith("memory peak ")]
+        if not peaks:
+            raise Failed(f"no memory peak in the transcript: {self.transcript()!r}")
+        return Sample(sample.seconds, int(peaks[-1]) * 1024)
 
     def transcript(self):
         try:

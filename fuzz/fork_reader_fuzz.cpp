@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the resource fork reader: every container layout's locator, the fork
 // parser, and the Mac Roman conversion of names. Whatever is read must write back and read again
-// the same, in its own layout.
+// the same, in its own layout, also when written into the file as kept without its fork.
 
 #include <algorithm>
 #include <cstddef>
@@ -39,6 +39,21 @@ void CheckRewrite(std::span<const std::uint8_t> file, const rt::FoundFork& found
         seen = true;
     }
     Check(seen);
+
+    // How ResourceFork writes: into the file kept without its fork, twice in a row.
+    const auto kept = rt::WithoutFork(file, found.location);
+    Check(kept.has_value());
+    const auto frame = rt::FrameResourceFork(kept->bytes, kept->fork, fork->size());
+    Check(frame.has_value());
+    rt::Bytes framed = frame->before;
+    rt::AppendBytes(framed, *fork);
+    rt::AppendBytes(framed, frame->after);
+    Check(framed == bytes);
+    // The file as written gives the same when kept again (a MacBinary header's CRC is judged
+    // anew in a written file, so that one may differ).
+    if (found.location.layout == rt::ForkLayout::kMacBinary) return;
+    const auto keptAgain = rt::WithoutFork(bytes, rewritten->fork);
+    Check(keptAgain && keptAgain->bytes == kept->bytes);
 }
 
 }  // namespace

@@ -42,9 +42,7 @@ void ZerlMainWindow::PushButtonCC1Open_Action() {
         const std::int32_t id = fork.ResourceID(kSndResourceType, i);
         list->SetCell(row, 1, fork.ResourceName(kSndResourceType, i));
         list->SetCell(row, 2, rt::Str(id));
-        list->SetCell(
-            row, 3,
-            rt::Str(static_cast<std::int64_t>(fork.GetResource(kSndResourceType, id).size())));
+        list->SetCell(row, 3, rt::Str(fork.ResourceSize(kSndResourceType, id)));
         rt::RuntimeBackgroundTask();
     }
 }

@@ -21,7 +21,7 @@ bool HoldsFork(const rt::ResourceFork& fork, const rt::FolderItem& output) {
 }
 
 std::int32_t ResourceSize(const ForkEntry& entry) {
-    return static_cast<std::int32_t>(entry.fork->GetResource(kSndResourceType, entry.id).size());
+    return static_cast<std::int32_t>(entry.fork->ResourceSize(kSndResourceType, entry.id));
 }
 
 }  // namespace
@@ -72,7 +72,9 @@ std::int32_t BuildMacSoundFileFromForks(ZerlMainWindow& window, const ForkRebuil
         [&](std::int32_t k) {
             const ForkEntry& entry = rebuild.entries[static_cast<std::size_t>(k)];
             ImagePieces pieces;
-            pieces.push_back(entry.fork->GetResource(kSndResourceType, entry.id));
+            // The fork does not change while the file is written.
+            pieces.push_back(
+                DataPiece::Borrowed(entry.fork->ResourceData(kSndResourceType, entry.id)));
             return pieces;
         },
         true,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -14,14 +13,14 @@
 
 namespace zerl {
 
-// A resource fork that takes a file's name only once it is written whole. Creating a fork
-// empties the file at once, so an earlier file of that name (its data file and its AppleDouble
-// sidecar) is first moved aside, and put back when the new fork cannot be created or written:
-// a failed or refused write never costs the user the file that was there before.
+// A resource fork that takes a file's name only once it is written whole, and not at all when
+// it refused a resource: a failed or refused write never costs the user the file that was there
+// before (its data file and its AppleDouble sidecar stay as they were; the fork code writes
+// nothing under their names before the whole fork is written).
 class NewResourceFork {
   public:
     // The new, empty fork of file with the Mac type and creator of the file type; nullptr when
-    // it cannot be created (the earlier file is back in place then).
+    // it cannot be created.
     static std::unique_ptr<NewResourceFork> Create(const rt::FolderItem& file,
                                                    std::string_view fileTypeName);
     ~NewResourceFork();
@@ -29,29 +28,21 @@ class NewResourceFork {
     NewResourceFork& operator=(const NewResourceFork&) = delete;
 
     // Adds a resource; false when the fork refused it (Error() says why) or refused one before.
-    bool Add(const rt::Bytes& data, std::string_view type, std::int32_t id, std::string_view name);
+    bool Add(rt::Bytes data, std::string_view type, std::int32_t id, std::string_view name);
     std::int32_t Added() const { return added_; }
 
-    // Closes the fork. True when it is on the disk whole; otherwise the earlier file is back
-    // (or no file is left) and Error() names the file and the reason.
+    // Closes the fork. True when it is on the disk whole; otherwise the earlier file is as it was
+    // (or there is none) and Error() names the file and the reason.
     bool Commit();
-    // Closes the fork and puts the earlier file back (or leaves no file).
+    // Closes the fork without writing it.
     void Discard();
     const std::string& Error() const { return error_; }
 
   private:
-    struct Piece {
-        std::filesystem::path path;
-        std::filesystem::path earlier;  // where the earlier file waits; empty when there was none
-    };
     NewResourceFork() = default;
-    void PutEarlierBack();
 
     std::shared_ptr<rt::ResourceFork> fork_;
-    Piece data_;
-    Piece sidecar_;
     std::int32_t added_ = 0;
-    bool wroteNew_ = false;  // the fork code was asked to create the file
     bool failed_ = false;
     bool done_ = false;
     std::string error_;

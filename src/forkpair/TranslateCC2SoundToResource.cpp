@@ -126,12 +126,12 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
             ShowMacEntryProgress(i, count, sizes[i]);
             // A negative size, reported by the table pass, gets no resource and takes no bytes.
             if (sizes[i] < 0) continue;
-            const rt::Bytes image = in->Read(sizes[i]);
+            rt::Bytes image = in->Read(sizes[i]);
             // An image cut short by the end of the file is no sound: it ends like one that finds
             // the file at its end.
             if (std::cmp_less(image.size(), sizes[i])) {
                 rt::MsgBox(kEndOfFileText);
-            } else if (!fork.Add(image, kSndResourceType, kSoundResIdBase + i,
+            } else if (!fork.Add(std::move(image), kSndResourceType, kSoundResIdBase + i,
                                  "CC2Sound" + rt::Str(i))) {
                 return;
             }

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "runtime/BinaryStream.h"
 #include "runtime/Bytes.h"
 
 namespace zerl {
 
-// Bytes for a writer: held in memory (a header), or a stretch of an input file that goes to the
-// output through the writer's buffer, never whole in memory (an entry's samples).
+// Bytes for a writer: held in memory (a header), borrowed from memory that outlives the write
+// (a resource of an open fork), or a stretch of an input file that goes to the output through
+// the writer's buffer, never whole in memory (an entry's samples).
 struct DataPiece {
     DataPiece() = default;
     DataPiece(rt::Bytes held) : bytes(std::move(held)) {}  // NOLINT: bytes are a piece
@@ -24,7 +26,14 @@ struct DataPiece {
         return piece;
     }
 
+    static DataPiece Borrowed(std::span<const std::uint8_t> bytes) {
+        DataPiece piece;
+        piece.borrowed = bytes;
+        return piece;
+    }
+
     rt::Bytes bytes;
+    std::span<const std::uint8_t> borrowed;  // written after bytes
     rt::BinaryStream* source = nullptr;
     std::int64_t position = 0;
     std::int64_t count = 0;
@@ -36,6 +45,7 @@ struct DataPiece {
 inline bool WritePiece(rt::BinaryStream& out, const DataPiece& piece) {
     if (!piece.source) {
         out.Write(piece.bytes);
+        out.Write(piece.borrowed);
         return !out.Failed();
     }
     piece.source->SetPosition(piece.position);

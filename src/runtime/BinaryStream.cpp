@@ -272,7 +272,7 @@ void BinaryStream::Write(std::span<const std::uint8_t> bytes) {
             return;
         }
     }
-    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    AppendBytes(pending_, bytes);
     position_ += static_cast<std::int64_t>(bytes.size());
     length_ = std::max(length_, position_);
 }

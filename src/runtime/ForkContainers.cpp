@@ -117,8 +117,8 @@ bool LooksLikeBareFork(std::span<const std::uint8_t> head, std::uint64_t fileSiz
     return dataOffset >= 16 && mapOffset >= 16 && std::max(dataEnd, mapEnd) == fileSize;
 }
 
-std::optional<ForkFile> ReplaceInAppleFile(std::span<const std::uint8_t> file,
-                                           std::span<const std::uint8_t> fork) {
+std::optional<ForkFrame> FrameInAppleFile(std::span<const std::uint8_t> file,
+                                          std::uint64_t forkSize) {
     const auto apple = ReadAppleFile(file, file.size());
     if (!apple) return std::nullopt;
     const AppleEntry* old = ForkEntry(*apple);
@@ -132,45 +132,40 @@ std::optional<ForkFile> ReplaceInAppleFile(std::span<const std::uint8_t> file,
             othersEnd = std::max(othersEnd, entry.offset + entry.length);
         }
     }
-    ForkFile out;
     std::uint64_t offset = old->offset;
-    if (old->offset < othersEnd) {
-        offset = std::max(othersEnd, old->offset + old->length);
-        out.bytes.assign(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(offset));
-    } else {
-        out.bytes.assign(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(old->offset));
-    }
-    if (offset + fork.size() > 0xFFFFFFFFu) return std::nullopt;
-    out.bytes.insert(out.bytes.end(), fork.begin(), fork.end());
-    PutBigEndian(out.bytes, old->descriptor + 4, 4, static_cast<std::uint32_t>(offset));
-    PutBigEndian(out.bytes, old->descriptor + 8, 4, static_cast<std::uint32_t>(fork.size()));
-    out.fork = {apple->layout, offset, fork.size()};
+    if (old->offset < othersEnd) offset = std::max(othersEnd, old->offset + old->length);
+    // An empty fork's offset may point past the end.
+    offset = std::min<std::uint64_t>(offset, file.size());
+    if (offset + forkSize > 0xFFFFFFFFu) return std::nullopt;
+    ForkFrame out;
+    out.before = CopyBytes(file.first(offset));
+    PutBigEndian(out.before, old->descriptor + 4, 4, static_cast<std::uint32_t>(offset));
+    PutBigEndian(out.before, old->descriptor + 8, 4, static_cast<std::uint32_t>(forkSize));
+    out.fork = {apple->layout, offset, forkSize};
     return out;
 }
 
-std::optional<ForkFile> ReplaceInMacBinary(std::span<const std::uint8_t> file,
-                                           std::span<const std::uint8_t> fork) {
+std::optional<ForkFrame> FrameInMacBinary(std::span<const std::uint8_t> file,
+                                          std::uint64_t forkSize) {
     const auto macBinary = ReadMacBinary(file, file.size());
-    if (!macBinary || fork.size() > 0xFFFFFFFFu) return std::nullopt;
-    ForkFile out;
-    out.bytes.assign(file.begin(),
-                     file.begin() + static_cast<std::ptrdiff_t>(macBinary->forkOffset));
-    out.bytes.insert(out.bytes.end(), fork.begin(), fork.end());
-    out.bytes.resize(PadTo128(out.bytes.size()), 0);
+    if (!macBinary || forkSize > 0xFFFFFFFFu) return std::nullopt;
+    ForkFrame out;
+    out.before = CopyBytes(file.first(macBinary->forkOffset));
+    out.after.resize(PadTo128(macBinary->forkOffset + forkSize) - macBinary->forkOffset - forkSize,
+                     0);
     // The comment follows the padded fork; keep what the old file had of it.
     const std::uint64_t oldComment = PadTo128(macBinary->forkOffset + macBinary->forkLength);
     if (macBinary->commentLength > 0 && oldComment < file.size()) {
-        const auto comment = file.subspan(
-            oldComment,
-            std::min<std::uint64_t>(macBinary->commentLength, file.size() - oldComment));
-        out.bytes.insert(out.bytes.end(), comment.begin(), comment.end());
+        AppendBytes(out.after,
+                    file.subspan(oldComment, std::min<std::uint64_t>(macBinary->commentLength,
+                                                                     file.size() - oldComment)));
     }
-    PutBigEndian(out.bytes, 87, 4, static_cast<std::uint32_t>(fork.size()));
+    PutBigEndian(out.before, 87, 4, static_cast<std::uint32_t>(forkSize));
     if (macBinary->hasCrc) {
-        PutBigEndian(out.bytes, kMacBinaryCrcOffset, 2,
-                     MacBinaryCrc(std::span(out.bytes).first(kMacBinaryCrcOffset)));
+        PutBigEndian(out.before, kMacBinaryCrcOffset, 2,
+                     MacBinaryCrc(std::span(out.before).first(kMacBinaryCrcOffset)));
     }
-    out.fork = {ForkLayout::kMacBinary, macBinary->forkOffset, fork.size()};
+    out.fork = {ForkLayout::kMacBinary, macBinary->forkOffset, forkSize};
     return out;
 }
 
@@ -202,19 +197,39 @@ std::vector<ForkLocation> LocateResourceForks(std::span<const std::uint8_t> head
     return found;
 }
 
-std::optional<ForkFile> ReplaceResourceFork(std::span<const std::uint8_t> file,
-                                            const ForkLocation& where,
-                                            std::span<const std::uint8_t> fork) {
+std::optional<ForkFrame> FrameResourceFork(std::span<const std::uint8_t> file,
+                                           const ForkLocation& where, std::uint64_t forkSize) {
     switch (where.layout) {
         case ForkLayout::kAppleDouble:
         case ForkLayout::kAppleSingle:
-            return ReplaceInAppleFile(file, fork);
+            return FrameInAppleFile(file, forkSize);
         case ForkLayout::kMacBinary:
-            return ReplaceInMacBinary(file, fork);
+            return FrameInMacBinary(file, forkSize);
         case ForkLayout::kBareFork:
             break;
     }
-    return ForkFile{Bytes(fork.begin(), fork.end()), {ForkLayout::kBareFork, 0, fork.size()}};
+    return ForkFrame{{}, {}, {ForkLayout::kBareFork, 0, forkSize}};
+}
+
+std::optional<ForkFile> ReplaceResourceFork(std::span<const std::uint8_t> file,
+                                            const ForkLocation& where,
+                                            std::span<const std::uint8_t> fork) {
+    auto frame = FrameResourceFork(file, where, fork.size());
+    if (!frame) return std::nullopt;
+    ForkFile out{std::move(frame->before), frame->fork};
+    AppendBytes(out.bytes, fork);
+    AppendBytes(out.bytes, frame->after);
+    return out;
+}
+
+std::optional<ForkFile> WithoutFork(std::span<const std::uint8_t> file, const ForkLocation& where) {
+    // Whether a MacBinary header carries a CRC is seen only in the header as it is: with an
+    // emptied fork's length its CRC field might match by chance. Such a file is kept whole.
+    if (where.layout == ForkLayout::kMacBinary) {
+        if (!ReadMacBinary(file, file.size())) return std::nullopt;
+        return ForkFile{CopyBytes(file), where};
+    }
+    return ReplaceResourceFork(file, where, {});
 }
 
 FinderInfo MakeFinderInfo(std::string_view macTypeUtf8, std::string_view macCreatorUtf8) {

@@ -69,6 +69,21 @@ std::optional<ForkFile> ReplaceResourceFork(std::span<const std::uint8_t> file,
                                             const ForkLocation& where,
                                             std::span<const std::uint8_t> fork);
 
+// What a file holds around its fork, for writing a new fork of forkSize bytes straight to the
+// file between the two: before + fork + after is what ReplaceResourceFork gives. nullopt as there.
+struct ForkFrame {
+    Bytes before;
+    Bytes after;
+    ForkLocation fork;  // where the new fork lies
+};
+std::optional<ForkFrame> FrameResourceFork(std::span<const std::uint8_t> file,
+                                           const ForkLocation& where, std::uint64_t forkSize);
+
+// All that a rewrite needs of the file (framing it gives the same as framing the whole file):
+// the file with an empty fork in place of its own, so that the fork is not held twice; a
+// MacBinary file whole.
+std::optional<ForkFile> WithoutFork(std::span<const std::uint8_t> file, const ForkLocation& where);
+
 // Type and creator (Mac Roman, padded with blanks to four bytes; empty gives zeros), then zeros.
 FinderInfo MakeFinderInfo(std::string_view macTypeUtf8, std::string_view macCreatorUtf8);
 

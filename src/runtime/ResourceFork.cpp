@@ -1,5 +1,8 @@
 #include "runtime/ResourceFork.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -61,30 +64,41 @@ std::optional<Bytes> ReadIfItMayHoldAFork(const std::filesystem::path& path) {
     auto stream = BinaryStream::OpenForReading(path);
     if (!stream) return std::nullopt;
     const std::int64_t size = stream->Length();
-    Bytes bytes = stream->Read(std::min<std::int64_t>(size, kForkProbeSize));
-    if (LocateResourceForks(bytes, static_cast<std::uint64_t>(size)).empty()) return std::nullopt;
-    const Bytes rest = stream->Read(size - static_cast<std::int64_t>(bytes.size()));
-    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    const Bytes head = stream->Read(std::min<std::int64_t>(size, kForkProbeSize));
+    if (LocateResourceForks(head, static_cast<std::uint64_t>(size)).empty()) return std::nullopt;
+    // Read whole anew rather than appended to the head: no second copy of a big fork.
+    stream->SetPosition(0);
+    Bytes bytes = stream->Read(size);
     if (static_cast<std::int64_t>(bytes.size()) != size) return std::nullopt;
     return bytes;
 }
 
-// Writes beside the target and renames, so that the old file stays whole if anything fails.
-bool WriteAtomically(const std::filesystem::path& path, const Bytes& bytes, std::string& error) {
+// A new file for path, put in place by Close() when whole (see BinaryStream); nullptr, with the
+// reason in error, when it cannot be started.
+std::unique_ptr<BinaryStream> StartWriting(const std::filesystem::path& path, std::string& error) {
     errno = 0;
     auto stream = BinaryStream::CreateForWriting(path);
     if (!stream) {
         const int cause = errno;
         error = "Cannot create a file in " + Quoted(path.parent_path()) +
                 (cause != 0 ? std::string(": ") + std::strerror(cause) + "." : ".");
-        return false;
     }
-    stream->Write(bytes);
-    if (!stream->Close()) {
-        error = stream->Error();
-        return false;
-    }
-    return true;
+    return stream;
+}
+
+// Whether a file of that name can be made, found out without writing anything.
+bool CanCreate(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::filesystem::path folder = file.parent_path();
+    if (!std::filesystem::is_directory(folder, error)) return false;
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+    return !std::filesystem::is_directory(file, error) &&
+           !std::filesystem::is_directory(AppleDoublePath(file), error);
+}
+
+// The sidecar of a new fork, without the fork.
+ForkFile NewSidecar(std::string_view macType, std::string_view macCreator) {
+    return MakeAppleDouble(MakeFinderInfo(macType, macCreator), {});
 }
 
 }  // namespace
@@ -126,8 +140,18 @@ const ResourceEntry* ResourceFork::Find(const ResourceTypeGroup* group, std::int
 }
 
 Bytes ResourceFork::GetResource(std::string_view type, std::int32_t id) const {
+    return CopyBytes(ResourceData(type, id));
+}
+
+std::span<const std::uint8_t> ResourceFork::ResourceData(std::string_view type,
+                                                         std::int32_t id) const {
     const ResourceEntry* resource = Find(Group(type), id);
-    return resource != nullptr ? resource->data : Bytes{};
+    return resource != nullptr ? std::span<const std::uint8_t>(resource->data)
+                               : std::span<const std::uint8_t>();
+}
+
+std::int64_t ResourceFork::ResourceSize(std::string_view type, std::int32_t id) const {
+    return static_cast<std::int64_t>(ResourceData(type, id).size());
 }
 
 bool ResourceFork::Refuse(std::string reason) {
@@ -138,6 +162,11 @@ bool ResourceFork::Refuse(std::string reason) {
 }
 
 bool ResourceFork::AddResource(const Bytes& data, std::string_view type, std::int32_t id,
+                               std::string_view nameUtf8) {
+    return AddResource(CopyBytes(data), type, id, nameUtf8);
+}
+
+bool ResourceFork::AddResource(Bytes&& data, std::string_view type, std::int32_t id,
                                std::string_view nameUtf8) {
     if (closed_) {
         error_ = "The resource fork of " + Quoted(file_) + " is closed; open the file again.";
@@ -183,7 +212,7 @@ bool ResourceFork::AddResource(const Bytes& data, std::string_view type, std::in
     ResourceEntry entry;
     entry.id = shortId;
     if (!name.empty()) entry.name = std::move(name);
-    entry.data = data;
+    entry.data = std::move(data);
     auto it = std::find_if(content_.groups.begin(), content_.groups.end(),
                            [&](const ResourceTypeGroup& g) { return g.type == *code; });
     if (it == content_.groups.end()) it = content_.groups.insert(it, ResourceTypeGroup{*code, {}});
@@ -235,24 +264,40 @@ std::string ResourceFork::ResourceName(std::string_view type, std::int32_t index
 bool ResourceFork::WriteBack() {
     if (closed_ || !changed_) return true;
     const std::string failed = "The resource fork of " + Quoted(file_) + " was not saved";
-    const auto fork = SerializeResourceFork(content_);
-    if (!fork) {
+    const ResourceForkSize size = MeasureResourceFork(content_);
+    if (CheckResourceForkLimits(size) != ForkLimit::kFits) {
         error_ = failed + ": it is larger than a resource fork can be.";
         return false;
     }
-    auto file = ReplaceResourceFork(stored_.bytes, stored_.fork, *fork);
-    if (!file) {
+    const auto frame =
+        FrameResourceFork(stored_.bytes, stored_.fork, SerializedResourceForkLength(size));
+    if (!frame) {
         error_ = failed + ": " + Quoted(storage_) + " cannot hold a fork of this size.";
         return false;
     }
+    // The fork goes straight from the resources to the file. A new fork's data file is emptied
+    // as it is put in place, right after the fork.
     std::string reason;
-    if (!WriteAtomically(storage_, file->bytes, reason)) {
+    auto stream = StartWriting(storage_, reason);
+    auto dataFile = stream && created_ ? StartWriting(key_, reason) : nullptr;
+    if (stream && (dataFile || !created_)) {
+        stream->Write(frame->before);
+        WriteResourceFork(content_,
+                          [&](std::span<const std::uint8_t> piece) { stream->Write(piece); });
+        stream->Write(frame->after);
+        if (!stream->Close()) {
+            reason = stream->Error();
+        } else if (dataFile && !dataFile->Close()) {
+            reason = dataFile->Error();
+        }
+    }
+    if (!reason.empty()) {
         error_ = failed + ". " + reason +
                  " Check that its folder can be written to and that the disk is not full.";
         return false;
     }
-    stored_ = std::move(*file);
     changed_ = false;
+    created_ = false;
     return true;
 }
 
@@ -260,15 +305,21 @@ bool ResourceFork::Close() {
     if (closed_) return true;
     bool ok = WriteBack();
     if (addRefused_) ok = false;
+    CloseWithoutSaving();
+    return ok;
+}
+
+void ResourceFork::CloseWithoutSaving() {
+    if (closed_) return;
     closed_ = true;
     content_ = {};
     stored_ = {};
     changed_ = false;
+    created_ = false;
     Registry& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
     const auto it = registry.forks.find(key_);
     if (it != registry.forks.end() && it->second.lock().get() == this) registry.forks.erase(it);
-    return ok;
 }
 
 std::shared_ptr<ResourceFork> ResourceFork::Read(const std::filesystem::path& file,
@@ -278,16 +329,18 @@ std::shared_ptr<ResourceFork> ResourceFork::Read(const std::filesystem::path& fi
         if (auto found = ReadResourceForkFile(*bytes);
             found && (found->location.layout == ForkLayout::kAppleDouble ||
                       found->location.layout == ForkLayout::kAppleSingle)) {
-            return std::shared_ptr<ResourceFork>(
-                new ResourceFork(file, key, sidecar, ForkFile{std::move(*bytes), found->location},
-                                 std::move(found->content)));
+            auto stored = WithoutFork(*bytes, found->location);
+            if (!stored) return nullptr;
+            return std::shared_ptr<ResourceFork>(new ResourceFork(
+                file, key, sidecar, std::move(*stored), std::move(found->content)));
         }
     }
     if (auto bytes = ReadIfItMayHoldAFork(key)) {
         if (auto found = ReadResourceForkFile(*bytes)) {
+            auto stored = WithoutFork(*bytes, found->location);
+            if (!stored) return nullptr;
             return std::shared_ptr<ResourceFork>(
-                new ResourceFork(file, key, key, ForkFile{std::move(*bytes), found->location},
-                                 std::move(found->content)));
+                new ResourceFork(file, key, key, std::move(*stored), std::move(found->content)));
         }
     }
     return nullptr;
@@ -309,30 +362,27 @@ std::shared_ptr<ResourceFork> ResourceFork::Create(const std::filesystem::path& 
                                                    std::string_view macType,
                                                    std::string_view macCreator) {
     const std::filesystem::path key = CanonicalKey(file);
-    std::string ignored;
-    if (!WriteAtomically(key, {}, ignored)) return nullptr;
-    ForkFile sidecar =
-        MakeAppleDouble(MakeFinderInfo(macType, macCreator), *SerializeResourceFork({}));
+    if (!CanCreate(key)) return nullptr;
     const std::filesystem::path sidecarPath = AppleDoublePath(key);
-    if (!WriteAtomically(sidecarPath, sidecar.bytes, ignored)) return nullptr;
 
     Registry& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
+    std::shared_ptr<ResourceFork> fork;
     if (const auto it = registry.forks.find(key); it != registry.forks.end()) {
-        if (auto fork = it->second.lock()) {
-            // Its holders see the new, empty fork from now on.
-            fork->storage_ = sidecarPath;
-            fork->stored_ = std::move(sidecar);
-            fork->content_ = {};
-            fork->changed_ = false;
-            fork->addRefused_ = false;
-            fork->unreportedRefusal_.clear();
-            return fork;
-        }
+        // Its holders see the new, empty fork from now on.
+        fork = it->second.lock();
     }
-    std::shared_ptr<ResourceFork> fork(
-        new ResourceFork(file, key, sidecarPath, std::move(sidecar), ResourceForkContent{}));
-    registry.forks[key] = fork;
+    if (!fork) {
+        fork.reset(new ResourceFork(file, key, sidecarPath, {}, {}));
+        registry.forks[key] = fork;
+    }
+    fork->storage_ = sidecarPath;
+    fork->stored_ = NewSidecar(macType, macCreator);
+    fork->content_ = {};
+    fork->changed_ = true;
+    fork->created_ = true;
+    fork->addRefused_ = false;
+    fork->unreportedRefusal_.clear();
     return fork;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,12 +36,18 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
 
     // type: four bytes ("snd "), id: signed 16-bit range; index: 0-based in reference-list order.
     Bytes GetResource(std::string_view type, std::int32_t id) const;  // empty when absent
+    // The resource's bytes without a copy: valid until the fork changes (an add, a removal, a
+    // Create, Close). Empty when absent.
+    std::span<const std::uint8_t> ResourceData(std::string_view type, std::int32_t id) const;
+    std::int64_t ResourceSize(std::string_view type, std::int32_t id) const;  // 0 when absent
     // Same type and ID present: it is replaced (removed, the new one added last). False, with
     // nothing changed, for an ID outside -32768..32767, a type that is not four bytes, or a fork
     // that would break the format's limits (16 MiB of data, about 2700 resources); these also
     // make Close() and FlushAll() report a failure.
     bool AddResource(const Bytes& data, std::string_view type, std::int32_t id,
                      std::string_view nameUtf8);
+    bool AddResource(Bytes&& data, std::string_view type, std::int32_t id,
+                     std::string_view nameUtf8);  // takes the bytes over
     void RemoveResource(std::string_view type, std::int32_t id);
     std::int32_t ResourceCount(std::string_view type) const;
     std::int32_t ResourceID(std::string_view type,
@@ -51,6 +58,9 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     std::shared_ptr<Sound> GetSound(std::int32_t id) const;
 
     bool Close();  // false when the fork could not be written; see Error()
+    // Closes the fork for every holder without writing what changed since it was last written:
+    // a fork that Create made and that was never written leaves the disk as it was.
+    void CloseWithoutSaving();
     bool IsClosed() const { return closed_; }
     // Reason of the last failure, a sentence a user can act on.
     const std::string& Error() const { return error_; }
@@ -58,9 +68,12 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
 
     // The file's fork; nullptr when it has none or it cannot be read.
     static std::shared_ptr<ResourceFork> Open(const std::filesystem::path& file);
-    // Creates (or empties) the data file and gives it an empty fork with the Mac type and creator
-    // in the sidecar's Finder info; nullptr when either cannot be written. A fork of that file
-    // that is open already is emptied and returned.
+    // A new, empty fork for the file, with the Mac type and creator in the sidecar's Finder info.
+    // Nothing is written until the fork is (Close, FlushAll, the last holder letting go): then
+    // the sidecar and an emptied data file take the place of any earlier ones, which stay as
+    // they were until then. nullptr when the files cannot be created (no such folder, one that
+    // cannot be written to, a folder of that name). A fork of that file that is open already is
+    // emptied and returned.
     static std::shared_ptr<ResourceFork> Create(const std::filesystem::path& file,
                                                 std::string_view macType,
                                                 std::string_view macCreator);
@@ -83,9 +96,12 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     std::filesystem::path file_;     // as the caller named it
     std::filesystem::path key_;      // canonical, for the registry
     std::filesystem::path storage_;  // the file that holds the fork: sidecar or the file itself
-    ForkFile stored_;                // that file's bytes as last read or written
+    // That file as read, kept without its fork (WithoutFork), or the new sidecar: what the fork
+    // is written into.
+    ForkFile stored_;
     ResourceForkContent content_;
     bool changed_ = false;
+    bool created_ = false;  // made by Create and not written yet: the data file is emptied too
     bool closed_ = false;
     bool addRefused_ = false;        // an AddResource was refused: Close() reports it
     std::string unreportedRefusal_;  // ... and so does the next FlushAll()

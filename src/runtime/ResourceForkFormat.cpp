@@ -105,7 +105,8 @@ std::optional<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_
             claimed += 4 + length;
             if (claimed > dataLength) return in.Fail("resources share data");
             const auto start = data.begin() + static_cast<std::ptrdiff_t>(offset + 4);
-            resource.data.assign(start, start + static_cast<std::ptrdiff_t>(length));
+            resource.data =
+                CopyBytes(std::span(start, start + static_cast<std::ptrdiff_t>(length)));
             if (nameOffset != kNoName) {
                 const std::uint64_t name = nameList + nameOffset;
                 if (name >= mapLength || name + 1 + map[name] > mapLength) {
@@ -144,52 +145,60 @@ ForkLimit CheckResourceForkLimits(const ResourceForkSize& size) {
     return ForkLimit::kFits;
 }
 
-std::optional<Bytes> SerializeResourceFork(const ResourceForkContent& content) {
+std::uint64_t SerializedResourceForkLength(const ResourceForkSize& size) {
+    const std::uint64_t mapLength = kMapHeaderSize + 2 + kTypeEntrySize * size.typeCount +
+                                    kReferenceSize * size.resourceCount + size.nameListSize;
+    return kResourceDataOffset + size.dataArea + mapLength;
+}
+
+bool WriteResourceFork(const ResourceForkContent& content, const ByteSink& sink) {
     const ResourceForkSize size = MeasureResourceFork(content);
-    if (CheckResourceForkLimits(size) != ForkLimit::kFits) return std::nullopt;
+    if (CheckResourceForkLimits(size) != ForkLimit::kFits) return false;
     const auto typeListSize = 2 + kTypeEntrySize * size.typeCount;
     const auto nameList = kMapHeaderSize + typeListSize + kReferenceSize * size.resourceCount;
     const auto mapLength = nameList + size.nameListSize;
     const auto dataLength = size.dataArea;
 
-    Bytes out(kResourceDataOffset, 0);
-    PutBigEndian(out, 0, 4, kResourceDataOffset);
-    PutBigEndian(out, 4, 4, static_cast<std::uint32_t>(kResourceDataOffset + dataLength));
-    PutBigEndian(out, 8, 4, static_cast<std::uint32_t>(dataLength));
-    PutBigEndian(out, 12, 4, static_cast<std::uint32_t>(mapLength));
-    out.reserve(kResourceDataOffset + dataLength + mapLength);
+    Bytes header(kResourceDataOffset, 0);
+    PutBigEndian(header, 0, 4, kResourceDataOffset);
+    PutBigEndian(header, 4, 4, static_cast<std::uint32_t>(kResourceDataOffset + dataLength));
+    PutBigEndian(header, 8, 4, static_cast<std::uint32_t>(dataLength));
+    PutBigEndian(header, 12, 4, static_cast<std::uint32_t>(mapLength));
+    sink(header);
     for (const auto& group : content.groups) {
         for (const auto& resource : group.resources) {
-            AppendBigEndian(out, 4, static_cast<std::uint32_t>(resource.data.size()));
-            out.insert(out.end(), resource.data.begin(), resource.data.end());
+            Bytes length;
+            AppendBigEndian(length, 4, static_cast<std::uint32_t>(resource.data.size()));
+            sink(length);
+            sink(resource.data);
         }
     }
 
-    const Bytes header(out.begin(), out.begin() + kHeaderSize);
-    out.insert(out.end(), header.begin(), header.end());
-    AppendBigEndian(out, 4, 0);  // next-map handle
-    AppendBigEndian(out, 2, 0);  // file reference number
-    AppendBigEndian(out, 2, content.attributes);
-    AppendBigEndian(out, 2, kMapHeaderSize);
-    AppendBigEndian(out, 2, static_cast<std::uint32_t>(nameList));
-    AppendBigEndian(out, 2, static_cast<std::uint32_t>(size.typeCount - 1));  // count - 1
+    Bytes map(header.begin(), header.begin() + kHeaderSize);
+    map.reserve(mapLength);
+    AppendBigEndian(map, 4, 0);  // next-map handle
+    AppendBigEndian(map, 2, 0);  // file reference number
+    AppendBigEndian(map, 2, content.attributes);
+    AppendBigEndian(map, 2, kMapHeaderSize);
+    AppendBigEndian(map, 2, static_cast<std::uint32_t>(nameList));
+    AppendBigEndian(map, 2, static_cast<std::uint32_t>(size.typeCount - 1));  // count - 1
     std::uint64_t refs = typeListSize;
     for (const auto& group : content.groups) {
-        out.insert(out.end(), group.type.begin(), group.type.end());
-        AppendBigEndian(out, 2, static_cast<std::uint32_t>(group.resources.size() - 1));
-        AppendBigEndian(out, 2, static_cast<std::uint32_t>(refs));
+        map.insert(map.end(), group.type.begin(), group.type.end());
+        AppendBigEndian(map, 2, static_cast<std::uint32_t>(group.resources.size() - 1));
+        AppendBigEndian(map, 2, static_cast<std::uint32_t>(refs));
         refs += kReferenceSize * group.resources.size();
     }
     std::uint64_t dataOffset = 0;
     std::uint64_t nameOffset = 0;
     for (const auto& group : content.groups) {
         for (const auto& resource : group.resources) {
-            AppendBigEndian(out, 2, static_cast<std::uint16_t>(resource.id));
-            AppendBigEndian(out, 2,
+            AppendBigEndian(map, 2, static_cast<std::uint16_t>(resource.id));
+            AppendBigEndian(map, 2,
                             resource.name ? static_cast<std::uint32_t>(nameOffset) : kNoName);
-            out.push_back(resource.attributes);
-            AppendBigEndian(out, 3, static_cast<std::uint32_t>(dataOffset));
-            AppendBigEndian(out, 4, 0);  // handle
+            map.push_back(resource.attributes);
+            AppendBigEndian(map, 3, static_cast<std::uint32_t>(dataOffset));
+            AppendBigEndian(map, 4, 0);  // handle
             dataOffset += 4 + resource.data.size();
             if (resource.name) nameOffset += 1 + NameLength(*resource.name);
         }
@@ -198,10 +207,21 @@ std::optional<Bytes> SerializeResourceFork(const ResourceForkContent& content) {
         for (const auto& resource : group.resources) {
             if (!resource.name) continue;
             const std::size_t length = NameLength(*resource.name);
-            out.push_back(static_cast<std::uint8_t>(length));
-            out.insert(out.end(), resource.name->begin(),
+            map.push_back(static_cast<std::uint8_t>(length));
+            map.insert(map.end(), resource.name->begin(),
                        resource.name->begin() + static_cast<std::ptrdiff_t>(length));
         }
+    }
+    sink(map);
+    return true;
+}
+
+std::optional<Bytes> SerializeResourceFork(const ResourceForkContent& content) {
+    Bytes out;
+    out.reserve(SerializedResourceForkLength(MeasureResourceFork(content)));
+    if (!WriteResourceFork(content,
+                           [&](std::span<const std::uint8_t> piece) { AppendBytes(out, piece); })) {
+        return std::nullopt;
     }
     return out;
 }

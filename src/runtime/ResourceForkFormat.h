@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -81,8 +82,16 @@ ResourceForkSize MeasureResourceFork(const ResourceForkContent& content);
 enum class ForkLimit { kFits, kDataAreaFull, kMapFull };
 ForkLimit CheckResourceForkLimits(const ResourceForkSize& size);
 
+// The length of the fork SerializeResourceFork makes of content of this size.
+std::uint64_t SerializedResourceForkLength(const ResourceForkSize& size);
+
 // The fork in the layout above (data at kResourceDataOffset, the map right after the data);
 // nullopt when it breaks a limit of the format.
 std::optional<Bytes> SerializeResourceFork(const ResourceForkContent& content);
+// The same bytes handed to sink piece by piece (the header, each resource's length and data, the
+// map), so that no copy of the whole fork is made; false, with nothing handed, when the fork
+// breaks a limit of the format.
+using ByteSink = std::function<void(std::span<const std::uint8_t>)>;
+bool WriteResourceFork(const ResourceForkContent& content, const ByteSink& sink);
 
 }  // namespace rt

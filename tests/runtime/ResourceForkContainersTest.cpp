@@ -209,6 +209,67 @@ TEST(ResourceForkContainersTest, AnEmptyEntryPastTheEndDoesNotSpoilARewrite) {
     EXPECT_TRUE(again->content.groups.empty());
 }
 
+// A fork is written into the file as kept without its fork: that must give the very bytes that
+// replacing the fork of the whole file gives, write after write.
+TEST(ResourceForkContainersTest, WritingIntoTheFileWithoutItsForkGivesTheSameBytes) {
+    auto layouts = Layouts();
+    layouts.push_back(
+        {"fork amid other entries",
+         fixtures::AppleFile(kAppleSingleMagic, {{3, kRealName}, {2, kFork}, {1, kDataFork}}),
+         ForkLayout::kAppleSingle});
+    // A MacBinary I header (no CRC) whose CRC, with a fork length of 0, would be 0: the CRC field's
+    // own value. Emptying its fork would make it look like MacBinary II.
+    Bytes crcByChance(128, 0);
+    for (const auto& [at, value] :
+         std::vector<std::pair<std::size_t, std::uint8_t>>{{1, 1}, {2, 'x'}, {16, 0x20}, {25, 6}}) {
+        crcByChance[at] = value;
+    }
+    std::copy_n("sfilmv/r", 8, crcByChance.begin() + 65);
+    ASSERT_EQ(fixtures::MacBinaryCrc(crcByChance, 124), 0u);
+    Put(crcByChance, 87, 4, kFork.size());
+    crcByChance.insert(crcByChance.end(), kFork.begin(), kFork.end());
+    fixtures::PadTo128(crcByChance);
+    layouts.push_back({"MacBinary I, CRC matching by chance", crcByChance, ForkLayout::kMacBinary});
+    ResourceForkContent bigger = SampleContent();
+    bigger.groups[0].resources.push_back({-5, "new", 0, Bytes(1000, 0xAB)});
+    const Bytes forks[] = {*SerializeResourceFork(bigger), *SerializeResourceFork({}), kFork};
+    for (const auto& [what, original, layout] : layouts) {
+        const auto found = ReadResourceForkFile(original);
+        ASSERT_TRUE(found) << what;
+        auto kept = WithoutFork(original, found->location);
+        ASSERT_TRUE(kept) << what;
+        Bytes file = original;
+        ForkLocation where = found->location;
+        for (const Bytes& fork : forks) {
+            const auto whole = ReplaceResourceFork(file, where, fork);
+            const auto frame = FrameResourceFork(kept->bytes, kept->fork, fork.size());
+            ASSERT_TRUE(whole && frame) << what;
+            Bytes framed = frame->before;
+            framed.insert(framed.end(), fork.begin(), fork.end());
+            framed.insert(framed.end(), frame->after.begin(), frame->after.end());
+            EXPECT_EQ(framed, whole->bytes) << what << ", fork of " << fork.size();
+            EXPECT_EQ(frame->fork.offset, whole->fork.offset) << what;
+            file = whole->bytes;
+            where = whole->fork;
+        }
+    }
+}
+
+TEST(ResourceForkContainersTest, TheForkWrittenInPiecesIsTheSerializedOne) {
+    ResourceForkContent content = SampleContent();
+    content.groups[0].resources.push_back({-5, "new", 0, Bytes(100000, 0xAB)});
+    Bytes pieces;
+    ASSERT_TRUE(WriteResourceFork(content, [&](std::span<const std::uint8_t> piece) {
+        pieces.insert(pieces.end(), piece.begin(), piece.end());
+    }));
+    EXPECT_EQ(pieces, *SerializeResourceFork(content));
+    EXPECT_EQ(pieces.size(), SerializedResourceForkLength(MeasureResourceFork(content)));
+    content.groups[0].resources.push_back({-6, {}, 0, Bytes(kResourceDataAreaLimit, 1)});
+    bool handed = false;
+    EXPECT_FALSE(WriteResourceFork(content, [&](std::span<const std::uint8_t>) { handed = true; }));
+    EXPECT_FALSE(handed);
+}
+
 TEST(ResourceForkContainersTest, FinderInfoAndNames) {
     EXPECT_EQ(MakeFinderInfo("sfil", "movr"), (FinderInfo{'s', 'f', 'i', 'l', 'm', 'o', 'v', 'r'}));
     EXPECT_EQ(MakeFinderInfo("????", "????"), (FinderInfo{'?', '?', '?', '?', '?', '?', '?', '?'}));

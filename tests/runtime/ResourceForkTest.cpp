@@ -262,7 +262,7 @@ TEST_F(ResourceForkTest, ChangesReachTheDiskOnFlushAllAndWhenTheLastHolderLetsGo
     auto fork = ResourceFork::Create(file, "????", "????");
     ASSERT_TRUE(fork);
     ASSERT_TRUE(fork->AddResource(Text("a"), "snd ", 1, ""));
-    EXPECT_TRUE(OnDisk("f").groups.empty());  // not before the handler ends
+    EXPECT_TRUE(FolderContents().empty());  // not before the handler ends
     std::string errors;
     ASSERT_TRUE(ResourceFork::FlushAll(&errors)) << errors;
     EXPECT_EQ(OnDisk("f").groups.size(), 1u);
@@ -300,6 +300,87 @@ TEST_F(ResourceForkTest, AClosedForkAnswersEmptyAndWritesNothing) {
     holder.reset();
     fork.reset();
     EXPECT_EQ(ResourceFork::Open(file), reopened);
+}
+
+TEST_F(ResourceForkTest, CreateWritesNothingUntilTheWholeForkIsWritten) {
+    struct Case {
+        const char* what;
+        bool earlierFiles;
+        bool save;
+    };
+    const Case cases[] = {
+        {"earlier files, saved", true, true},
+        {"earlier files, not saved", true, false},
+        {"new name, saved", false, true},
+        {"new name, not saved", false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string("f") + std::to_string(&c - cases);
+        const Bytes earlierData = Text("earlier data");
+        const Bytes earlierSidecar = Text("earlier sidecar");
+        if (c.earlierFiles) {
+            WriteFile(dir_ / name, earlierData);
+            WriteFile(Sidecar(name), earlierSidecar);
+        }
+        const auto before = FolderContents();
+        auto fork = ResourceFork::Create(dir_ / name, "sfil", "movr");
+        ASSERT_TRUE(fork) << c.what;
+        ASSERT_TRUE(fork->AddResource(Bytes(100000, 9), "snd ", 3000, "a")) << c.what;
+        EXPECT_EQ(fork->ResourceSize("snd ", 3000), 100000) << c.what;
+        EXPECT_EQ(FolderContents(), before) << c.what;
+        if (c.earlierFiles) {
+            EXPECT_EQ(ReadFile(dir_ / name), earlierData) << c.what;
+            EXPECT_EQ(ReadFile(Sidecar(name)), earlierSidecar) << c.what;
+        }
+        if (!c.save) {
+            fork->CloseWithoutSaving();
+            EXPECT_TRUE(fork->IsClosed()) << c.what;
+            fork.reset();
+            EXPECT_EQ(FolderContents(), before) << c.what;
+            if (c.earlierFiles) {
+                EXPECT_EQ(ReadFile(dir_ / name), earlierData) << c.what;
+                EXPECT_EQ(ReadFile(Sidecar(name)), earlierSidecar) << c.what;
+            }
+            continue;
+        }
+        ASSERT_TRUE(fork->Close()) << fork->Error();
+        EXPECT_EQ(fs::file_size(dir_ / name), 0u) << c.what;
+        const auto content = OnDisk(name);
+        ASSERT_EQ(content.groups.size(), 1u) << c.what;
+        EXPECT_EQ(content.groups[0].resources[0].data, Bytes(100000, 9)) << c.what;
+    }
+    // Nothing else was left in the folder: no temporary or moved-aside files.
+    EXPECT_EQ(FolderContents(), (std::set<std::string>{"f0", "._f0", "f1", "._f1", "f2", "._f2"}));
+}
+
+TEST_F(ResourceForkTest, CreateRefusesWhatCannotBeCreatedWithoutWriting) {
+    fs::create_directory(dir_ / "folder");
+    fs::create_directory(dir_ / "._sidecarIsAFolder");
+    EXPECT_FALSE(ResourceFork::Create(dir_ / "missing" / "f", "????", "????"));
+    EXPECT_FALSE(ResourceFork::Create(dir_ / "folder", "????", "????"));
+    EXPECT_FALSE(ResourceFork::Create(dir_ / "sidecarIsAFolder", "????", "????"));
+    WriteFile(dir_ / "file", Text("x"));
+    EXPECT_FALSE(ResourceFork::Create(dir_ / "file" / "f", "????", "????"));
+    EXPECT_EQ(FolderContents(), (std::set<std::string>{"folder", "._sidecarIsAFolder", "file"}));
+}
+
+TEST_F(ResourceForkTest, ResourceDataAndSizeAnswerWithoutACopy) {
+    auto fork = ResourceFork::Create(dir_ / "f", "????", "????");
+    ASSERT_TRUE(fork);
+    Bytes data = Text("sound bytes");
+    const std::uint8_t* held = data.data();
+    ASSERT_TRUE(fork->AddResource(std::move(data), "snd ", 3000, "a"));
+    ASSERT_TRUE(fork->AddResource(Bytes{}, "snd ", 3001, "empty"));
+    const auto view = fork->ResourceData("snd ", 3000);
+    EXPECT_EQ(view.data(), held);  // taken over, not copied
+    EXPECT_EQ(Bytes(view.begin(), view.end()), Text("sound bytes"));
+    EXPECT_EQ(fork->ResourceSize("snd ", 3000), 11);
+    EXPECT_EQ(fork->ResourceSize("snd ", 3001), 0);
+    EXPECT_EQ(fork->ResourceSize("snd ", 2999), 0);
+    EXPECT_EQ(fork->ResourceSize("snd", 3000), 0);
+    EXPECT_TRUE(fork->ResourceData("STR ", 3000).empty());
+    ASSERT_TRUE(fork->Close());
+    EXPECT_EQ(fork->ResourceSize("snd ", 3000), 0);
 }
 
 // A folder that cannot be written to. Root writes anywhere, so root tries as user nobody.
@@ -354,6 +435,7 @@ TEST_F(ResourceForkTest, AFailedWriteLeavesTheOldForkWhole) {
         EXPECT_NE(errors.find(file.string()), std::string::npos) << errors;
         EXPECT_FALSE(fork->Close());
         EXPECT_NE(fork->Error().find("was not saved"), std::string::npos) << fork->Error();
+        EXPECT_FALSE(ResourceFork::Create(dir_ / "g", "????", "????"));
     }
     EXPECT_EQ(ReadFile(Sidecar("f")), before);
     EXPECT_EQ(FolderContents(), (std::set<std::string>{"f", "._f"}));

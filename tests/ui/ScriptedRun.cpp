@@ -163,7 +163,10 @@ std::filesystem::path ScriptedRun::WriteScript(const std::string& script) const 
 
 void ScriptedRun::ReadTranscript() {
     std::ifstream transcript(folder_ / "transcript.txt");
-    for (std::string line; std::getline(transcript, line);) transcript_.push_back(line);
+    for (std::string line; std::getline(transcript, line);) {
+        // The peak memory that quit writes for the benchmarks differs from run to run.
+        if (line.rfind("memory peak ", 0) != 0) transcript_.push_back(line);
+    }
 }
 
 std::vector<std::string> ScriptedRun::Lines(const std::string& prefix) const {

@@ -225,6 +225,19 @@ void ChooseMenu(const std::string& name) {
 }
 
 // Runs one command; false when the run is over.
+// This process's peak resident memory so far (VmHWM), for benchmarks: what the system tells a
+// parent about a child may be the parent's own peak, carried across exec.
+void TranscribePeakMemory() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        long long kib = 0;
+        if (line.rfind("VmHWM:", 0) == 0 && (std::istringstream(line.substr(6)) >> kib)) {
+            TranscriptLine("memory peak " + std::to_string(kib) + " kB");
+        }
+    }
+}
+
 bool RunCommand(const std::string& line) {
     auto [command, rest] = SplitFirst(line);
     auto& state = State();
@@ -259,6 +272,7 @@ bool RunCommand(const std::string& line) {
     } else if (command == "screenshot") {
         Screenshot(rest);
     } else if (command == "quit") {
+        TranscribePeakMemory();
         if (Application* application = Application::Instance()) application->Quit(0);
         return false;
     } else {
