@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,9 +57,9 @@ struct Wave {
     }
 };
 
-rt::Bytes Cut(rt::Bytes bytes, std::size_t size) {
-    bytes.resize(size);
-    return bytes;
+// The first size bytes (a copy: shrinking in place makes g++ 12 at -O3 see a bogus overflow).
+rt::Bytes Cut(const rt::Bytes& bytes, std::size_t size) {
+    return rt::CopyBytes(std::span(bytes).first(std::min(size, bytes.size())));
 }
 
 TEST(HasWaveName, TakesFiveCharactersEndingInDotWavInAnyCase) {
