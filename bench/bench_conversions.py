@@ -39,21 +39,27 @@ def main():
             for (name, kind), source in inputs.items():
                 button, label = BUTTONS[kind]
                 count = args.runs if name == "small" else max(3, args.runs // 3)
-                conv = program.paired(PC_TAB, [f"open {source}", f"save {output}",
-                                               f"click {button}"], count,
-                                      before=lambda: bl.fresh(output))
+                commands = [f"tab {PC_TAB}", f"open {source}", f"save {output}", f"click {button}"]
+                # In rounds, so that the machine's load of the moment weighs on the conversion,
+                # its start-up and the copies alike. The cp + sync is for reference: a copy that
+                # waits for the disk, as the program does when it replaces an existing file
+                # (these runs write new ones).
+                taken = bl.rounds(count, {
+                    "bare": lambda: program.bare(PC_TAB),
+                    "conv": (lambda: program.run(commands), lambda: bl.fresh(output)),
+                    "cp": (lambda: bl.timed(bl.cp(source, copy)), lambda: bl.fresh(copy)),
+                    "synced": (lambda: bl.timed(
+                        ["/bin/sh", "-c", f"cp '{source}' '{copy}' && sync '{copy}'"]),
+                        lambda: bl.fresh(copy)),
+                })
                 if not os.path.exists(output):
                     raise bl.Failed(f"{label} of {source} wrote nothing: "
                                     f"{program.transcript()!r}")
-                bl.fresh(output)
-                cp = bl.repeat(count, lambda: bl.timed(bl.cp(source, copy)),
-                               before=lambda: bl.fresh(copy))
-                # For reference: a copy that waits for the disk, as the program does when it
-                # replaces an existing file (these runs write new ones).
-                synced = bl.repeat(count, lambda: bl.timed(
-                    ["/bin/sh", "-c", f"cp '{source}' '{copy}' && sync '{copy}'"]),
-                    before=lambda: bl.fresh(copy))
-                bl.fresh(copy)
+                bl.fresh(output, copy)
+                work = bl.difference(taken["conv"], taken["bare"])
+                conv = bl.Paired(work.median, taken["conv"].median, taken["bare"].median,
+                                 taken["conv"].peak)
+                cp, synced = taken["cp"], taken["synced"]
                 row = f"{name} {label}, less start-up"
                 report.add(row, display, conv.work, cp.median, "cp")
                 report.add(f"{name} {label}, same", display, conv.work, synced.median, "cp+sync")

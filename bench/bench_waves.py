@@ -71,8 +71,7 @@ def main():
         results = {}
         for display in bench.displays:
             program = bench.program(display)
-            bare = bl.repeat(max(args.runs, 15), lambda: program.bare(PC_TAB))
-            report.add(f"bare start-up, tab {PC_TAB}", display, bare.median)
+            bare = bl.bare_baseline(program, PC_TAB, args.runs, report, display)
             for name, pc_file, waves, largest in sets:
                 count = args.runs if pc_file == small else max(3, args.runs // 3)
                 limit = bare.peak + 2 * largest

@@ -37,6 +37,16 @@ timed(argv, env=None) -> Sample(seconds, peak)
     bound. Program.run reports the program's own peak instead (see there).
 repeat(count, run, before=None) -> Stats(median, peak, samples)
     Calls before() (not timed) and then run() count times; median time, largest peak.
+bare_baseline(program, tab, runs, report, display) -> Stats
+    The bare start-up with `tab N`, at least 15 times, added to report as "bare start-up,
+    tab N": the baseline set beside an operation's figures (its peak that of the memory limit).
+rounds(count, measures) -> {name: Stats}
+    count rounds, each running every measure once in the given order; measures maps a name
+    to run or to (run, before). Interleaved, a figure and its baselines meet the same load of
+    the machine: prefer it to separate repeat() calls when figures are compared.
+difference(a, b) -> Stats
+    The median of the differences a - b of samples taken side by side (by rounds()); peak is
+    a's. bench_conversions.py shows rounds() and difference() at work.
 cp(src, dst), cp_r(src, dst), cp_a(src, dst), cat(*paths)
     argv lists of the copy and read baselines (cat writes to /dev/null) for timed().
 fresh(*paths)
@@ -53,9 +63,10 @@ arguments(description, extra=None, runs=9) -> argparse.Namespace
 Bench(args) (a context manager): work folder (removed at the end), the displays started.
     .displays                the display names in order; .work the work folder
     .path(name)              a path inside the work folder
-    .corpus(kind, entries=323, megabytes=25, name=None) -> path
+    .corpus(kind, entries=323, megabytes=25, name=None, music=None) -> path
                              a generated Mac ("mac") or PC ("pc") sound set; .largest[path]
-                             is its largest entry in bytes
+                             is its largest entry in bytes; music: how many entries are music
+                             (the generator's --music; more make each one smaller)
     .program(display) -> Program   the program under that display; Program has:
         .env                       the environment of its runs (display, SDL_AUDIODRIVER=dummy)
         .run(commands) -> Sample   a scripted run of the commands followed by `quit`; fails
@@ -138,6 +149,31 @@ def repeat(count, run, before=None):
         samples.append(run())
     return Stats(statistics.median(s.seconds for s in samples), max(s.peak for s in samples),
                  samples)
+
+
+def bare_baseline(program, tab, runs, report, display):
+    # Start-up varies more than most runs: more samples keep its median steady.
+    bare = repeat(max(runs, 15), lambda: program.bare(tab))
+    report.add(f"bare start-up, tab {tab}", display, bare.median)
+    return bare
+
+
+def rounds(count, measures):
+    samples = {name: [] for name in measures}
+    for _ in range(count):
+        for name, measure in measures.items():
+            run, before = measure if isinstance(measure, tuple) else (measure, None)
+            if before:
+                before()
+            samples[name].append(run())
+    return {name: Stats(statistics.median(s.seconds for s in taken),
+                        max(s.peak for s in taken), taken)
+            for name, taken in samples.items()}
+
+
+def difference(a, b):
+    taken = [Sample(x.seconds - y.seconds, x.peak) for x, y in zip(a.samples, b.samples)]
+    return Stats(statistics.median(s.seconds for s in taken), a.peak, taken)
 
 
 def cp(src, dst):
@@ -317,13 +353,14 @@ class Bench:
     def program(self, display):
         return Program(self.executable, self.display_env(display), self.work, display)
 
-    def corpus(self, kind, entries=323, megabytes=25, name=None):
+    def corpus(self, kind, entries=323, megabytes=25, name=None, music=None):
         generator = os.path.join(self.build, "bench", "zerl_make_corpus")
         if not os.access(generator, os.X_OK):
             sys.exit(f"not built: {generator}")
         path = self.path(name or f"{kind}-{entries}-{megabytes}")
         argv = [generator] + (["--pc"] if kind == "pc" else []) + [
-            "--entries", str(entries), "--total-mb", str(megabytes), path]
+            "--entries", str(entries), "--total-mb", str(megabytes)] + (
+            [] if music is None else ["--music", str(music)]) + [path]
         report = subprocess.run(argv, check=True, capture_output=True, text=True).stdout
         self.largest[path] = int(report.split("largest entry ")[1].split()[0])
         return path

@@ -4,11 +4,12 @@
 // extended headers that take up the rest of the requested size. The content is pseudo-random
 // but sound-like and the same for the same arguments. One entry is in memory at a time.
 //
-//   zerl_make_corpus [--entries N] [--total-mb M] [--pc] OUTPUT
+//   zerl_make_corpus [--entries N] [--total-mb M] [--music K] [--pc] OUTPUT
 //
 // N entries (default 323, at most 1400) of about M megabytes (10^6 bytes) in all (default 25;
-// the effects and speech keep their lengths, the music takes what is left). The game's set is
-// the default; the large set is --entries 1400 --total-mb 1024.
+// the effects and speech keep their lengths, the music takes what is left). K of the entries
+// are music (default 3 for every 323 entries, at least 1); more of them make each one smaller.
+// The game's set is the default; the large set is --entries 1400 --total-mb 1024.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -239,10 +240,11 @@ rt::Bytes SamplesOf(const Plan& plan) {
     return samples;
 }
 
-std::vector<Plan> MakePlans(std::int32_t entries, double totalMegabytes) {
+// musicCount below 0: the default share.
+std::vector<Plan> MakePlans(std::int32_t entries, double totalMegabytes, std::int32_t musicCount) {
     Random random(0xCC2u * 1000003u + static_cast<std::uint64_t>(entries));
-    std::int32_t musicCount = 0;
-    if (entries > 0) {
+    if (musicCount > entries) musicCount = entries;
+    if (entries > 0 && musicCount < 0) {
         musicCount = std::clamp(
             (entries * kMusicPer323 + zerl::kCC2EntryCount / 2) / zerl::kCC2EntryCount, 1, entries);
     }
@@ -291,7 +293,8 @@ PcEntry ConvertedRecordOf(const Plan& plan) {
 
 [[noreturn]] void Usage(const char* why) {
     if (why) std::fprintf(stderr, "zerl_make_corpus: %s\n", why);
-    std::fprintf(stderr, "usage: zerl_make_corpus [--entries N] [--total-mb M] [--pc] OUTPUT\n");
+    std::fprintf(
+        stderr, "usage: zerl_make_corpus [--entries N] [--total-mb M] [--music K] [--pc] OUTPUT\n");
     std::exit(2);
 }
 
@@ -300,14 +303,15 @@ PcEntry ConvertedRecordOf(const Plan& plan) {
 int main(int argc, char** argv) {
     std::int32_t entries = zerl::kCC2EntryCount;
     double totalMegabytes = 25;
+    std::int32_t musicCount = -1;
     bool pc = false;
     std::string output;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--pc") {
             pc = true;
-        } else if (arg == "--entries" || arg == "--total-mb") {
-            if (i + 1 >= argc) Usage("a number must follow --entries and --total-mb");
+        } else if (arg == "--entries" || arg == "--total-mb" || arg == "--music") {
+            if (i + 1 >= argc) Usage("a number must follow --entries, --total-mb and --music");
             char* end = nullptr;
             const double value = std::strtod(argv[++i], &end);
             if (*end != '\0' || !(value >= 0)) Usage("not a number of 0 or more");
@@ -316,6 +320,11 @@ int main(int argc, char** argv) {
                     Usage("--entries takes a whole number from 0 to 1400");
                 }
                 entries = static_cast<std::int32_t>(value);
+            } else if (arg == "--music") {
+                if (value > zerl::kMaxSoundEntries || value != std::floor(value)) {
+                    Usage("--music takes a whole number from 0 to 1400");
+                }
+                musicCount = static_cast<std::int32_t>(value);
             } else {
                 totalMegabytes = value;
             }
@@ -329,7 +338,7 @@ int main(int argc, char** argv) {
     }
     if (output.empty()) Usage("no output file");
 
-    const std::vector<Plan> plans = MakePlans(entries, totalMegabytes);
+    const std::vector<Plan> plans = MakePlans(entries, totalMegabytes, musicCount);
     auto out = pc ? rt::BinaryStream::CreateForWriting(output, "????", "Zerl")
                   : rt::BinaryStream::CreateForWriting(output, "SOUN", "Zerl");
     if (!out) {

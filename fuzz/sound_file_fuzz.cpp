@@ -1,11 +1,9 @@
 // Feeds arbitrary bytes to the readers of the PC sound file and the Mac sound file, as the two
 // conversions use them: header, records, table, image header words, the checks and the rows.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "FuzzFile.h"
 #include "macpc/ConversionChecks.h"
 #include "macpc/MacSoundFile.h"
 #include "macpc/PcSoundFile.h"
@@ -16,7 +14,7 @@
 namespace {
 
 const std::string& InputPath() {
-    static const std::string path = "/dev/shm/zerl-sound-file-fuzz-" + std::to_string(::getpid());
+    static const std::string path = FuzzFilePath("sound-file-fuzz");
     return path;
 }
 
@@ -67,10 +65,7 @@ void ReadAsMacFile() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::FILE* file = std::fopen(InputPath().c_str(), "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    if (!WriteFuzzFile(InputPath(), data, size)) return 0;
     ReadAsPcFile();
     ReadAsMacFile();
     return 0;

@@ -1,14 +1,12 @@
 // Feeds arbitrary bytes to the WAVE folder scan as "Repack from WAVEs" uses it: the name test,
 // the header reader, the slot check and the repack's checks. Every accepted header written
 // back by the export's header writer must read back as the same record.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "FuzzFile.h"
 #include "runtime/BinaryStream.h"
 #include "wave/WaveFolderScan.h"
 #include "wave/WaveSoundFile.h"
@@ -16,12 +14,12 @@
 namespace {
 
 const std::string& InputPath() {
-    static const std::string path = "/dev/shm/zerl-wave-fuzz-" + std::to_string(::getpid());
+    static const std::string path = FuzzFilePath("wave-fuzz");
     return path;
 }
 
 const std::string& HeaderPath() {
-    static const std::string path = "/dev/shm/zerl-wave-fuzz-header-" + std::to_string(::getpid());
+    static const std::string path = FuzzFilePath("wave-fuzz-header");
     return path;
 }
 
@@ -37,10 +35,7 @@ zerl::WaveHeaderReading Read(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::FILE* file = std::fopen(InputPath().c_str(), "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    if (!WriteFuzzFile(InputPath(), data, size)) return 0;
 
     (void)zerl::HasWaveName(std::string_view(reinterpret_cast<const char*>(data), size));
     const zerl::WaveHeaderReading reading = Read(InputPath());

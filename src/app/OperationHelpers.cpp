@@ -18,6 +18,15 @@ std::optional<rt::FolderItem> AskSaveFile(std::string_view title, std::string_vi
     return dialog.ShowModal();
 }
 
+std::optional<rt::FolderItem> AskFolder(std::string_view title, std::string_view promptText) {
+    rt::SelectFolderDialog dialog;
+    dialog.Title = std::string(title);
+    dialog.PromptText = std::string(promptText);
+    dialog.ActionButtonCaption = "Select";
+    dialog.InitialDirectory = std::nullopt;
+    return dialog.ShowModal();
+}
+
 std::int32_t SetProgressPercent(std::int32_t i, std::int32_t n) {
     if (n <= 0) return 0;
     return static_cast<std::int32_t>(static_cast<double>(i) / static_cast<double>(n) * 100.0);

@@ -18,6 +18,10 @@ std::optional<rt::FolderItem> AskSaveFile(std::string_view title, std::string_vi
                                           std::string_view suggestedFileName,
                                           std::string_view actionButtonCaption = {});
 
+// The folder dialog of an operation (the folder it writes into or reads from), with the button
+// "Select" and no initial folder; nothing when the user cancelled.
+std::optional<rt::FolderItem> AskFolder(std::string_view title, std::string_view promptText);
+
 // A progress bar's value for entry i of n on a scale of 100: i / n * 100, truncated.
 std::int32_t SetProgressPercent(std::int32_t i, std::int32_t n);
 

@@ -9,8 +9,8 @@
 namespace zerl {
 
 // Bytes for a writer: held in memory (a header), borrowed from memory that outlives the write
-// (a resource of an open fork), or a stretch of an input file that goes to the
-// output without passing through memory (an entry's samples).
+// (a resource of an open fork), or a stretch of an input file that goes to the output through
+// the writer's buffer, never whole in memory (an entry's samples).
 struct DataPiece {
     DataPiece() = default;
     DataPiece(rt::Bytes held) : bytes(std::move(held)) {}  // NOLINT: bytes are a piece

@@ -17,9 +17,9 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::size_t kJumpReadSize = 4 * 1024;
-// The most a single write or copy asks of the system: a whole sound entry can be hundreds of
-// megabytes, and in one call the kernel throttles the writer for long stretches while it
-// flushes; pieces of this size it handles well.
+// The most a single write asks of the system, and the size of the write buffer: a whole sound
+// entry can be hundreds of megabytes, and in one call the kernel throttles the writer for long
+// stretches while it flushes; pieces of this size it handles well.
 constexpr std::size_t kMostPerCall = 1024 * 1024;
 
 std::string Describe(int errorNumber) {
@@ -146,7 +146,7 @@ std::unique_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::filesyst
     stream->macType_ = macType;
     stream->macCreator_ = macCreator;
     stream->buffer_.resize(kBufferSize);
-    stream->pending_.reserve(kBufferSize);
+    stream->pending_.reserve(kMostPerCall);
     return stream;
 }
 
@@ -260,7 +260,7 @@ void BinaryStream::Write(std::span<const std::uint8_t> bytes) {
         FlushWrites();
     }
     if (pending_.empty()) pendingStart_ = position_;
-    if (pending_.size() + bytes.size() > kBufferSize) {
+    if (pending_.size() + bytes.size() > kMostPerCall) {
         FlushWrites();
         pendingStart_ = position_;
         if (bytes.size() >= kBufferSize) {
@@ -281,50 +281,34 @@ std::int64_t BinaryStream::CopyFrom(BinaryStream& source, std::int64_t count) {
     if (!writable_ || closed_ || count <= 0) return 0;
     if (source.position_ < 0 || source.position_ >= source.length_) return 0;
     const std::int64_t wanted = std::min(count, source.length_ - source.position_);
-    FlushWrites();
     if (source.writable_) source.FlushWrites();
-    bufferFill_ = 0;
+    bufferFill_ = 0;  // writing invalidates what the read buffer holds
+    // The bytes are read straight into the write buffer, which goes to the system in pieces of
+    // kMostPerCall: the pieces of a sound file (a header, the samples of an entry, the next
+    // header ...) then reach the file in a few large writes. Measured on ext4, that is faster
+    // than a copy_file_range per entry, whose cost per call outweighs the saved memory copy.
     std::int64_t done = 0;
-    bool inKernel = true;
-    Bytes chunk;
     while (done < wanted && !Failed()) {
-        const std::int64_t from = source.position_ + done;
         const std::int64_t to = position_ + done;
-        const auto piece = static_cast<std::size_t>(
-            std::min<std::int64_t>(wanted - done, static_cast<std::int64_t>(kMostPerCall)));
-        if (inKernel) {
-            loff_t in = from;
-            loff_t out = to;
-            const ssize_t got = ::copy_file_range(source.fd_, &in, fd_, &out, piece, 0);
-            if (got > 0) {
-                done += got;
-                continue;
-            }
-            if (got == 0) break;
-            if (errno == EINTR) continue;
-            // Not between these two files (other file systems, old kernels): copy it ourselves.
-            if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-                errno == EBADF) {
-                inKernel = false;
-                continue;
-            }
-            FailWriting(errno);
-            break;
+        if (!pending_.empty() && pendingStart_ + static_cast<std::int64_t>(pending_.size()) != to) {
+            FlushWrites();
         }
-        chunk.resize(piece);
-        const ssize_t got =
-            ::pread(source.fd_, chunk.data(), chunk.size(), static_cast<off_t>(from));
+        if (pending_.size() >= kMostPerCall) FlushWrites();
+        if (pending_.empty()) pendingStart_ = to;
+        const std::size_t held = pending_.size();
+        const auto piece = static_cast<std::size_t>(
+            std::min<std::int64_t>(wanted - done, static_cast<std::int64_t>(kMostPerCall - held)));
+        pending_.resize(held + piece);
+        const ssize_t got = ::pread(source.fd_, pending_.data() + held, piece,
+                                    static_cast<off_t>(source.position_ + done));
+        pending_.resize(held + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             Fail("Cannot read '" + source.target_.string() + "'", errno);
             sourceFailed_ = true;
             break;
         }
-        if (got == 0) break;
-        if (!WriteAll(fd_, chunk.data(), static_cast<std::size_t>(got), to)) {
-            FailWriting(errno);
-            break;
-        }
+        if (got == 0) break;  // the source ended early
         done += got;
     }
     source.position_ += done;
@@ -338,16 +322,21 @@ bool BinaryStream::CopyAllFrom(BinaryStream& source, std::int64_t count) {
     const std::int64_t missing = count - CopyFrom(source, count);
     if (missing > 0 && !Failed()) {
         sourceFailed_ = true;
-        struct stat info {};
-        const bool shrank = ::fstat(source.fd_, &info) == 0 && info.st_size < source.length_;
-        error_ = "Cannot read all of '";
-        error_ += source.target_.string();
-        error_ += shrank ? "': the file became shorter while it was read; another program may "
-                           "have changed it."
-                         : "': it ends " + std::to_string(missing) +
-                               " bytes before the data it should hold.";
+        error_ = source.ShortReadText(missing);
     }
     return !Failed();
+}
+
+std::string BinaryStream::ShortReadText(std::int64_t missing) const {
+    struct stat info {};
+    const bool shrank = ::fstat(fd_, &info) == 0 && info.st_size < length_;
+    std::string text = "Cannot read all of '";
+    text += target_.string();
+    text +=
+        shrank ? "': the file became shorter while it was read; another program may have "
+                 "changed it."
+               : "': it ends " + std::to_string(missing) + " bytes before the data it should hold.";
+    return text;
 }
 
 void BinaryStream::WriteByte(std::int32_t value) {

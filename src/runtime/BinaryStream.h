@@ -49,14 +49,17 @@ class BinaryStream {
     void WriteByte(std::int32_t value);  // the low 8 bits
     void Write(std::span<const std::uint8_t> bytes);
     // Copies up to count bytes from the source's position to this stream's, as one Read and one
-    // Write would, but inside the system where it can (no trip through our memory). Both
-    // positions move on by what was copied, which is less than count where the source ends.
+    // Write would, through the write buffer (no buffer of count bytes). Both positions move on
+    // by what was copied, which is less than count where the source ends.
     std::int64_t CopyFrom(BinaryStream& source, std::int64_t count);
     // As CopyFrom, for a writer that promised count bytes: when the source gives fewer (it
     // ends early, became shorter since it was opened, or cannot be read), this stream fails
     // with a reason that names the source, and Close() will not put the file in place.
     // False when this stream has failed.
     bool CopyAllFrom(BinaryStream& source, std::int64_t count);
+    // Why this file (being read) gave missing bytes fewer than a reader was promised: it became
+    // shorter since it was opened, or it ends early. Names the file.
+    std::string ShortReadText(std::int64_t missing) const;
 
     std::int64_t Position() const { return position_; }
     void SetPosition(std::int64_t position);

@@ -27,11 +27,15 @@ std::int32_t DoubleToInt32(double value) {
     return static_cast<std::int32_t>(value);
 }
 
+// Hex and Format fill every cell of the entry lists, thousands per file: no printf.
 std::string Hex(std::int32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%X",
-                  static_cast<unsigned>(static_cast<std::uint32_t>(value)));
-    return text;
+    char text[8];
+    char* end = std::to_chars(text, text + sizeof text, static_cast<std::uint32_t>(value), 16).ptr;
+    std::string result(text, static_cast<std::size_t>(end - text));
+    for (char& c : result) {
+        if (c >= 'a') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return result;
 }
 
 std::string Format(double value, std::string_view pattern) {
@@ -42,9 +46,17 @@ std::string Format(double value, std::string_view pattern) {
     if (minimumDigits == 0) minimumDigits = 1;
     const double rounded = std::nearbyint(value);
     const bool negative = rounded < 0;
+    const double magnitude = std::fabs(rounded);
     char digits[64];
-    std::snprintf(digits, sizeof digits, "%.0f", std::fabs(rounded));
-    std::string text = digits;
+    std::string text;
+    if (magnitude < 1e18) {  // a whole number that a 64-bit integer holds exactly
+        text.assign(digits, std::to_chars(digits, digits + sizeof digits,
+                                          static_cast<std::uint64_t>(magnitude))
+                                .ptr);
+    } else {
+        std::snprintf(digits, sizeof digits, "%.0f", magnitude);
+        text = digits;
+    }
     if (text.size() < minimumDigits) text.insert(0, minimumDigits - text.size(), '0');
     return negative ? "-" + text : text;
 }

@@ -1,5 +1,14 @@
-// "Extract as MAC-snd". Not built yet.
+// "Extract as MAC-snd": a PC sound file 'Sounds.cc2' into one System 7 sound file per entry.
+#include <algorithm>
+
+#include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
+#include "macpc/ConversionChecks.h"
+#include "runtime/Text.h"
+#include "runtime/gui/Dialogs.h"
+#include "runtime/gui/Runtime.h"
+#include "sys7/Sys7SndImage.h"
+#include "sys7/Sys7SoundFile.h"
 
 namespace zerl {
 
@@ -7,6 +16,91 @@ void ZerlMainWindow::PushButtonExtractAsMACsnd_Action() {
     ExtractPCsoundfileToSys7sound(false);
 }
 
-void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool) {}
+void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
+    PcSoundFileListing listing = ListPCsoundfile();
+    if (!listing.stream) return;
+    rt::BinaryStream& in = *listing.stream;
+    const std::int32_t n = listing.entryCount;
+
+    // Each header tells how many samples follow it: a file that cannot supply them all would
+    // give resources that claim samples they do not hold.
+    // A record cut short by the end of the file leaves the position past the end.
+    const std::int64_t sampleBytes = std::max<std::int64_t>(0, in.Length() - in.Position());
+    if (const auto problem =
+            FindPcSampleProblem(n, listing.table, listing.recordsRead, sampleBytes)) {
+        ReportFailure(*this, "Cannot extract '" + listing.file->Name() + "', " + problem->text +
+                                 " Process stopped.");
+        in.Close();
+        return;
+    }
+
+    const auto folder = AskFolder("Select folder for Sys7sound-file ouput",
+                                  "select a folder to store the System7Sound-files:");
+    if (!folder) {
+        in.Close();
+        return;
+    }
+    // File names are appended to the folder's path; one that has gone still names a folder.
+    std::string folderPath = folder->AbsolutePath();
+    if (!folderPath.ends_with('/')) folderPath += '/';
+    const std::string folderLine = "System7Sound -files will be written to '" + folderPath + "'";
+    Find<rt::StaticText>("StaticTextPCreport")->SetText(folderLine);
+    MakeProtocol(folderLine);
+
+    auto* progress = Find<rt::ProgressBar>("ProgressBar2");
+    progress->SetMaximum(100);
+    progress->SetVisible(true);
+    progress->SetValue(0);
+    const SwapProgress swapProgress = [progress](std::int32_t byteNumber, std::int32_t byteCount) {
+        progress->SetValue(SetProgressPercent(byteNumber, byteCount));
+        rt::RuntimeBackgroundTask();
+    };
+
+    // The check above saw every record, so every entry has its row.
+    auto* list = Find<rt::Listbox>("ListBoxPC");
+    bool writeFailed = false;
+    for (std::int32_t j = 0; j < n; ++j) {
+        const std::string path = folderPath + kSys7NamePrefix + list->Cell(j, 0);
+        const auto target = rt::GetFolderItem(path);
+        progress->SetValue(SetProgressPercent(j, n));
+        const std::string cannotCreate = "cannot create file for output: " + path;
+        if (!target) {
+            rt::MsgBox(cannotCreate);
+            break;
+        }
+        const PcEntry& entry = listing.table[j];
+        rt::Bytes samples = in.Read(entry.dataLength);
+        // The input was checked above: fewer bytes now mean it was cut meanwhile, and the
+        // header would claim samples the file does not hold.
+        if (const auto missing = entry.dataLength - static_cast<std::int64_t>(samples.size());
+            missing > 0) {
+            ReportFailure(*this, in.ShortReadText(missing) + " '" + path + "' was not written.");
+            writeFailed = true;
+            break;
+        }
+        // A statement of its own: the samples as read are gone before the file is written.
+        rt::Bytes sndData =
+            MakeSys7SndData(entry, std::move(samples), swapSampleBytes, swapProgress);
+        const Sys7WriteResult written = WriteSys7SoundFile(*target, j, std::move(sndData));
+        if (!written) {
+            const std::string text =
+                written.reason.empty() ? cannotCreate : cannotCreate + ". " + written.reason;
+            // A file that cannot be created ends the loop, and the closing line still follows;
+            // a write that failed half-way is a failure, and no line may say it succeeded.
+            writeFailed = written.outcome == Sys7WriteResult::Outcome::kNotWritten;
+            if (writeFailed) {
+                ReportFailure(*this, text);
+            } else {
+                rt::MsgBox(text);
+                MakeProtocol(text);
+            }
+            break;
+        }
+        rt::RuntimeBackgroundTask();
+    }
+    if (!writeFailed) MakeProtocol(rt::Str(n) + " 'snd '-resources written.");
+    progress->SetVisible(false);
+    in.Close();
+}
 
 }  // namespace zerl

@@ -33,11 +33,8 @@ void ZerlMainWindow::ExtractPCsoundfileToWaves() {
         return;
     }
 
-    rt::SelectFolderDialog dialog;
-    dialog.Title = "Select folder for WAVE-file ouput";
-    dialog.PromptText = "select a folder to store the WAVE-files:";
-    dialog.ActionButtonCaption = "Select";
-    const auto folder = dialog.ShowModal();
+    const auto folder =
+        AskFolder("Select folder for WAVE-file ouput", "select a folder to store the WAVE-files:");
     if (!folder) {
         in.Close();
         return;

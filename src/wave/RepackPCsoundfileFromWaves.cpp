@@ -43,11 +43,8 @@ void ScanItem(ZerlMainWindow& window, const std::optional<rt::FolderItem>& item,
 // Asks for the folder and takes its WAVE files in the order of their names. Nothing when the
 // user cancelled or chose no readable folder.
 std::optional<ScannedWaveTable> ScanWaveFolder(ZerlMainWindow& window) {
-    rt::SelectFolderDialog dialog;
-    dialog.ActionButtonCaption = "Select";
-    dialog.PromptText = "select a folder containing WAVE (*.wav) files.";
-    dialog.Title = "Convert WAVE files to 'Sounds.cc2'";
-    const auto folder = dialog.ShowModal();
+    const auto folder = AskFolder("Convert WAVE files to 'Sounds.cc2'",
+                                  "select a folder containing WAVE (*.wav) files.");
     if (!folder || !folder->Exists() || !folder->IsReadable() || !folder->Directory()) {
         return std::nullopt;
     }

@@ -6,9 +6,14 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTest>
 #include <QTextDocument>
+#include <QThread>
+#include <QTimer>
 
 #include "runtime/gui/Application.h"
 #include "runtime/gui/Dialogs.h"
@@ -112,6 +117,138 @@ TEST(Controls, ListboxCellsRowsAndAlignment) {
     list->DeleteAllRows();
     EXPECT_EQ(list->ListCount(), 0);
     window->Close();
+}
+
+// Operations add hundreds of rows and set their cells one call at a time: the view hears of
+// them once per pass of the event loop, and then shows every row as the program set it.
+TEST(Controls, ListViewHearsOfRowsOncePerPassAndShowsThemAll) {
+    auto* window = Window::Open<TestWindow>();
+    auto* list = window->Control<Listbox>("List");
+    QAbstractItemModel* model = static_cast<QTableView*>(list->Widget())->model();
+    int insertions = 0;
+    int changes = 0;
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { ++changes; });
+    list->AddRow("first");
+    QApplication::processEvents();
+    for (int i = 1; i < 300; ++i) {
+        const std::string number = std::to_string(i);
+        list->AddRow(number);
+        list->SetCell(i, 1, std::string("b").append(number));  // g++ 12 -O3: no "b" + string
+        list->SetCellAlignment(i, 2, Listbox::kAlignRight);
+    }
+    list->SetCell(0, 2, "changed");
+    list->SetCellAlignment(0, 1, Listbox::kAlignCenter);
+    // The program sees its rows at once.
+    EXPECT_EQ(list->ListCount(), 300);
+    EXPECT_EQ(list->Cell(299, 1), "b299");
+    EXPECT_EQ(list->CellAlignment(299, 2), Listbox::kAlignRight);
+    QApplication::processEvents();
+    EXPECT_EQ(insertions, 2);  // the first row, then the other 299 in one go
+    EXPECT_EQ(changes, 1);     // the first row's new cells
+    ASSERT_EQ(model->rowCount(), 300);
+    const auto horizontal = [&](int row, int column) {
+        return model->index(row, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+               Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(model->index(299, 0).data().toString(), "299");
+    EXPECT_EQ(model->index(299, 1).data().toString(), "b299");
+    EXPECT_EQ(horizontal(299, 2), Qt::AlignRight);
+    EXPECT_EQ(model->index(0, 2).data().toString(), "changed");
+    EXPECT_EQ(horizontal(0, 1), Qt::AlignHCenter);
+    EXPECT_EQ(horizontal(0, 0), Qt::AlignLeft);
+    // Laid out in the pass that told them: the scroll bar they need is there to be painted.
+    EXPECT_TRUE(static_cast<QTableView*>(list->Widget())->verticalScrollBar()->isVisible());
+    // Rows cleared before the view heard of them are never told.
+    list->AddRow("gone");
+    list->DeleteAllRows();
+    QApplication::processEvents();
+    EXPECT_EQ(model->rowCount(), 0);
+    list->AddRow("again");
+    QApplication::processEvents();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->index(0, 0).data().toString(), "again");
+    window->Close();
+}
+
+// List cells are painted by a painter of our own, made for plain text: it must look exactly as
+// the style's own item delegate does.
+TEST(Controls, ListCellsLookAsTheStylePaintsThem) {
+    auto* window = Window::Open<TestWindow>();
+    auto* list = window->Control<Listbox>("List");
+    auto* view = static_cast<QTableView*>(list->Widget());
+    list->SetWidth(300);
+    list->SetHeight(200);
+    const char* rows[][3] = {{"000", "Mouse click", "2364h"},
+                             {"001", "", "5FB0h"},
+                             {"002", "A name far too long to fit into its column", "x"},
+                             {"003", "two\rlines", "Äöü ß"},
+                             {"004", "selected", "row"}};
+    for (const auto& row : rows) {
+        list->AddRow(row[0]);
+        for (int column = 1; column < 3; ++column)
+            list->SetCell(list->LastIndex(), column, row[column]);
+        list->SetCellAlignment(list->LastIndex(), 2, Listbox::kAlignRight);
+    }
+    list->SetCellAlignment(0, 1, Listbox::kAlignCenter);
+    QApplication::processEvents();
+    view->selectRow(4);
+    for (const bool enabled : {true, false}) {
+        list->SetEnabled(enabled);
+        const QImage ours = view->grab().toImage();
+        QAbstractItemDelegate* cellPainter = view->itemDelegate();
+        QStyledItemDelegate styled;
+        view->setItemDelegate(&styled);
+        const QImage theStyles = view->grab().toImage();
+        view->setItemDelegate(cellPainter);
+        EXPECT_TRUE(ours == theStyles) << "enabled " << enabled;
+    }
+    window->Close();
+}
+
+// A bar stepped once per entry is painted once per pass of the event loop, at its last value,
+// not once per step.
+TEST(Controls, ProgressBarPaintsOncePerPassAtItsLastValue) {
+    auto* window = Window::Open<TestWindow>();
+    window->Control<TabPanel>("Tabs")->SetValue(1);
+    auto* bar = window->Control<ProgressBar>("Bar");
+    bar->SetVisible(true);
+    QApplication::processEvents();
+    class PaintCounter : public QObject {
+      public:
+        using QObject::QObject;
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter(bar->Widget());
+    bar->Widget()->installEventFilter(&counter);
+    bar->SetMaximum(200);
+    for (int i = 0; i < 200; ++i) bar->SetValue(i);
+    EXPECT_EQ(counter.paints, 0);
+    QApplication::processEvents();
+    EXPECT_LE(counter.paints, 1);
+    auto* widget = static_cast<QProgressBar*>(bar->Widget());
+    EXPECT_EQ(widget->maximum(), 200);
+    EXPECT_EQ(widget->value(), 199);
+    EXPECT_EQ(bar->Value(), 199);
+    bar->Widget()->removeEventFilter(&counter);
+    window->Close();
+}
+
+// The background task lets the window paint twenty times a second while a handler works, the
+// first time a full interval into it: a handler done sooner is painted once, when it returns.
+TEST(Controls, BackgroundTaskPassesComeAnIntervalIntoAHandler) {
+    bool passed = false;
+    RunHandler([&] {
+        QTimer::singleShot(0, [&] { passed = true; });
+        RuntimeBackgroundTask();
+        EXPECT_FALSE(passed);
+        QThread::msleep(60);
+        RuntimeBackgroundTask();
+        EXPECT_TRUE(passed);
+    });
 }
 
 TEST(Controls, PopupChoicesRaiseChange) {

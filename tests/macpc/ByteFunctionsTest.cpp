@@ -15,6 +15,8 @@ struct ByteCase {
 TEST(ByteFunctions, TakeTwosComplementBitsApart) {
     const ByteCase cases[] = {
         {0, 0, 0, 0, 0},
+        {1, 0, 0, 1, 1},
+        {256, 1, 0, 0, 256},
         {4660, 18, 0, 52, 4660},
         {65536, 0, 1, 0, 0},
         {305419896, 86, 4660, 120, 22136},

@@ -175,6 +175,31 @@ TEST(BinaryStream, CopyFromAnotherStream) {
     }
 }
 
+// Headers and samples go to the file through one buffer: pieces larger than the buffer, small
+// writes between them and a jump back all land where they belong.
+TEST(BinaryStream, CopiesAndWritesAcrossTheWriteBufferKeepTheirPlaces) {
+    TempDir dir;
+    std::string content(3'000'000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 + i / 251);
+    Spit(dir.Path() / "source", content);
+    auto in = BinaryStream::OpenForReading(dir.Path() / "source");
+    auto out = BinaryStream::CreateForWriting(dir.Path() / "copy");
+    ASSERT_TRUE(in && out);
+    out->Write(Bytes{1, 2, 3});
+    in->SetPosition(10);
+    EXPECT_EQ(out->CopyFrom(*in, 1'500'000), 1'500'000);
+    out->Write(Bytes{4, 5});
+    EXPECT_EQ(out->CopyFrom(*in, 2'000'000), 1'499'990);
+    out->SetPosition(1);
+    out->WriteByte(9);
+    EXPECT_EQ(out->Length(), 3 + 1'500'000 + 2 + 1'499'990);
+    ASSERT_TRUE(out->Close());
+    const std::string expected = std::string("\x01\x09\x03", 3) + content.substr(10, 1'500'000) +
+                                 "\x04\x05" + content.substr(1'500'010);
+    EXPECT_TRUE(Slurp(dir.Path() / "copy") == expected);
+}
+
 TEST(BinaryStream, AFailedCopyFailsTheFile) {
     TempDir dir;
     Spit(dir.Path() / "source", std::string(300000, 'x'));

@@ -32,6 +32,9 @@ TEST(Text, FormatPatterns) {
         {1000, "000", "1000"},
         {0, "000", "000"},
         {2.5, "#", "2"},
+        {-0.4, "#", "0"},
+        {1e20, "#", "100000000000000000000"},
+        {-4294967296.0, "#", "-4294967296"},
     };
     for (const auto& c : cases) EXPECT_EQ(Format(c.value, c.pattern), c.text) << c.value;
 }

@@ -5,8 +5,6 @@
 // list alone can show it, then answers the case's dialogs and clicks the button.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "LimitedFileSize.h"
 #include "ScriptedRun.h"
 #include "SoundSetFiles.h"
 #include "TempDir.h"
@@ -36,30 +35,24 @@ struct CaseResult {
     std::string report;      // StaticTextPCreport
     std::string wasWritten;  // StaticTextPCWasWritten
     std::vector<std::string> gSoundList;
+
+    // The transcript's lines about ProgressBar2, in order.
+    std::vector<std::string> ProgressLines() const {
+        std::vector<std::string> lines;
+        for (const auto& line : transcript) {
+            if (line.rfind("progress ProgressBar2 ", 0) == 0) lines.push_back(line);
+        }
+        return lines;
+    }
 };
 
-// A file size limit for this process and its children while it lives; writes beyond it
-// fail with EFBIG instead of raising SIGXFSZ.
-class LimitedFileSize {
-  public:
-    explicit LimitedFileSize(std::int64_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limited = saved_;
-        limited.rlim_cur = static_cast<rlim_t>(bytes);
-        setrlimit(RLIMIT_FSIZE, &limited);
-        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+// ListBoxPC after a case: rows rows, or when none are given, still the listing's.
+inline void ExpectPcRows(const CaseResult& result, std::optional<std::size_t> rows) {
+    EXPECT_EQ(result.pcRows.size(), rows.value_or(kPrefillRows));
+    if (!rows && result.pcRows.size() == kPrefillRows) {
+        EXPECT_EQ(result.pcRows.back()[0], "322");  // still the listing's rows
     }
-    ~LimitedFileSize() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, previousHandler_);
-    }
-    LimitedFileSize(const LimitedFileSize&) = delete;
-    LimitedFileSize& operator=(const LimitedFileSize&) = delete;
-
-  private:
-    rlimit saved_{};
-    sighandler_t previousHandler_ = SIG_DFL;
-};
+}
 
 // A folder for the case's files: FilesPath() for inputs and outputs, the run's own files
 // (script, transcript, dump) beside it.
@@ -181,6 +174,72 @@ inline std::function<void(const std::filesystem::path&)> Writes(Bytes bytes) {
 // The message box about a count other than the game's.
 inline std::string CountBox(std::int64_t count) {
     return "Number of Entries in file CC Sounds not equal to 323: " + std::to_string(count);
+}
+
+inline Bytes Cut(Bytes bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+// A PC sound file that cannot supply what its records promise, which every operation on the
+// entries' samples refuses after the listing: the rows the listing leaves, the message boxes,
+// and the refusal (the case's only protocol line).
+struct RefusedPcInput {
+    std::string name;
+    Bytes input;
+    std::vector<std::string> msgboxes;
+    std::string refusal;
+    std::size_t rows = 0;
+};
+
+// Those inputs, made from three, a PC sound file of three entries with samples; refusal gives
+// the operation's text for a problem.
+inline std::vector<RefusedPcInput> RefusedPcInputs(
+    const Bytes& three, const std::function<std::string(const std::string&)>& refusal) {
+    // Entries without samples, so that the missing record is the first thing missing.
+    const Bytes silent = PcSoundFile(std::vector<PcSound>(3));
+    const std::string noRecord =
+        refusal("entry #2: the file ends inside the table, before the record of this entry.");
+    Bytes negativeLength = three;
+    SetLe32(negativeLength, 16 + 28, -5);
+    const std::string negativeText = refusal("entry #1: its length -5 is negative.");
+    const std::string shortText =
+        refusal("entry #2: the file ends 7 bytes before its samples end.");
+    return {
+        {"file ends before a record",
+         Cut(silent, 16 + 2 * 28),
+         {CountBox(3), noRecord},
+         noRecord,
+         2},
+        {"file ends inside a record",
+         Cut(silent, 16 + 2 * 28 + 10),
+         {CountBox(3), noRecord},
+         noRecord,
+         3},
+        {"negative length",
+         negativeLength,
+         {CountBox(3), "out of bounds: entry #1", negativeText},
+         negativeText,
+         3},
+        {"samples cut short", Cut(three, three.size() - 7), {CountBox(3), shortText}, shortText, 3},
+    };
+}
+
+// Those inputs as rows of a case table whose cases write their input with makeInput: each opens
+// the input and is refused.
+template <typename Case>
+void AddRefusedPcInputCases(std::vector<Case>& cases, const Bytes& three,
+                            const std::function<std::string(const std::string&)>& refusal) {
+    for (const RefusedPcInput& r : RefusedPcInputs(three, refusal)) {
+        Case c;
+        c.name = r.name;
+        c.makeInput = Writes(r.input);
+        c.answers = "open {in}";
+        c.msgboxes = r.msgboxes;
+        c.protocol = {r.refusal};
+        c.rows = r.rows;
+        cases.push_back(std::move(c));
+    }
 }
 
 // One row of a case table: the input, the dialog answers, and all that the run must show.
@@ -336,14 +395,8 @@ inline void CheckCase(const ConversionCase& c, const std::string& button,
     ASSERT_FALSE(result.protocol.empty());
     EXPECT_EQ(result.wasWritten, result.protocol.back());
     EXPECT_EQ(result.report, Expand(c.report, paths));
-    EXPECT_EQ(result.pcRows.size(), c.rows.value_or(kPrefillRows));
-    if (!c.rows && result.pcRows.size() == kPrefillRows) {
-        EXPECT_EQ(result.pcRows.back()[0], "322");  // still the listing's rows
-    }
-    std::vector<std::string> progress;
-    for (const auto& line : result.transcript) {
-        if (line.rfind("progress ProgressBar2 ", 0) == 0) progress.push_back(line);
-    }
+    ExpectPcRows(result, c.rows);
+    const std::vector<std::string> progress = result.ProgressLines();
     if (c.progressShown) {
         ASSERT_GE(progress.size(), 2u);
         EXPECT_EQ(progress.front(), "progress ProgressBar2 visible");

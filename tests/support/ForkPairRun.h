@@ -13,6 +13,7 @@
 
 #include "ConversionRun.h"
 #include "ForkLayoutReader.h"
+#include "MacTabRun.h"
 #include "ScriptedRun.h"
 #include "SoundSetFiles.h"
 #include "TempDir.h"
@@ -96,16 +97,10 @@ inline void WriteForkFile(const std::filesystem::path& path,
 }
 
 // What one run left: its transcript and the state of the "Mac sound file" tab at its end.
-struct PairRun {
-    int status = -1;
+struct PairRun : mactab::TabState {
+    int exitStatus = -1;
     std::vector<std::string> transcript;  // without the progress values
     std::vector<std::string> msgboxes;    // texts only
-    std::vector<std::string> protocol;
-    soundset::Rows macRows;
-    std::string statusText;   // StaticText4
-    std::string pairLabel;    // StaticText2
-    std::string entryNumber;  // EditFieldMacEntryNumber
-    int numberOfEntries = 0;  // gNumberOfEntries
     QJsonObject dump;
 };
 
@@ -119,36 +114,24 @@ class PairFolder {
     std::string Path(const std::string& name) const { return File(name).string(); }
 
     // Runs the script on the "Mac sound file" tab, then dumps and quits; the run must end with
-    // exit status 0. A file size limit
-    // above 0 makes the program's writes beyond it fail.
+    // exit status 0. A file size limit above 0 makes the program's writes beyond it fail.
     PairRun Run(const std::string& script, std::int64_t fileSizeLimit = 0) const {
-        std::optional<soundset::LimitedFileSize> limit;
+        std::optional<LimitedFileSize> limit;
         if (fileSizeLimit > 0) limit.emplace(fileSizeLimit);
         const ScriptedRun run("tab 1\n" + script + "\ndump after\nquit\n", dir_.Path());
         limit.reset();
         PairRun result;
-        result.status = run.Status();
+        result.exitStatus = run.Status();
         // Every run of these tests ends well (a sanitizer's finding ends it otherwise).
-        EXPECT_EQ(result.status, 0) << "script:\n" << script;
+        EXPECT_EQ(result.exitStatus, 0) << "script:\n" << script;
         for (const auto& line : run.Transcript()) {
             if (line.rfind("progress ProgressBar1 value", 0) == 0) continue;
             result.transcript.push_back(line);
             if (line.rfind("msgbox ", 0) == 0) result.msgboxes.push_back(line.substr(7));
         }
         result.dump = run.Dump("after");
-        const auto text = [&](const char* name) {
-            const QJsonObject control = ScriptedRun::Control(result.dump, name);
-            return control["text"].toString().toStdString();
-        };
-        for (const auto& row :
-             ScriptedRun::Rows(ScriptedRun::Control(result.dump, "ListBoxProtocol"))) {
-            result.protocol.push_back(row.empty() ? "" : row[0]);
-        }
-        result.macRows = ScriptedRun::Rows(ScriptedRun::Control(result.dump, "ListBoxMac"));
-        result.statusText = text("StaticText4");
-        result.pairLabel = text("StaticText2");
-        result.entryNumber = text("EditFieldMacEntryNumber");
-        result.numberOfEntries = result.dump["app"].toObject()["gNumberOfEntries"].toInt();
+        static_cast<mactab::TabState&>(result) = mactab::StateOf(result.dump);
+
         return result;
     }
 

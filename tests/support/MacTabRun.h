@@ -38,6 +38,8 @@ struct TabState {
     std::vector<std::string> protocol;
     std::vector<std::string> soundNames;  // gSoundList
     QJsonObject app;
+
+    int EntryCount() const { return app["gNumberOfEntries"].toInt(); }
 };
 
 inline std::string Text(const QJsonValue& value) {
@@ -174,7 +176,7 @@ inline void RunTabCase(const TabCase& c,
         }
     }
 
-    std::optional<soundset::LimitedFileSize> limit;
+    std::optional<LimitedFileSize> limit;
     if (c.fileSizeLimit > 0) limit.emplace(c.fileSizeLimit);
     const ScriptedRun run(path(c.script) + "\ndump after\n", dir.Path());
     limit.reset();

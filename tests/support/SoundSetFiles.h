@@ -164,6 +164,18 @@ inline Bytes PcSoundFile(const std::vector<PcSound>& sounds,
     return file;
 }
 
+// The dataOffsets of the layout PcSoundFile writes, but entry stray's is strayOffset.
+inline std::vector<std::int64_t> OffsetsWithStray(const std::vector<PcSound>& sounds,
+                                                  std::size_t stray, std::int64_t strayOffset) {
+    std::vector<std::int64_t> offsets;
+    std::int64_t offset = 16 + 28 * static_cast<std::int64_t>(sounds.size());
+    for (const PcSound& sound : sounds) {
+        offsets.push_back(offsets.size() == stray ? strayOffset : offset);
+        offset += static_cast<std::int64_t>(sound.samples.size());
+    }
+    return offsets;
+}
+
 // What "Convert MAC to PC" makes of an image: standard headers become 8-bit mono with the
 // sample rate as byte rate; extended ones two channels of block alignment 2.
 inline PcSound PcOf(const MacSound& sound) {

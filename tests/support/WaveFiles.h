@@ -112,14 +112,9 @@ inline void CheckWaveCase(const WaveCase& c, const std::string& button) {
     EXPECT_EQ(result.msgboxes, Expand(c.msgboxes, paths));
     EXPECT_EQ(result.protocol, Expand(c.protocol, paths));
     EXPECT_EQ(result.report, Expand(c.report, paths));
-    EXPECT_EQ(result.pcRows.size(), c.rows.value_or(kPrefillRows));
-    if (!c.rows && result.pcRows.size() == kPrefillRows) {
-        EXPECT_EQ(result.pcRows.back()[0], "322");  // still the listing's rows
-    }
-    std::vector<std::string> progress;
-    for (const auto& line : result.transcript) {
-        if (line.rfind("progress ProgressBar2 ", 0) == 0) progress.push_back(line.substr(22));
-    }
+    ExpectPcRows(result, c.rows);
+    std::vector<std::string> progress;  // without "progress ProgressBar2 "
+    for (const auto& line : result.ProgressLines()) progress.push_back(line.substr(22));
     EXPECT_EQ(progress, c.progress);
     EXPECT_EQ(FolderFiles(folder.File("out")), c.outFiles);
     if (c.pc) {

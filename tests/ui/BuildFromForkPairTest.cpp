@@ -286,7 +286,9 @@ TEST(BuildFromForkPair, CC1RebuildReadsFileOneOfThePair) {
         {3000, 3005}, {3050, 3053}, {3100, 3104}, {3150, 3157}};
     std::size_t entry = 126;  // where CC1's ID 3000 stands
     for (const auto& [first, last] : pairRanges) {
-        for (int id = first; id <= last; ++id) entries[entry++] = images[id - 3000];
+        for (int id = first; id <= last; ++id) {
+            entries[entry++] = images[static_cast<std::size_t>(id - 3000)];
+        }
     }
     BuildPair(
         PairOf(images),

@@ -53,12 +53,7 @@ std::vector<MacSound> MacSet(const std::vector<PcSound>& sounds) {
 
 TEST(ConvertPC2Mac, GameSetIsListedReportedAndWrittenByteForByte) {
     const std::vector<PcSound> sounds = GameSet();
-    std::vector<std::int64_t> offsets;
-    std::int64_t offset = 16 + 28 * 323;
-    for (const PcSound& sound : sounds) {
-        offsets.push_back(offsets.size() == 30 ? 0 : offset);
-        offset += static_cast<std::int64_t>(sound.samples.size());
-    }
+    const std::vector<std::int64_t> offsets = OffsetsWithStray(sounds, 30, 0);
     const ConversionFolder folder;
     const auto input = folder.File("Sounds.cc2");
     const auto output = folder.File("CC sounds");
@@ -108,11 +103,6 @@ std::vector<PcSound> Three() {
         sounds[i].samples = Samples(10 + i, static_cast<std::uint32_t>(i));
     }
     return sounds;
-}
-
-Bytes Cut(Bytes bytes, std::size_t size) {
-    bytes.resize(size);
-    return bytes;
 }
 
 std::string Closing(std::int64_t count) {
@@ -178,40 +168,8 @@ std::vector<ConversionCase> Cases() {
                      .protocol = {tooMany}});
 
     const Bytes three = PcSoundFile(Three());
-    // Files that cannot supply what their records promise. Entries without samples, so that
-    // the missing record is the first thing missing.
-    const Bytes silent = PcSoundFile(std::vector<PcSound>(3));
-    const std::string noRecord =
-        Refusal("entry #2: the file ends inside the table, before the record of this entry.");
-    cases.push_back({.name = "file ends before a record",
-                     .makeInput = Writes(Cut(silent, 16 + 2 * 28)),
-                     .answers = "open {in}",
-                     .msgboxes = {CountBox(3), noRecord},
-                     .protocol = {noRecord},
-                     .rows = 2});
-    cases.push_back({.name = "file ends inside a record",
-                     .makeInput = Writes(Cut(silent, 16 + 2 * 28 + 10)),
-                     .answers = "open {in}",
-                     .msgboxes = {CountBox(3), noRecord},
-                     .protocol = {noRecord},
-                     .rows = 3});
-    Bytes negativeLength = three;
-    SetLe32(negativeLength, 16 + 28, -5);
-    const std::string negativeText = Refusal("entry #1: its length -5 is negative.");
-    cases.push_back({.name = "negative length",
-                     .makeInput = Writes(negativeLength),
-                     .answers = "open {in}",
-                     .msgboxes = {CountBox(3), "out of bounds: entry #1", negativeText},
-                     .protocol = {negativeText},
-                     .rows = 3});
-    const std::string shortText =
-        Refusal("entry #2: the file ends 7 bytes before its samples end.");
-    cases.push_back({.name = "samples cut short",
-                     .makeInput = Writes(Cut(three, three.size() - 7)),
-                     .answers = "open {in}",
-                     .msgboxes = {CountBox(3), shortText},
-                     .protocol = {shortText},
-                     .rows = 3});
+    // Files that cannot supply what their records promise.
+    AddRefusedPcInputCases(cases, three, Refusal);
 
     // Two entries of 1.1 GB (a hole on the disk): the Mac file's third image offset would pass
     // 2 GB.

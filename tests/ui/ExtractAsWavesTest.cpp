@@ -48,24 +48,18 @@ std::vector<std::string> PercentSteps(int count, int upTo) {
 
 TEST(ExtractAsWaves, GameSetGivesOneWaveFilePerEntryThatSoundToolsRead) {
     const std::vector<PcSound> sounds = GameSet();
-    // A record whose dataOffset points elsewhere: the samples follow one another regardless.
-    std::vector<std::int64_t> offsets;
-    std::int64_t offset = 16 + 28 * 323;
-    for (const PcSound& sound : sounds) {
-        offsets.push_back(offsets.size() == 30 ? 12 : offset);
-        offset += static_cast<std::int64_t>(sound.samples.size());
-    }
     const ConversionFolder folder;
     const auto input = folder.File("Sounds.cc2");
     const auto out = folder.File("out");
     std::filesystem::create_directory(out);
-    WriteFile(input, PcSoundFile(sounds, offsets));
+    // A record whose dataOffset points elsewhere: the samples follow one another regardless.
+    WriteFile(input, PcSoundFile(sounds, OffsetsWithStray(sounds, 30, 12)));
 
     const CaseResult run = folder.Run("tab 2\nopen " + input.string() + "\nfolder " + out.string() +
                                       "\nclick PushButtonExtractAsWave");
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(FolderFiles(out), WavesOf(sounds, sounds.size()));
-    for (const std::size_t i : {0, 5, 7, 45, 322}) {
+    for (const std::size_t i : {0u, 5u, 7u, 45u, 322u}) {
         SCOPED_TRACE(i);
         const SoundToolView view = ReadWithSoundTool(out / ("Wave" + EntryNumber(i) + ".wav"));
         ASSERT_TRUE(view.opened);
@@ -120,11 +114,6 @@ TEST(ExtractAsWaves, BarCountsPercentWhateverScaleTheLastOperationLeft) {
                             "progress ProgressBar2 value 50", "progress ProgressBar2 value 75",
                             "progress ProgressBar2 hidden"}));
     EXPECT_EQ(FolderFiles(folder.File("out")), WavesOf(four, 4));
-}
-
-Bytes Cut(Bytes bytes, std::size_t size) {
-    bytes.resize(size);
-    return bytes;
 }
 
 std::string Refusal(const std::string& problem) {
@@ -205,32 +194,14 @@ std::vector<WaveCase> Cases() {
 
     // Inputs that cannot supply what their records promise: no folder dialog, no file, no
     // closing line.
-    const Bytes silent = PcSoundFile(std::vector<PcSound>(3));
-    const std::string noRecord =
-        Refusal("entry #2: the file ends inside the table, before the record of this entry.");
-    cases.push_back({.name = "file ends before a record",
-                     .prepare = Input(Cut(silent, 16 + 2 * 28)),
-                     .answers = "open {in}",
-                     .msgboxes = {CountBox(3), noRecord},
-                     .protocol = {noRecord},
-                     .rows = 2});
-    Bytes negative = threeFile;
-    SetLe32(negative, 16 + 28, -5);
-    const std::string negativeText = Refusal("entry #1: its length -5 is negative.");
-    cases.push_back({.name = "negative length",
-                     .prepare = Input(negative),
-                     .answers = "open {in}",
-                     .msgboxes = {CountBox(3), "out of bounds: entry #1", negativeText},
-                     .protocol = {negativeText},
-                     .rows = 3});
-    const std::string shortText =
-        Refusal("entry #2: the file ends 7 bytes before its samples end.");
-    cases.push_back({.name = "samples cut short",
-                     .prepare = Input(Cut(threeFile, threeFile.size() - 7)),
-                     .answers = "open {in}",
-                     .msgboxes = {CountBox(3), shortText},
-                     .protocol = {shortText},
-                     .rows = 3});
+    for (const RefusedPcInput& r : RefusedPcInputs(threeFile, Refusal)) {
+        cases.push_back({.name = r.name,
+                         .prepare = Input(r.input),
+                         .answers = "open {in}",
+                         .msgboxes = r.msgboxes,
+                         .protocol = {r.refusal},
+                         .rows = r.rows});
+    }
     cases.push_back(
         {.name = "402 entries",
          .prepare = Input(PcSoundFile(std::vector<PcSound>(402))),

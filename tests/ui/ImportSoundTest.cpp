@@ -44,7 +44,7 @@ class ImportFolder : public PairFolder {
     ImportFolder() {
         WriteFile(File("CC Sounds"), MacSoundFile(sounds));
         const PairRun run = Run(Translate(Path("CC Sounds")));
-        EXPECT_EQ(run.statusText, "processed: 323 'snd '-resources.");
+        EXPECT_EQ(run.status, "processed: 323 'snd '-resources.");
         WriteForkFile(File("sys7"), Sys7Resources());
     }
     // Imports the file into the entry typed in the dialog.
@@ -103,6 +103,36 @@ TEST(ImportSound, ReplacesEntriesInTheFileThatHoldsThemAndPlaysThemAtOnce) {
         ScriptedRun::Control(folder.Dumped("dialog"), "EditFieldImport", "ImportWindow")["text"]
             .toString(),
         "1");
+}
+
+// A System 7 sound file that "Extract as MAC-snd" wrote, taken into entry 7 of the open pair:
+// entry 7 then plays the exported sound, and F1 holds its image as resource 3007.
+TEST(ImportSound, TakesAFileThatTheSys7ExportWrote) {
+    const ImportFolder folder;
+    std::vector<soundset::PcSound> pcSounds(8);
+    for (std::size_t i = 0; i < pcSounds.size(); ++i) {
+        pcSounds[i].samples = soundset::Samples(600 + i, static_cast<std::uint32_t>(70 + i));
+    }
+    WriteFile(folder.File("Sounds.cc2"), soundset::PcSoundFile(pcSounds));
+    std::filesystem::create_directory(folder.File("out"));
+    const std::string exported = folder.Path("out") + "/CC2sound007";
+
+    const PairRun run = folder.Run(
+        folder.OpenPair() + "open " + folder.Path("Sounds.cc2") + "\nfolder " + folder.Path("out") +
+        "\nclick PushButtonExtractAsMACsnd\n" + folder.Import("7", exported) +
+        "type EditFieldMacEntryNumber 7\nclick PushButtonPlay\n");
+
+    EXPECT_EQ(run.msgboxes, std::vector<std::string>{soundset::CountBox(8)});
+    std::vector<std::string> plays;
+    for (const auto& line : run.transcript) {
+        if (line.rfind("play ", 0) == 0) plays.push_back(line);
+    }
+    EXPECT_EQ(plays, std::vector<std::string>{PlayLine(607)});
+    auto fork1 = PairResources(folder.sounds, 0, 160);
+    std::erase_if(fork1, [](const SndResource& r) { return r.id == 3007; });
+    fork1.push_back({3007, "newSound7", MacImage(soundset::MacOf(pcSounds[7]))});
+    EXPECT_EQ(ReadSndResources(folder.File("F1")), fork1);
+    EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(folder.sounds, 161, 322));
 }
 
 TEST(ImportSound, RefusalsChangeNothing) {

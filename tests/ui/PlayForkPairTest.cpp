@@ -31,7 +31,7 @@ class TranslatedPair : public PairFolder {
     TranslatedPair() {
         WriteFile(File("CC Sounds"), MacSoundFile(PairSet(323)));
         const PairRun run = Run(Translate(Path("CC Sounds")));
-        EXPECT_EQ(run.statusText, "processed: 323 'snd '-resources.");
+        EXPECT_EQ(run.status, "processed: 323 'snd '-resources.");
     }
 };
 
@@ -49,7 +49,7 @@ TEST(PlayForkPair, EntriesByNumberAndByPopupRow) {
     }
     const PairRun run = folder.Run(script);
 
-    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.exitStatus, 0);
     EXPECT_EQ(PlayerLines(run), (std::vector<std::string>{
                                     "msgbox Sound not found 323",
                                     PlayLine(10),
@@ -65,7 +65,7 @@ TEST(PlayForkPair, EntriesByNumberAndByPopupRow) {
                                     PlayLine(171),
                                     PlayLine(332),
                                 }));
-    EXPECT_EQ(run.pairLabel, kLabel + "\r" + folder.Path("F1") + "\r" + folder.Path("F2"));
+    EXPECT_EQ(run.paths, kLabel + "\r" + folder.Path("F1") + "\r" + folder.Path("F2"));
 }
 
 TEST(PlayForkPair, WithoutAPairOrWithTheWindowMadeAnewNothingPlays) {
@@ -84,7 +84,7 @@ TEST(PlayForkPair, WithoutAPairOrWithTheWindowMadeAnewNothingPlays) {
                                 }));
     EXPECT_EQ(run.dump["app"].toObject()["gResFork1"].toString(), "closed");
     // The new window's label starts anew.
-    EXPECT_EQ(run.pairLabel, kLabel);
+    EXPECT_EQ(run.paths, kLabel);
 }
 
 TEST(PlayForkPair, OpenWithMissingFilesOrFilesWithoutForks) {
@@ -116,8 +116,8 @@ TEST(PlayForkPair, OpenWithMissingFilesOrFilesWithoutForks) {
                                     "msgbox " + kNoFile,
                                     "msgbox " + kNoFile,
                                 }));
-    EXPECT_EQ(run.pairLabel, kLabel + "\r" + folder.Path("plain1") + "\r" + folder.Path("plain2") +
-                                 "\r" + folder.Path("F1") + "\r" + folder.Path("F2"));
+    EXPECT_EQ(run.paths, kLabel + "\r" + folder.Path("plain1") + "\r" + folder.Path("plain2") +
+                             "\r" + folder.Path("F1") + "\r" + folder.Path("F2"));
     EXPECT_EQ(ScriptedRun::Control(folder.Dumped("missing"), "EditFieldMacEntryNumber")["text"]
                   .toString(),
               "not found");

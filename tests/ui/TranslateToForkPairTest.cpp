@@ -46,7 +46,7 @@ TEST(TranslateToForkPair, GameSetIsListedAndSplitIntoTwoForks) {
     WriteFile(folder.File("CC Sounds"), MacSoundFile(sounds));
     const PairRun run = folder.Run(folder.Translate(folder.Path("CC Sounds")));
 
-    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.msgboxes, std::vector<std::string>{});
     EXPECT_EQ(run.transcript,
               (std::vector<std::string>{
@@ -61,12 +61,12 @@ TEST(TranslateToForkPair, GameSetIsListedAndSplitIntoTwoForks) {
     EXPECT_EQ(std::filesystem::file_size(folder.File("F2")), 0u);
     ExpectOnlyPairFiles(folder, {"CC Sounds", "F1", "F2", "._F1", "._F2"});
 
-    ASSERT_EQ(run.macRows.size(), 323u);
+    ASSERT_EQ(run.rows.size(), 323u);
     const auto names = run.dump["app"].toObject()["gSoundList"].toArray();
     std::int64_t offset = 0;
     for (std::size_t i = 0; i < sounds.size(); ++i) {
         const auto size = static_cast<std::int64_t>(MacImage(sounds[i]).size());
-        EXPECT_EQ(run.macRows[i],
+        EXPECT_EQ(run.rows[i],
                   (std::vector<std::string>{
                       EntryNumber(i), names[static_cast<qsizetype>(i)].toString().toStdString(),
                       Hex(offset) + "h", std::to_string(size)}));
@@ -75,8 +75,8 @@ TEST(TranslateToForkPair, GameSetIsListedAndSplitIntoTwoForks) {
     const auto alignments = ScriptedRun::Control(run.dump, "ListBoxMac")["alignments"].toArray();
     EXPECT_EQ(alignments[322].toArray(), (QJsonArray{0, 0, 3, 3}));
     EXPECT_EQ(run.protocol, (std::vector<std::string>{Counted(323), Processed(323)}));
-    EXPECT_EQ(run.statusText, Processed(323));
-    EXPECT_EQ(run.numberOfEntries, 323);
+    EXPECT_EQ(run.status, Processed(323));
+    EXPECT_EQ(run.EntryCount(), 323);
 }
 
 // One way a translation goes: the input, the dialog answers and all that must show.
@@ -105,16 +105,16 @@ void Check(const TranslateCase& c) {
     WriteFile(folder.File("in"), c.input);
     const PairRun run = folder.Run("open " + folder.Path("in") + "\n" + Expand(folder, c.answers) +
                                    "\nclick PushButtonTranslate");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.exitStatus, 0);
     std::vector<std::string> msgboxes;
     for (const auto& text : c.msgboxes) msgboxes.push_back(Expand(folder, text));
     EXPECT_EQ(run.msgboxes, msgboxes);
     std::vector<std::string> protocol;
     for (const auto& text : c.protocol) protocol.push_back(Expand(folder, text));
     EXPECT_EQ(run.protocol, protocol);
-    EXPECT_EQ(run.macRows.size(), c.rows);
-    EXPECT_EQ(run.statusText, Expand(folder, c.statusText));
-    EXPECT_EQ(run.numberOfEntries, c.numberOfEntries);
+    EXPECT_EQ(run.rows.size(), c.rows);
+    EXPECT_EQ(run.status, Expand(folder, c.statusText));
+    EXPECT_EQ(run.EntryCount(), c.numberOfEntries);
     EXPECT_EQ(ReadFile(folder.File("in")), c.input) << "the input changed";
     std::vector<std::string> files = {"in"};
     for (const auto& [name, expected] : {std::pair{"F1", c.fork1}, std::pair{"F2", c.fork2}}) {
@@ -279,7 +279,7 @@ TEST(TranslateToForkPair, NoInputReadEndsSilently) {
                                    folder.Path("") + "\nclick PushButtonTranslate");
     EXPECT_EQ(run.msgboxes, std::vector<std::string>{});
     EXPECT_EQ(run.protocol, std::vector<std::string>{});
-    EXPECT_EQ(run.numberOfEntries, 0);
+    EXPECT_EQ(run.EntryCount(), 0);
     ExpectOnlyPairFiles(folder, {});
 }
 
@@ -299,7 +299,7 @@ TEST(TranslateToForkPair, AForkOverItsSixteenMegabytesKeepsTheEarlierFiles) {
     const std::string closing = "stopped: no 'snd '-resources were written.";
     EXPECT_EQ(run.msgboxes, (std::vector<std::string>{CountBox(2), refused}));
     EXPECT_EQ(run.protocol, (std::vector<std::string>{Counted(2), refused, closing}));
-    EXPECT_EQ(run.statusText, closing);
+    EXPECT_EQ(run.status, closing);
     ExpectEarlierFile(folder, "F1");
     ExpectEarlierFile(folder, "F2");
     ExpectOnlyPairFiles(folder, {"in", "F1", "F2", "._F1", "._F2"});
@@ -324,7 +324,7 @@ TEST(TranslateToForkPair, AFailedWriteOfForkTwoKeepsItsEarlierFileAndSaysWhatWas
     const std::string closing = "stopped: 161 'snd '-resources were written to '" +
                                 folder.Path("F1") + "', none to '" + folder.Path("F2") + "'.";
     EXPECT_EQ(run.protocol, (std::vector<std::string>{Counted(162), failure, closing}));
-    EXPECT_EQ(run.statusText, closing);
+    EXPECT_EQ(run.status, closing);
     EXPECT_EQ(ReadSndResources(folder.File("F1")), PairResources(sounds, 0, 160));
     ExpectEarlierFile(folder, "F2");
     ExpectOnlyPairFiles(folder, {"in", "F1", "F2", "._F1", "._F2"});

@@ -1,7 +1,9 @@
 #include "runtime/gui/Controls.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -9,10 +11,12 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
@@ -62,6 +66,80 @@ QWidget* Prepared(QWidget* widget, Window& owner, const ControlRecord& record) {
     widget->setObjectName(Q(record.name));
     return widget;
 }
+
+// QProgressBar repaints at once for every value that moves it by a chunk, and on X sends the
+// pixels to the server each time; even a value that moves nothing costs it a round of style
+// metrics. Operations step their bar once per entry. This one takes the newest value on the
+// next pass of the event loop (RuntimeBackgroundTask runs one twenty times a second while an
+// operation works), with its repainting held back so that it is painted in that pass with the
+// window's other changes.
+class SteppedProgressBar : public QProgressBar {
+  public:
+    void Show(int maximum, int value) {
+        maximum_ = maximum;
+        value_ = value;
+        if (!isVisible()) {
+            Apply();  // nothing to paint: up to date before it shows
+            return;
+        }
+        if (pending_) return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            Apply();
+        });
+    }
+
+  private:
+    void Apply() {
+        setUpdatesEnabled(false);
+        setRange(0, maximum_);
+        setValue(value_);
+        setUpdatesEnabled(true);  // asks for the paint of this pass
+    }
+
+    int maximum_ = 1;
+    int value_ = 0;
+    bool pending_ = false;
+};
+
+// Paints a list cell as the style's item delegate does a cell of one line of plain text,
+// without its general machinery (icons, check boxes, line breaking: a text layout or three per
+// cell). The row a user chose, the cell with the focus and a text of several lines keep the
+// style's own painting.
+class CellPainter : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus) ||
+            text.contains(QLatin1Char('\n'))) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        if (text.isEmpty()) return;
+        const auto alignment = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        const int margin =
+            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+        const QRect box = option.rect.adjusted(margin, 0, -margin, 0);
+        QPalette::ColorGroup group =
+            option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) {
+            group = QPalette::Inactive;
+        }
+        const QString line = option.fontMetrics.horizontalAdvance(text) > box.width()
+                                 ? option.fontMetrics.elidedText(text, Qt::ElideRight, box.width())
+                                 : text;
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(group, QPalette::Text));
+        painter->drawText(box, static_cast<int>(alignment) | Qt::TextSingleLine, line);
+        painter->restore();
+    }
+};
 
 }  // namespace
 
@@ -239,25 +317,26 @@ void EditField::Describe(QJsonObject& out) const {
 
 // ---- Listbox ----
 
-// The rows of a list box, kept as the program wrote them.
+// The rows of a list box, kept as the program wrote them. Operations add a row and set its
+// cells one call at a time, hundreds of rows in a go; the view hears of new and changed rows
+// once per pass of the event loop (RuntimeBackgroundTask runs one twenty times a second while
+// an operation works), so it lays out, scrolls and paints once per pass instead of once per
+// call, and shows every row as it comes.
 class ListboxModel : public QAbstractTableModel {
   public:
     ListboxModel(int columns, std::vector<std::string> headings)
         : columns_(columns), headings_(std::move(headings)) {}
 
-    int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(cells_.size());
-    }
+    // What the view knows of: the rows it has been told about.
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : told_; }
     int columnCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : columns_;
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid()) return {};
-        const auto row = static_cast<std::size_t>(index.row());
-        const auto column = static_cast<std::size_t>(index.column());
-        if (role == Qt::DisplayRole) return Displayed(cells_[row][column]);
+        if (!index.isValid() || index.row() >= told_) return {};
+        if (role == Qt::DisplayRole) return Displayed(Cell(index.row(), index.column()));
         if (role == Qt::TextAlignmentRole) {
-            const int alignment = alignments_[row][column];
+            const int alignment = Alignment(index.row(), index.column());
             const Qt::Alignment horizontal = alignment == Listbox::kAlignRight    ? Qt::AlignRight
                                              : alignment == Listbox::kAlignCenter ? Qt::AlignHCenter
                                                                                   : Qt::AlignLeft;
@@ -277,65 +356,88 @@ class ListboxModel : public QAbstractTableModel {
         beginResetModel();
         cells_.clear();
         alignments_.clear();
+        rows_ = 0;
+        told_ = 0;
         changedFirst_ = -1;
         endResetModel();
     }
     void Append(std::string_view first) {
-        const int row = static_cast<int>(cells_.size());
-        beginInsertRows({}, row, row);
-        cells_.emplace_back(static_cast<std::size_t>(columns_));
-        alignments_.emplace_back(static_cast<std::size_t>(columns_), 0);
-        cells_.back()[0] = std::string(first);
-        endInsertRows();
+        cells_.resize(cells_.size() + static_cast<std::size_t>(columns_));
+        alignments_.resize(cells_.size(), Listbox::kAlignDefault);
+        cells_[At(rows_, 0)] = std::string(first);
+        ++rows_;
+        TellLater();
     }
+    // Every row the program added, told to the view or not yet.
+    std::int32_t Rows() const { return rows_; }
     bool Valid(std::int32_t row, std::int32_t column) const {
-        return row >= 0 && column >= 0 && static_cast<std::size_t>(row) < cells_.size() &&
-               column < columns_;
+        return row >= 0 && column >= 0 && row < rows_ && column < columns_;
     }
     const std::string& Cell(std::int32_t row, std::int32_t column) const {
-        return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+        return cells_[At(row, column)];
     }
     void SetCell(std::int32_t row, std::int32_t column, std::string_view text) {
-        cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::string(text);
+        cells_[At(row, column)] = std::string(text);
         Changed(row);
     }
     int Alignment(std::int32_t row, std::int32_t column) const {
-        return alignments_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+        return alignments_[At(row, column)];
     }
     void SetAlignment(std::int32_t row, std::int32_t column, int alignment) {
-        alignments_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = alignment;
+        alignments_[At(row, column)] = alignment;
         Changed(row);
     }
     int Columns() const { return columns_; }
 
   private:
-    // Operations set a row's cells one by one; the list hears of the changed rows once, when
-    // the event loop next runs, instead of once per cell.
+    std::size_t At(std::int32_t row, std::int32_t column) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+               static_cast<std::size_t>(column);
+    }
     void Changed(std::int32_t row) {
+        if (row >= told_) return;  // the view gets the row with its cells as they are then
         if (changedFirst_ < 0) {
             changedFirst_ = changedLast_ = row;
-            QTimer::singleShot(0, this, [this] { TellChanges(); });
         } else {
             changedFirst_ = std::min(changedFirst_, row);
             changedLast_ = std::max(changedLast_, row);
         }
+        TellLater();
     }
-    void TellChanges() {
-        if (changedFirst_ < 0) return;
-        const int last = std::min<int>(changedLast_, static_cast<int>(cells_.size()) - 1);
-        if (changedFirst_ <= last) {
-            emit dataChanged(index(changedFirst_, 0), index(last, columns_ - 1),
-                             {Qt::DisplayRole, Qt::TextAlignmentRole});
+    void TellLater() {
+        if (tellPending_) return;
+        tellPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            tellPending_ = false;
+            Tell();
+        });
+    }
+    void Tell() {
+        if (changedFirst_ >= 0) {
+            const int last = std::min(changedLast_, told_ - 1);
+            if (changedFirst_ <= last) {
+                emit dataChanged(index(changedFirst_, 0), index(last, columns_ - 1),
+                                 {Qt::DisplayRole, Qt::TextAlignmentRole});
+            }
+            changedFirst_ = -1;
         }
-        changedFirst_ = -1;
+        if (told_ < rows_) {
+            beginInsertRows({}, told_, rows_ - 1);
+            told_ = rows_;
+            endInsertRows();
+        }
     }
 
-    std::int32_t changedFirst_ = -1;  // -1: nothing waiting
-    std::int32_t changedLast_ = -1;
     int columns_;
     std::vector<std::string> headings_;
-    std::vector<std::vector<std::string>> cells_;
-    std::vector<std::vector<int>> alignments_;
+    // Row after row, columns_ to a row.
+    std::vector<std::string> cells_;
+    std::vector<int> alignments_;
+    std::int32_t rows_ = 0;
+    std::int32_t told_ = 0;
+    std::int32_t changedFirst_ = -1;  // -1: no told row changed since the view last heard
+    std::int32_t changedLast_ = -1;
+    bool tellPending_ = false;
 };
 
 Listbox::Listbox(Window& owner, const ControlRecord& record)
@@ -347,6 +449,15 @@ Listbox::Listbox(Window& owner, const ControlRecord& record)
       headings_(record.hasHeading ? record.items : std::vector<std::string>{}),
       fitColumnToText_(record.columnCount <= 1 && record.horizontalScrollBar) {
     view_->setModel(model_.get());
+    view_->setItemDelegate(new CellPainter(view_));
+    // New rows come in once per pass of the event loop. Laid out at once, with the scroll bars
+    // they need shown at once too, they are painted once in that pass, not once before the
+    // view's own delayed layout and its queued showing of scroll bars and again after them.
+    QObject::connect(model_.get(), &QAbstractItemModel::rowsInserted, view_, [view = view_] {
+        view->doItemsLayout();
+        QEvent layout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(view, &layout);
+    });
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -398,7 +509,7 @@ void Listbox::AddRow(std::string_view firstCell) {
 }
 
 std::int32_t Listbox::ListCount() const {
-    return model_->rowCount({});
+    return model_->Rows();
 }
 std::int32_t Listbox::ColumnCount() const {
     return model_->Columns();
@@ -489,7 +600,7 @@ void PopupMenu::Describe(QJsonObject& out) const {
 // ---- ProgressBar ----
 
 ProgressBar::ProgressBar(Window& owner, const ControlRecord& record)
-    : RectControl(owner, record, Prepared(new QProgressBar(), owner, record)),
+    : RectControl(owner, record, Prepared(new SteppedProgressBar(), owner, record)),
       bar_(static_cast<QProgressBar*>(Widget())),
       value_(record.value),
       maximum_(record.maximum) {
@@ -500,13 +611,7 @@ ProgressBar::ProgressBar(Window& owner, const ControlRecord& record)
 void ProgressBar::Show() {
     // A bar with nothing to count shows empty rather than busy.
     const int maximum = std::max(1, maximum_);
-    // QProgressBar repaints at once on every visible step; an operation that steps once per
-    // entry would spend its time painting. Marked for repainting instead, the bar is painted
-    // when the event loop next runs (RuntimeBackgroundTask, twenty times a second).
-    bar_->setUpdatesEnabled(false);
-    bar_->setRange(0, maximum);
-    bar_->setValue(std::clamp(value_, 0, maximum));
-    bar_->setUpdatesEnabled(true);
+    static_cast<SteppedProgressBar*>(bar_)->Show(maximum, std::clamp(value_, 0, maximum));
 }
 
 void ProgressBar::SetValue(std::int32_t value) {

@@ -23,15 +23,16 @@ std::vector<std::function<void()>>& AfterHandlerHooks() {
 
 int handlerDepth = 0;
 constexpr qint64 kBackgroundTaskInterval = 50;  // milliseconds
+// Since the last pass of the background task, or since the running handler began.
+QElapsedTimer sinceLastPass;
 
 }  // namespace
 
 void RuntimeBackgroundTask() {
     // Painting twenty times a second shows progress well; more often only costs time (a
     // repaint of the window with its lists takes milliseconds).
-    static QElapsedTimer sinceLast;
-    if (sinceLast.isValid() && sinceLast.elapsed() < kBackgroundTaskInterval) return;
-    sinceLast.start();
+    if (sinceLastPass.isValid() && sinceLastPass.elapsed() < kBackgroundTaskInterval) return;
+    sinceLastPass.start();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -44,6 +45,9 @@ void AddAfterHandlerHook(std::function<void()> hook) {
 }
 
 void RunHandler(const std::function<void()>& handler) {
+    // The first pass comes a full interval into the work: a handler done sooner is painted
+    // once, when it returns, rather than also in the half-done state of its first steps.
+    if (handlerDepth == 0) sinceLastPass.start();
     ++handlerDepth;
     struct Leave {
         ~Leave() { --handlerDepth; }

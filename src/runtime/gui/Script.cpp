@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kScriptErrorStatus = 2;
 constexpr int kNoAnswerStatus = 3;
+constexpr int kSettleMilliseconds = 500;  // at most, should something keep posting events
 
 struct QueuedAnswer {
     bool cancel = false;
@@ -302,8 +303,10 @@ bool RunCommands(int& status) {
         }
         // The transcript is complete after every command, whatever comes next.
         std::fflush(State().transcript);
-        // Whatever the command set in motion (resizing, painting) settles before the next.
-        QCoreApplication::processEvents();
+        // Whatever the command set in motion (resizing, laying out, painting) settles before
+        // the next, as between two actions of a user: passes of the event loop until one finds
+        // nothing to do (what the first pass starts, such as a delayed layout, runs in the next).
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kSettleMilliseconds);
     }
     return true;
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/Bytes.h"
+#include "runtime/FolderItem.h"
+
+namespace zerl {
+
+// A System 7 sound file: one sound of a PC sound file as an 'snd ' resource. Its data fork is
+// empty; its Mac type 'sfil' and creator 'movr' come from the file type it is created with; its
+// resource fork holds exactly three resources, in this order:
+//   'WNDW' 1000, no name: the 8 bytes of kSys7WindowData
+//   'STR ' -16396, no name: the program's signature as a Pascal string
+//   'snd ' 3000 + entry, named "CC2sound" + entry in decimal: the entry's image
+inline constexpr const char* kSys7FileTypeName = "system7SOUND";
+// Files are named this followed by the entry's number text (at least three digits), the 'snd '
+// resource this followed by the entry number unpadded: CC2sound007 holds CC2sound7.
+inline constexpr const char* kSys7NamePrefix = "CC2sound";
+
+inline constexpr const char* kSys7WindowResType = "WNDW";
+inline constexpr std::int32_t kSys7WindowResId = 1000;
+inline constexpr std::uint8_t kSys7WindowData[] = {0x00, 0x8B, 0x00, 0x2A, 0x02, 0x04, 0x03, 0x98};
+
+inline constexpr const char* kSys7SignatureResType = "STR ";
+inline constexpr std::int32_t kSys7SignatureResId = -16396;
+inline constexpr const char* kSys7Signature = "myZerl by Jorv";
+
+// The 'STR ' resource: the signature's length in one byte, then its characters.
+rt::Bytes Sys7SignatureData();
+
+// How writing one file went.
+struct Sys7WriteResult {
+    enum class Outcome {
+        kWritten,
+        kNotCreated,  // the file or its resource fork could not be created
+        kNotWritten,  // the fork could not be written completely
+    };
+    Outcome outcome = Outcome::kWritten;
+    // Why it failed, in words a user can act on; may be empty when nothing says.
+    std::string reason;
+
+    explicit operator bool() const { return outcome == Outcome::kWritten; }
+};
+
+// Writes the System 7 sound file of entry entryIndex at targetFile (which need not exist);
+// sndData is the whole 'snd ' resource, image header and samples. The file is built under a
+// hidden temporary name beside the target and takes the target's name only once its fork was
+// written completely: after a failure nothing new is left under the target's name and an
+// earlier file of that name is as it was. An earlier file is replaced by a fresh one holding
+// exactly the three resources.
+Sys7WriteResult WriteSys7SoundFile(const rt::FolderItem& targetFile, std::int32_t entryIndex,
+                                   rt::Bytes sndData);
+
+}  // namespace zerl

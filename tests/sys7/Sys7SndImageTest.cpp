@@ -1,0 +1,199 @@
+// The 'snd ' image of an exported System 7 sound file: its header byte for byte, and the byte
+// swap of the samples.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "macpc/SndResourceImage.h"
+#include "sys7/Sys7SndImage.h"
+
+namespace zerl {
+namespace {
+
+using Bytes = rt::Bytes;
+
+void Be32(Bytes& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// The 20 bytes before the sound header: format 1, one sampled-sound data format, the init
+// options, one bufferCmd with the data-offset flag, the header at byte 20.
+Bytes ResourceHeader(std::uint8_t initOptions) {
+    return {0x00, 0x01, 0x00, 0x01, 0x00, 0x05, 0x00, 0x00, 0x00, initOptions,
+            0x00, 0x01, 0x80, 0x51, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14};
+}
+
+// The 84 bytes of an extended header image from its field values.
+struct Extended {
+    std::uint8_t initOptions = 0xE0;
+    std::uint32_t sampleRate = 0;  // bytes 28-31
+    std::uint32_t frames = 0;      // loopEnd and numFrames
+    std::uint32_t aiffRate = 0;    // bytes 46-49
+    std::uint16_t sampleSize = 0;  // bytes 68-69
+
+    Bytes Image() const {
+        Bytes image = ResourceHeader(initOptions);
+        Be32(image, 0);  // samplePtr
+        Be32(image, 2);  // numChannels
+        Be32(image, sampleRate);
+        Be32(image, 0);  // loopStart
+        Be32(image, frames);
+        image.push_back(0xFF);  // encode
+        image.push_back(0x3C);  // baseFrequency
+        Be32(image, frames);
+        Be32(image, aiffRate);
+        image.insert(image.end(), 6 + 12, 0x00);  // rest of the rate field, marker, instrument, AES
+        image.push_back(static_cast<std::uint8_t>(sampleSize >> 8));
+        image.push_back(static_cast<std::uint8_t>(sampleSize));
+        image.insert(image.end(), 2 + 12, 0x00);  // futureUse1 to 4
+        return image;
+    }
+};
+
+PcEntry Entry(std::int32_t dataLength, std::int32_t rate, std::int32_t byteRate,
+              std::int32_t blockAlign, std::int32_t bits, std::int32_t channels = 2) {
+    PcEntry entry;
+    entry.dataLength = dataLength;
+    entry.formatLong = channels << 16 | 1;
+    // As the reader holds them: the low halves 0 to 65535, the high halves signed.
+    entry.sampleRateLow = rate & 0xFFFF;
+    entry.sampleRateHigh = static_cast<std::int16_t>(static_cast<std::uint32_t>(rate) >> 16);
+    entry.byteRateLow = byteRate & 0xFFFF;
+    entry.byteRateHigh = static_cast<std::int16_t>(static_cast<std::uint32_t>(byteRate) >> 16);
+    entry.blockAlign = blockAlign;
+    entry.bitsPerSample = bits;
+    return entry;
+}
+
+TEST(MakeSys7SndHeader, StandardHeaderOfEightBitMono) {
+    const Bytes expected = {0x00, 0x01, 0x00, 0x01, 0x00, 0x05, 0x00, 0x00, 0x00, 0xA0, 0x00,
+                            0x01, 0x80, 0x51, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x00, 0x03, 0xE8, 0x56, 0x22, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0xE8, 0x00, 0x3C};
+    EXPECT_EQ(MakeSys7SndHeader(Entry(1000, 0x5622, 0x5622, 1, 8, 1)), expected);
+}
+
+TEST(MakeSys7SndHeader, StandardHeaderKeepsTheRateAndLengthBits) {
+    // 96 kHz: the high half goes to the fraction unchanged; a negative length as it is.
+    Bytes expected = ResourceHeader(0xA0);
+    for (std::uint32_t field : {0u, 0xFFFFFFFBu, 0x77000001u, 0u, 0xFFFFFFFBu}) {
+        Be32(expected, field);
+    }
+    expected.push_back(0x00);
+    expected.push_back(0x3C);
+    EXPECT_EQ(MakeSys7SndHeader(Entry(-5, 96000, 96000, 1, 8, 1)), expected);
+}
+
+TEST(MakeSys7SndHeader, ExtendedHeaders) {
+    const std::vector<std::pair<std::string, std::pair<PcEntry, Extended>>> cases = {
+        // The odd byte is not counted; the byte rate fills the AIFF rate field.
+        {"blockAlign 2", {Entry(1001, 0x5622, 0xAC44, 2, 8), {0xC0, 0x56220000, 500, 0xAC44, 8}}},
+        {"blockAlign 2 of one channel",
+         {Entry(1000, 0x5622, 0xAC44, 2, 16, 1), {0xC0, 0x56220000, 500, 0xAC44, 16}}},
+        {"blockAlign 2, negative length truncated toward zero",
+         {Entry(-5, 0x5622, 0xAC44, 2, 8), {0xC0, 0x56220000, 0xFFFFFFFE, 0xAC44, 8}}},
+        // Any other blockAlign: init options E0, length / blockAlign, the sample rate.
+        {"blockAlign 4",
+         {Entry(4000, 0xAC44, 0x2B110, 4, 16), {0xE0, 0xAC440000, 1000, 0xAC44, 16}}},
+        {"blockAlign 0 divides nothing",
+         {Entry(4000, 0xAC44, 0x2B110, 0, 16), {0xE0, 0xAC440000, 0, 0xAC44, 16}}},
+        {"blockAlign -1 (FFFFh)",
+         {Entry(10, 0x5622, 0x5622, -1, 8), {0xE0, 0x56220000, 0xFFFFFFF6, 0x5622, 8}}},
+        {"blockAlign 3, negative length",
+         {Entry(-7, 8000, 8000, 3, 8), {0xE0, 0x1F400000, 0xFFFFFFFE, 8000, 8}}},
+        {"96 kHz, blockAlign 4",
+         {Entry(400, 96000, 384000, 4, 16), {0xE0, 0x77000001, 100, 96000, 16}}},
+        {"96 kHz, blockAlign 2",
+         {Entry(400, 96000, 192000, 2, 16), {0xC0, 0x77000001, 200, 192000, 16}}},
+        {"negative bits per sample",
+         {Entry(8, 8000, 8000, 4, -2), {0xE0, 0x1F400000, 2, 8000, 0xFFFE}}},
+        // A record the reader never reached.
+        {"every value 0", {PcEntry{}, {0xE0, 0, 0, 0, 0}}},
+        // -2^31 / -1 does not fit: it wraps.
+        {"most negative length, blockAlign -1",
+         {Entry(INT32_MIN, 0x5622, 0x5622, -1, 8), {0xE0, 0x56220000, 0x80000000, 0x5622, 8}}},
+    };
+    for (const auto& [name, c] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(MakeSys7SndHeader(c.first), c.second.Image());
+    }
+}
+
+TEST(MakeSys7SndHeader, SameAsTheConversionsHeaderForBlockAlignOneAndTwo) {
+    for (const std::int32_t blockAlign : {1, 2}) {
+        for (const std::int32_t length : {0, 1, 1001, -5, INT32_MAX, INT32_MIN}) {
+            for (const std::int32_t rate : {0x5622, 96000, -1}) {
+                const PcEntry entry = Entry(length, rate, rate * 2 + 3, blockAlign, 16);
+                EXPECT_EQ(MakeSys7SndHeader(entry), MakeSndHeader(entry))
+                    << blockAlign << " " << length << " " << rate;
+            }
+        }
+    }
+}
+
+TEST(Sys7FrameCount, DividesTowardZeroAndNeverTraps) {
+    const std::vector<std::vector<std::int32_t>> cases = {
+        // dataLength, blockAlign, frames
+        {4000, 4, 1000},
+        {1001, 2, 500},
+        {-5, 2, -2},
+        {10, -1, -10},
+        {7, 0, 0},
+        {INT32_MIN, 0, 0},
+        {INT32_MIN, -1, INT32_MIN},
+        {INT32_MAX, -1, -INT32_MAX},
+        {INT32_MIN, 1, INT32_MIN},
+        {-32768, -32768, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Sys7FrameCount(c[0], c[1]), c[2]) << c[0] << " / " << c[1];
+    }
+}
+
+TEST(SwapSampleBytes, ExchangesEveryPairAndReportsEachPair) {
+    struct Case {
+        Bytes in, out;
+        std::vector<std::int32_t> byteNumbers;
+    };
+    const std::vector<Case> cases = {
+        {{1, 2, 3, 4, 5}, {2, 1, 4, 3, 5}, {1, 3, 5}},
+        {{1, 2, 3, 4}, {2, 1, 4, 3}, {1, 3}},
+        {{9}, {9}, {1}},
+        {{}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::int32_t> numbers;
+        const Bytes out = SwapSampleBytes(c.in, [&](std::int32_t byteNumber, std::int32_t count) {
+            numbers.push_back(byteNumber);
+            EXPECT_EQ(count, static_cast<std::int32_t>(c.in.size()));
+        });
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(numbers, c.byteNumbers);
+    }
+}
+
+TEST(MakeSys7SndData, HeaderThenTheSamplesAsReadOrSwapped) {
+    const PcEntry entry = Entry(5, 0x5622, 0xAC44, 2, 16);
+    const Bytes samples = {0x10, 0x20, 0x30, 0x40, 0x50};
+    Bytes plain = MakeSndHeader(entry);
+    Bytes swapped = plain;
+    plain.insert(plain.end(), samples.begin(), samples.end());
+    swapped.insert(swapped.end(), {0x20, 0x10, 0x40, 0x30, 0x50});
+
+    int calls = 0;
+    const SwapProgress count = [&](std::int32_t, std::int32_t) { ++calls; };
+    EXPECT_EQ(MakeSys7SndData(entry, samples, false, count), plain);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(MakeSys7SndData(entry, samples, true, count), swapped);
+    EXPECT_EQ(calls, 3);
+    // No samples: the header alone, and no progress within the entry.
+    EXPECT_EQ(MakeSys7SndData(entry, {}, true, count), MakeSndHeader(entry));
+    EXPECT_EQ(calls, 3);
+}
+
+}  // namespace
+}  // namespace zerl
