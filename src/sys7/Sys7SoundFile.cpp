@@ -45,22 +45,22 @@ Sys7WriteResult WriteSys7SoundFile(const rt::FolderItem& targetFile, std::int32_
                                    rt::Bytes sndData) {
     using Outcome = Sys7WriteResult::Outcome;
     const fs::path& target = targetFile.Path();
-    // A file cannot take the place of a folder; said here, as the runtime only refuses.
-    for (const fs::path& path : {target, rt::AppleDoublePath(target)}) {
-        std::error_code ignored;
-        if (fs::is_directory(path, ignored)) {
-            return Failure(Outcome::kNotCreated, Quoted(path) + " is a folder.");
-        }
-    }
-
     // The new fork reaches the disk only on Close, complete, in place of any earlier file; an
     // earlier file stays as it was until then, and after a failure.
     errno = 0;
     const auto fork = targetFile.CreateResourceFork(kSys7FileTypeName);
     if (!fork) {
+        const int cause = errno;
+        // A file cannot take the place of a folder: the runtime refuses, this says why.
+        for (const fs::path& path : {target, rt::AppleDoublePath(target)}) {
+            std::error_code ignored;
+            if (fs::is_directory(path, ignored)) {
+                return Failure(Outcome::kNotCreated, Quoted(path) + " is a folder.");
+            }
+        }
         return Failure(
             Outcome::kNotCreated,
-            SystemReason("Cannot create a file in " + Quoted(target.parent_path()), errno));
+            SystemReason("Cannot create a file in " + Quoted(target.parent_path()), cause));
     }
     // The fork takes the samples over: they are held once. A refused resource (a sound beyond
     // what a fork holds) leaves the disk as it was: a fork without it is no sound file.
