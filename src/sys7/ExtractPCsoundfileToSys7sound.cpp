@@ -69,19 +69,16 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
             break;
         }
         const PcEntry& entry = listing.table[j];
-        rt::Bytes samples = in.Read(entry.dataLength);
+        Sys7SndData snd = ReadSys7SndData(entry, in, swapSampleBytes, swapProgress);
         // The input was checked above: fewer bytes now mean it was cut meanwhile, and the
         // header would claim samples the file does not hold.
-        if (const auto missing = entry.dataLength - static_cast<std::int64_t>(samples.size());
-            missing > 0) {
-            ReportFailure(*this, in.ShortReadText(missing) + " '" + path + "' was not written.");
+        if (snd.missing > 0) {
+            ReportFailure(*this,
+                          in.ShortReadText(snd.missing) + " '" + path + "' was not written.");
             writeFailed = true;
             break;
         }
-        // A statement of its own: the samples as read are gone before the file is written.
-        rt::Bytes sndData =
-            MakeSys7SndData(entry, std::move(samples), swapSampleBytes, swapProgress);
-        const Sys7WriteResult written = WriteSys7SoundFile(*target, j, std::move(sndData));
+        const Sys7WriteResult written = WriteSys7SoundFile(*target, j, std::move(snd.data));
         if (!written) {
             const std::string text =
                 written.reason.empty() ? cannotCreate : cannotCreate + ". " + written.reason;

@@ -1,7 +1,8 @@
 #include "sys7/Sys7SndImage.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <cstring>
+#include <utility>
 
 #include "app/ByteFunctions.h"
 #include "macpc/SndResourceImage.h"
@@ -9,6 +10,9 @@
 
 namespace zerl {
 namespace {
+
+// Samples are read in pieces of this size (a few hundred KB: held twice, and in the cache).
+constexpr std::int64_t kSys7ReadPiece = 256 * 1024;
 
 // Where the fields that differ from the conversion's extended header lie in the image.
 constexpr std::size_t kInitOptionsByte = 6;     // u32
@@ -50,34 +54,38 @@ rt::Bytes MakeSys7SndHeader(const PcEntry& entry) {
     return header;
 }
 
-rt::Bytes SwapSampleBytes(const rt::Bytes& samples, const SwapProgress& progress) {
+void SwapSampleBytes(std::span<std::uint8_t> samples, const SwapProgress& progress) {
     const std::size_t count = samples.size();
-    rt::Bytes swapped(count);
     for (std::size_t k = 0; k < count; k += 2) {
         if (progress) {
             progress(static_cast<std::int32_t>(k + 1), static_cast<std::int32_t>(count));
         }
-        if (k + 1 < count) {
-            swapped[k] = samples[k + 1];
-            swapped[k + 1] = samples[k];
-        } else {
-            swapped[k] = samples[k];
-        }
+        if (k + 1 < count) std::swap(samples[k], samples[k + 1]);
     }
-    return swapped;
 }
 
-rt::Bytes MakeSys7SndData(const PcEntry& entry, rt::Bytes samples, bool swapSampleBytes,
-                          const SwapProgress& progress) {
-    if (swapSampleBytes) samples = SwapSampleBytes(samples, progress);
-    const rt::Bytes header = MakeSys7SndHeader(entry);
-    // Copied as blocks: an element-wise insert of megabytes costs more than the disk.
-    rt::Bytes data(header.size() + samples.size());
-    std::memcpy(data.data(), header.data(), header.size());
-    if (!samples.empty()) {
-        std::memcpy(data.data() + header.size(), samples.data(), samples.size());
+Sys7SndData ReadSys7SndData(const PcEntry& entry, rt::BinaryStream& in, bool swapSampleBytes,
+                            const SwapProgress& progress) {
+    rt::Bytes data = MakeSys7SndHeader(entry);
+    const std::size_t headerSize = data.size();
+    const std::int64_t wanted = std::max<std::int64_t>(0, entry.dataLength);
+    // Room for all of it at once, capped by what the stream can still give: a record that
+    // promises more than the file holds reserves no more than is there.
+    const std::int64_t available = std::max<std::int64_t>(0, in.Length() - in.Position());
+    data.reserve(headerSize + static_cast<std::size_t>(std::min(wanted, available)));
+    // In pieces: a whole entry read at once would be held twice while it is put behind the
+    // header.
+    std::int64_t left = wanted;
+    while (left > 0) {
+        const rt::Bytes piece = in.Read(std::min(left, kSys7ReadPiece));
+        if (piece.empty()) break;
+        rt::AppendBytes(data, piece);
+        left -= static_cast<std::int64_t>(piece.size());
     }
-    return data;
+    if (swapSampleBytes) {
+        SwapSampleBytes(std::span<std::uint8_t>(data).subspan(headerSize), progress);
+    }
+    return {std::move(data), left};
 }
 
 }  // namespace zerl

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "macpc/PcSoundFile.h"
+#include "runtime/BinaryStream.h"
 #include "runtime/Bytes.h"
 
 namespace zerl {
@@ -26,13 +28,20 @@ std::int32_t Sys7FrameCount(std::int32_t dataLength, std::int32_t blockAlign);
 // first byte and the number of bytes: a progress bar shows byteNumber / byteCount.
 using SwapProgress = std::function<void(std::int32_t byteNumber, std::int32_t byteCount)>;
 
-// The samples with the two bytes of every pair exchanged: b1 b2 b3 b4 b5 gives b2 b1 b4 b3 b5;
-// an odd last byte stays last. progress may be empty.
-rt::Bytes SwapSampleBytes(const rt::Bytes& samples, const SwapProgress& progress);
+// Exchanges the two bytes of every pair in place: b1 b2 b3 b4 b5 gives b2 b1 b4 b3 b5; an odd last
+// byte stays last. progress may be empty.
+void SwapSampleBytes(std::span<std::uint8_t> samples, const SwapProgress& progress);
 
-// The data of an entry's 'snd ' resource: its header, then the samples as read, or swapped
-// pair by pair when swapSampleBytes is set (progress as for SwapSampleBytes).
-rt::Bytes MakeSys7SndData(const PcEntry& entry, rt::Bytes samples, bool swapSampleBytes,
-                          const SwapProgress& progress);
+// The data of an entry's 'snd ' resource: its header, then entry.dataLength sample bytes read
+// from the stream's position, as read or swapped pair by pair when swapSampleBytes is set
+// (progress as for SwapSampleBytes). The samples are read straight behind the header, so the
+// entry is held once.
+struct Sys7SndData {
+    rt::Bytes data;
+    // Sample bytes the stream did not give (it ended early); the data holds what was there.
+    std::int64_t missing = 0;
+};
+Sys7SndData ReadSys7SndData(const PcEntry& entry, rt::BinaryStream& in, bool swapSampleBytes,
+                            const SwapProgress& progress);
 
 }  // namespace zerl

@@ -45,11 +45,10 @@ struct Sys7WriteResult {
 };
 
 // Writes the System 7 sound file of entry entryIndex at targetFile (which need not exist);
-// sndData is the whole 'snd ' resource, image header and samples. The file is built under a
-// hidden temporary name beside the target and takes the target's name only once its fork was
-// written completely: after a failure nothing new is left under the target's name and an
-// earlier file of that name is as it was. An earlier file is replaced by a fresh one holding
-// exactly the three resources.
+// sndData is the whole 'snd ' resource, image header and samples, taken over by the fork. Nothing
+// reaches the disk until the fork is complete: after a failure nothing new is left under the
+// target's name and an earlier file of that name is as it was. An earlier file is replaced by a
+// fresh one holding exactly the three resources.
 Sys7WriteResult WriteSys7SoundFile(const rt::FolderItem& targetFile, std::int32_t entryIndex,
                                    rt::Bytes sndData);
 

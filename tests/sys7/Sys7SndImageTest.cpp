@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "TempDir.h"
 #include "macpc/SndResourceImage.h"
+#include "runtime/BinaryStream.h"
 #include "sys7/Sys7SndImage.h"
 
 namespace zerl {
@@ -167,7 +170,8 @@ TEST(SwapSampleBytes, ExchangesEveryPairAndReportsEachPair) {
     };
     for (const Case& c : cases) {
         std::vector<std::int32_t> numbers;
-        const Bytes out = SwapSampleBytes(c.in, [&](std::int32_t byteNumber, std::int32_t count) {
+        Bytes out = c.in;
+        SwapSampleBytes(out, [&](std::int32_t byteNumber, std::int32_t count) {
             numbers.push_back(byteNumber);
             EXPECT_EQ(count, static_cast<std::int32_t>(c.in.size()));
         });
@@ -176,23 +180,51 @@ TEST(SwapSampleBytes, ExchangesEveryPairAndReportsEachPair) {
     }
 }
 
-TEST(MakeSys7SndData, HeaderThenTheSamplesAsReadOrSwapped) {
-    const PcEntry entry = Entry(5, 0x5622, 0xAC44, 2, 16);
-    const Bytes samples = {0x10, 0x20, 0x30, 0x40, 0x50};
-    Bytes plain = MakeSndHeader(entry);
-    Bytes swapped = plain;
-    plain.insert(plain.end(), samples.begin(), samples.end());
-    swapped.insert(swapped.end(), {0x20, 0x10, 0x40, 0x30, 0x50});
+// The samples are read in pieces behind the header: entries larger than a piece, one that ends
+// within the file, and a file that ends before the entry does.
+TEST(ReadSys7SndData, HeaderThenTheSamplesAsReadOrSwapped) {
+    const TempDir dir;
+    const auto path = dir.Path() / "samples";
+    Bytes file(700001);
+    for (std::size_t k = 0; k < file.size(); ++k)
+        file[k] = static_cast<std::uint8_t>(k * 7 + k / 251);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
 
-    int calls = 0;
-    const SwapProgress count = [&](std::int32_t, std::int32_t) { ++calls; };
-    EXPECT_EQ(MakeSys7SndData(entry, samples, false, count), plain);
-    EXPECT_EQ(calls, 0);
-    EXPECT_EQ(MakeSys7SndData(entry, samples, true, count), swapped);
-    EXPECT_EQ(calls, 3);
-    // No samples: the header alone, and no progress within the entry.
-    EXPECT_EQ(MakeSys7SndData(entry, {}, true, count), MakeSndHeader(entry));
-    EXPECT_EQ(calls, 3);
+    struct Case {
+        std::int64_t start;
+        std::int32_t dataLength;
+        std::int64_t missing;
+    };
+    for (const Case c : {Case{0, 5, 0}, Case{3, 600001, 0}, Case{1, 700000, 0}, Case{100, 0, 0},
+                         Case{699990, 20, 9}, Case{700001, 4, 4}}) {
+        for (const bool swap : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.dataLength) +
+                         (swap ? " swapped" : ""));
+            const PcEntry entry = Entry(c.dataLength, 0x5622, 0xAC44, 2, 16);
+            const auto in = rt::BinaryStream::OpenForReading(path);
+            ASSERT_TRUE(in);
+            in->SetPosition(c.start);
+            int calls = 0;
+            const SwapProgress count = [&](std::int32_t, std::int32_t) { ++calls; };
+            const Sys7SndData snd = ReadSys7SndData(entry, *in, swap, count);
+
+            Bytes samples(file.begin() + c.start,
+                          file.begin() + c.start + c.dataLength - c.missing);
+            if (swap) {
+                for (std::size_t k = 0; k + 1 < samples.size(); k += 2) {
+                    std::swap(samples[k], samples[k + 1]);
+                }
+            }
+            Bytes expected = MakeSndHeader(entry);
+            expected.insert(expected.end(), samples.begin(), samples.end());
+            EXPECT_EQ(snd.missing, c.missing);
+            EXPECT_TRUE(snd.data == expected);
+            EXPECT_EQ(calls, swap ? static_cast<int>((samples.size() + 1) / 2) : 0);
+            EXPECT_EQ(in->Position(), c.start + c.dataLength - c.missing);
+        }
+    }
 }
 
 }  // namespace

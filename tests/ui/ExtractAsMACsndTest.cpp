@@ -381,3 +381,25 @@ TEST_F(ExtractAsMACsnd, AnInputCutAfterTheCheckFailsThatEntrysFile) {
 }
 
 }  // namespace
+
+// Killed while writing the first file, whose name and the next one's hold earlier files: the
+// folder keeps exactly what it held, byte for byte, and no hidden file is left.
+TEST_F(ExtractAsMACsnd, KilledInTheMiddleLeavesTheFolderAsItWas) {
+    if (!HasUnnamedFiles(out_)) GTEST_SKIP() << "no unnamed files here";
+    std::vector<PcSound> sounds = Small(4);
+    sounds[0].samples = Samples(1500000, 0);  // written in several pieces
+    WriteFile(Input(), PcSoundFile(sounds));
+    const std::vector<std::pair<std::string, Bytes>> earlier = {
+        {"CC2sound000", {'e', 'a', 'r', 'l', 'i', 'e', 'r'}},
+        {"._CC2sound000", {'f', 'o', 'r', 'k'}},
+        {"CC2sound001", {'o', 'n', 'e'}}};
+    for (const auto& [name, bytes] : earlier) WriteFile(out_ / name, bytes);
+    const std::vector<std::string> before = NamesIn(out_);
+
+    const TempDir runFolder;
+    const ScriptedRun run(Export() + "\nquit\n", runFolder.Path(),
+                          {.creationFolder = out_, .killAfterWrites = 2});
+    EXPECT_TRUE(run.Killed());
+    EXPECT_EQ(NamesIn(out_), before);
+    for (const auto& [name, bytes] : earlier) EXPECT_EQ(ReadFile(out_ / name), bytes) << name;
+}
