@@ -34,8 +34,7 @@ def main():
         results = {}
         for display in bench.displays:
             program = bench.program(display)
-            bare = bl.repeat(max(args.runs, 15), lambda: program.bare(PC_TAB))
-            report.add(f"bare start-up, tab {PC_TAB}", display, bare.median)
+            bare = bl.bare_baseline(program, PC_TAB, args.runs, report, display)
             for (name, kind), source in inputs.items():
                 button, label = BUTTONS[kind]
                 count = args.runs if name == "small" else max(3, args.runs // 3)
