@@ -11,6 +11,7 @@
 #include <random>
 
 #include "runtime/FinderInfo.h"
+#include "runtime/PlainFile.h"
 
 namespace rt {
 namespace {
@@ -21,22 +22,6 @@ constexpr std::size_t kJumpReadSize = 4 * 1024;
 // entry can be hundreds of megabytes, and in one call the kernel throttles the writer for long
 // stretches while it flushes; pieces of this size it handles well.
 constexpr std::size_t kMostPerCall = 1024 * 1024;
-
-std::string Describe(int errorNumber) {
-    switch (errorNumber) {
-        case ENOSPC:
-            return "the disk is full";
-        case EDQUOT:
-            return "the disk quota is exhausted";
-        case EACCES:
-        case EPERM:
-            return "permission denied";
-        case EROFS:
-            return "the disk is read-only";
-        default:
-            return std::strerror(errorNumber);
-    }
-}
 
 // Writes all of data at offset, in pieces of kMostPerCall; false with errno set when the system
 // refuses.
@@ -106,10 +91,10 @@ BinaryStream::~BinaryStream() {
 }
 
 std::unique_ptr<BinaryStream> BinaryStream::OpenForReading(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenPlainFileForReading(path);
     if (fd < 0) return nullptr;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
         ::close(fd);
         return nullptr;
     }
@@ -127,9 +112,13 @@ void BinaryStream::UseUnnamedTemporaryFiles(bool use) {
 
 std::unique_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::filesystem::path& path,
                                                              const std::string& macType,
-                                                             const std::string& macCreator) {
+                                                             const std::string& macCreator,
+                                                             std::string* whyNot) {
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) return nullptr;
+    if (std::filesystem::is_directory(path, ignored)) {
+        if (whyNot) *whyNot = CreationFailureReason(path, EISDIR);
+        return nullptr;
+    }
     // File systems without unnamed files (and old kernels) refuse O_TMPFILE; they get a named one.
     std::filesystem::path temporary;
     int fd = OpenUnnamedBeside(path);
@@ -137,7 +126,10 @@ std::unique_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::filesyst
         temporary = TemporaryBeside(path);
         fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     }
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        if (whyNot) *whyNot = CreationFailureReason(path, errno);
+        return nullptr;
+    }
     std::unique_ptr<BinaryStream> stream(new BinaryStream());
     stream->fd_ = fd;
     stream->writable_ = true;
@@ -151,7 +143,7 @@ std::unique_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::filesyst
 }
 
 void BinaryStream::Fail(const std::string& what, int errorNumber) {
-    if (error_.empty()) error_ = what + ": " + Describe(errorNumber) + ".";
+    if (error_.empty()) error_ = what + ": " + DescribeError(errorNumber) + ".";
 }
 
 void BinaryStream::FailWriting(int errorNumber) {

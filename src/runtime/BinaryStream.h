@@ -28,13 +28,16 @@ class BinaryStream {
     BinaryStream(const BinaryStream&) = delete;
     BinaryStream& operator=(const BinaryStream&) = delete;
 
-    // Opens an existing file for reading; nullptr when it cannot be opened.
+    // Opens an existing plain file for reading, never waiting (see PlainFile.h); nullptr when it
+    // cannot be opened.
     static std::unique_ptr<BinaryStream> OpenForReading(const std::filesystem::path& path);
     // Starts a new file for writing (see the class comment). The Mac type and creator, when
-    // given (four bytes each), are attached to the file once it is in place.
+    // given (four bytes each), are attached to the file once it is in place. When it cannot be
+    // started, whyNot (if given) receives the reason as a sentence naming the path.
     static std::unique_ptr<BinaryStream> CreateForWriting(const std::filesystem::path& path,
                                                           const std::string& macType = {},
-                                                          const std::string& macCreator = {});
+                                                          const std::string& macCreator = {},
+                                                          std::string* whyNot = nullptr);
 
     void SetLittleEndian(bool littleEndian) { littleEndian_ = littleEndian; }
     bool LittleEndian() const { return littleEndian_; }

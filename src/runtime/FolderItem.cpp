@@ -85,10 +85,11 @@ std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable) const 
     return BinaryStream::OpenForReading(path_);
 }
 
-std::unique_ptr<BinaryStream> FolderItem::CreateBinaryFile(std::string_view fileTypeName) const {
+std::unique_ptr<BinaryStream> FolderItem::CreateBinaryFile(std::string_view fileTypeName,
+                                                           std::string* whyNot) const {
     const auto type = FindFileType(fileTypeName);
     return BinaryStream::CreateForWriting(path_, type ? type->macType : std::string(),
-                                          type ? type->macCreator : std::string());
+                                          type ? type->macCreator : std::string(), whyNot);
 }
 
 std::unique_ptr<TextInputStream> FolderItem::OpenAsTextFile() const {

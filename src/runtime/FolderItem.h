@@ -38,8 +38,10 @@ class FolderItem {
     FolderItem Child(std::string_view name) const { return FolderItem(path_ / std::string(name)); }
 
     std::unique_ptr<BinaryStream> OpenAsBinaryFile(bool writable = false) const;
-    // A new file of the named file type (see BinaryStream for how it reaches the disk).
-    std::unique_ptr<BinaryStream> CreateBinaryFile(std::string_view fileTypeName) const;
+    // A new file of the named file type (see BinaryStream for how it reaches the disk); when it
+    // cannot be started, whyNot (if given) receives the reason as a sentence naming the path.
+    std::unique_ptr<BinaryStream> CreateBinaryFile(std::string_view fileTypeName,
+                                                   std::string* whyNot = nullptr) const;
     std::unique_ptr<TextInputStream> OpenAsTextFile() const;
     std::shared_ptr<ResourceFork> OpenResourceFork() const;
     std::shared_ptr<ResourceFork> CreateResourceFork(std::string_view fileTypeName) const;

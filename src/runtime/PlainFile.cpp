@@ -1,0 +1,76 @@
+#include "runtime/PlainFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace rt {
+
+int OpenPlainFileForReading(const std::filesystem::path& path) {
+    // O_NONBLOCK keeps open(2) from waiting for a pipe's writer; the descriptor's own fstat then
+    // says what was opened, with no window for the path to change in between.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    // Plain files never block; reads go back to the ordinary kind.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool IsThereButNotPlainFile(const std::filesystem::path& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+std::string NotAPlainFileText(const std::filesystem::path& path) {
+    std::string text = "Cannot open '";
+    text += path.string();
+    text += "': it is not a plain file (a folder, a pipe or a device). Choose a file.";
+    return text;
+}
+
+std::string DescribeError(int errorNumber) {
+    switch (errorNumber) {
+        case ENOSPC:
+            return "the disk is full";
+        case EDQUOT:
+            return "the disk quota is exhausted";
+        case EACCES:
+        case EPERM:
+            return "permission denied";
+        case EROFS:
+            return "the disk is read-only";
+        default:
+            return std::strerror(errorNumber);
+    }
+}
+
+std::string CreationFailureReason(const std::filesystem::path& path, int errorNumber) {
+    std::error_code ignored;
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::string text = "'";
+    if (std::filesystem::is_directory(path, ignored)) {
+        text += path.string();
+        text += "' is a folder.";
+    } else if (!std::filesystem::is_directory(folder, ignored)) {
+        text += folder.string();
+        text += "' is not a folder that exists.";
+    } else {
+        text += path.string();
+        text += "' cannot be created: ";
+        text += errorNumber != 0 ? DescribeError(errorNumber) : "the system refused it";
+        text += '.';
+    }
+    return text;
+}
+
+}  // namespace rt
