@@ -35,8 +35,8 @@ struct PcSoundFileListing {
 };
 
 // The main window: four tabs ("About", "Mac sound file", "PC sound file", "Error
-// protocol") and the 42 controls of its layout. The operations of every subsystem are its
-// methods; each subsystem folder defines the ones that belong to it.
+// protocol") and the 42 controls of its layout. The operations are its methods; each folder
+// of operations defines the ones that belong to it.
 class ZerlMainWindow : public rt::Window {
   public:
     ZerlMainWindow();

@@ -118,7 +118,7 @@ inline std::vector<FixtureResource> SampleResources() {
         {"snd ", 3000, "CC2Sound0", 0, Text("first sound")},
         {"STR ", -16396, std::nullopt, 0x20,
          Text("\x0E"
-              "myZerl by Jorv")},
+              "fixture string")},
         {"snd ", 3001,
          "Gr\x9F\xA7"
          "e",

@@ -36,7 +36,7 @@ TEST(ResourceForkFormatTest, ReadsAHandMadeForkInReferenceOrder) {
     ASSERT_EQ(fork->groups[1].resources.size(), 1u);
     EXPECT_EQ(fork->groups[1].resources[0], (ResourceEntry{-16396, std::nullopt, 0x20,
                                                            Text("\x0E"
-                                                                "myZerl by Jorv")}));
+                                                                "fixture string")}));
 }
 
 TEST(ResourceForkFormatTest, RoundTripKeepsEverything) {

@@ -80,12 +80,13 @@ class ResourceForkTest : public ::testing::Test {
     fs::path dir_;
 };
 
-// The System 7 sound file's three resources, as the export writes them.
+// Three resources laid out as in a System 7 sound file: a window record, a Pascal string and a
+// named sound.
 void AddSys7Resources(ResourceFork& fork) {
     ASSERT_TRUE(
         fork.AddResource({0x00, 0x8B, 0x00, 0x2A, 0x02, 0x04, 0x03, 0x98}, "WNDW", 1000, ""));
     ASSERT_TRUE(fork.AddResource(Text("\x0E"
-                                      "myZerl by Jorv"),
+                                      "fixture string"),
                                  "STR ", -16396, ""));
     ASSERT_TRUE(fork.AddResource(Bytes(42 + 10, 0x80), "snd ", 3007, "CC2sound7"));
 }

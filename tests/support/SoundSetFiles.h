@@ -76,6 +76,31 @@ inline bool IsExtended(std::uint32_t initOptions) {
     return initOptions == 0xC0 || initOptions == 0xE0;
 }
 
+// A PC sound file's entries as large and as mixed as the game's: 323 of them, 8-bit mono of
+// odd and even lengths at 22050 and 11025 Hz; 16-bit stereo of block alignment 4 whose byte rate
+// needs more than 16 bits, and of block alignment 2; one record of block alignment 0, one with
+// unknown7 set and one entry without samples.
+inline std::vector<PcSound> PcGameSet() {
+    std::vector<PcSound> sounds(323);
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        PcSound& sound = sounds[i];
+        sound.samples = Samples(10 + i % 41, static_cast<std::uint32_t>(2000 + i));
+        if (i % 2) sound.rate = sound.byteRate = 11025;
+        if (i % 40 == 5) {
+            sound = {2, 44100, 176400, 4, 16, 0, Samples(400 + 4 * (i % 4), 5)};
+        } else if (i % 40 == 9) {
+            sound = {2, 11025, 44100, 2, 16, 0, Samples(61, 9)};
+        } else if (i == 17) {
+            sound.blockAlign = 0;
+        } else if (i == 20) {
+            sound.unknown7 = 0x1234;
+        } else if (i == 77) {
+            sound.samples.clear();
+        }
+    }
+    return sounds;
+}
+
 // The 'snd ' image: resource header with one buffer command, then the sound header, as the
 // Mac OS Sound Manager lays them out.
 inline Bytes MacImage(const MacSound& sound) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "MacTabRun.h"
+#include "ProgressPercent.h"
 
 namespace {
 
@@ -100,17 +101,13 @@ TEST(BuildFromForkPair, UntouchedPairGivesTheMacSoundFileBackWithTheTrailer) {
         EXPECT_EQ(MessageBoxes(run), std::vector<std::string>{});
 
         // Every entry moves the bar, which counts percent of 323.
-        std::vector<std::string> progress = {"progress ProgressBar1 visible"};
-        int shown = 0;
-        for (int n = 0; n < 323; ++n) {
-            const int percent = static_cast<int>(static_cast<double>(n) / 323.0 * 100.0);
-            if (percent != shown) {
-                progress.push_back("progress ProgressBar1 value " + std::to_string(percent));
-                shown = percent;
-            }
+        std::vector<std::string> bar = {"progress ProgressBar1 visible"};
+        for (const auto& line :
+             progress::ValueLines("ProgressBar1", progress::GameSetBarValues())) {
+            bar.push_back(line);
         }
-        progress.push_back("progress ProgressBar1 hidden");
-        EXPECT_EQ(run.Lines("progress "), progress);
+        bar.push_back("progress ProgressBar1 hidden");
+        EXPECT_EQ(run.Lines("progress "), bar);
         ASSERT_EQ(run.Lines("dialog save ").size(), 1u);
         EXPECT_EQ(run.Lines("dialog save ")[0].rfind("dialog save \"" + kSaveTitle + "\" -> ", 0),
                   0u);

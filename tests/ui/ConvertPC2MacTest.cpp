@@ -3,28 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "ConversionRun.h"
+#include "ProgressPercent.h"
 
 namespace {
 
 using namespace soundset;
-
-// 323 entries: 8-bit mono, 16-bit stereo of block alignment 2 and 4 (a byte rate above 65535
-// among them), one record with unknown7 set and one whose dataOffset does not match the layout.
-std::vector<PcSound> GameSet() {
-    std::vector<PcSound> sounds(323);
-    for (std::size_t i = 0; i < sounds.size(); ++i) {
-        PcSound& sound = sounds[i];
-        sound.samples = Samples(10 + i % 41, static_cast<std::uint32_t>(1000 + i));
-        if (i % 40 == 5) {
-            sound = {2, 22050, 88200, 4, 16, 0, Samples(80 + i % 4, 5)};
-        } else if (i % 40 == 9) {
-            sound = {2, 11025, 44100, 2, 16, 0, Samples(61, 9)};
-        } else if (i == 20) {
-            sound.unknown7 = 0x1234;
-        }
-    }
-    return sounds;
-}
 
 // The listing's row: the rates' low halves masked, as the reader holds them.
 std::vector<std::string> RowOf(std::size_t i, const PcSound& sound, std::int64_t offset,
@@ -52,7 +35,7 @@ std::vector<MacSound> MacSet(const std::vector<PcSound>& sounds) {
 }
 
 TEST(ConvertPC2Mac, GameSetIsListedReportedAndWrittenByteForByte) {
-    const std::vector<PcSound> sounds = GameSet();
+    const std::vector<PcSound> sounds = PcGameSet();
     const std::vector<std::int64_t> offsets = OffsetsWithStray(sounds, 30, 0);
     const ConversionFolder folder;
     const auto input = folder.File("Sounds.cc2");
@@ -83,17 +66,11 @@ TEST(ConvertPC2Mac, GameSetIsListedReportedAndWrittenByteForByte) {
         "dialog open \"\" -> " + input.string(),
         "dialog save \"Save in CC2-MAC format\" -> " + output.string(),
         "progress ProgressBar2 visible"};
-    int shown = 0;
-    for (int i = 0; i < 323; ++i) {
-        const int percent = static_cast<int>(static_cast<double>(i) / 323.0 * 100.0);
-        if (percent != shown) {
-            transcript.push_back("progress ProgressBar2 value " + std::to_string(percent));
-            shown = percent;
-        }
+    for (const auto& line : progress::ValueLines("ProgressBar2", progress::GameSetBarValues())) {
+        transcript.push_back(line);
     }
     transcript.push_back("progress ProgressBar2 hidden");
     EXPECT_EQ(run.transcript, transcript);
-    EXPECT_EQ(shown, 99);
 }
 
 // Three small entries of 8 bits.

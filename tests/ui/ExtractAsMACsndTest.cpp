@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ConversionRun.h"
+#include "ProgressPercent.h"
 #include "Sys7SoundFiles.h"
 
 namespace {
@@ -41,27 +42,6 @@ Bytes Sys7Image(const PcSound& sound) {
     return image;
 }
 
-// 323 entries: 8-bit mono at two rates, 16-bit stereo of block alignment 4 and 2, one of
-// block alignment 0, odd lengths and one without samples.
-std::vector<PcSound> GameSet() {
-    std::vector<PcSound> sounds(323);
-    for (std::size_t i = 0; i < sounds.size(); ++i) {
-        PcSound& sound = sounds[i];
-        sound.samples = Samples(10 + i % 41, static_cast<std::uint32_t>(2000 + i));
-        if (i % 2) sound.rate = sound.byteRate = 11025;
-        if (i % 40 == 5) {
-            sound = {2, 22050, 88200, 4, 16, 0, Samples(80 + i % 4, 5)};
-        } else if (i % 40 == 9) {
-            sound = {2, 11025, 44100, 2, 16, 0, Samples(61, 9)};
-        } else if (i == 17) {
-            sound.blockAlign = 0;
-        } else if (i == 30) {
-            sound.samples.clear();
-        }
-    }
-    return sounds;
-}
-
 // The names an export of entries 0 to count - 1 leaves in a folder.
 std::vector<std::string> Sys7Names(std::size_t count) {
     std::vector<std::string> names;
@@ -89,21 +69,17 @@ void ExpectExported(const fs::path& folder, const std::vector<PcSound>& sounds, 
     }
 }
 
-// The bar's lines when the export of count entries started `started` of them: shown, a value
-// for every new percentage of the entries before the current one, hidden.
-std::vector<std::string> ProgressLines(std::size_t count, std::size_t started) {
+// The bar's lines around the values it takes: shown, each new value, hidden.
+std::vector<std::string> BarLines(const std::vector<std::int32_t>& values) {
     std::vector<std::string> lines = {"progress ProgressBar2 visible"};
-    int shown = 0;
-    for (std::size_t i = 0; i < started; ++i) {
-        const int percent =
-            static_cast<int>(static_cast<double>(i) / static_cast<double>(count) * 100.0);
-        if (percent != shown) {
-            lines.push_back("progress ProgressBar2 value " + std::to_string(percent));
-            shown = percent;
-        }
-    }
+    for (const auto& line : progress::ValueLines("ProgressBar2", values)) lines.push_back(line);
     lines.push_back("progress ProgressBar2 hidden");
     return lines;
+}
+
+// The bar's lines when the export of count entries started `started` of them.
+std::vector<std::string> ProgressLines(std::int32_t count, std::int32_t started) {
+    return BarLines(progress::BarValues(count, started));
 }
 
 // Small entries of 8 bits, then of 16 bits in blocks of 4.
@@ -132,7 +108,7 @@ class ExtractAsMACsnd : public ::testing::Test {
 };
 
 TEST_F(ExtractAsMACsnd, GameSetIntoAnEmptyFolder) {
-    const std::vector<PcSound> sounds = GameSet();
+    const std::vector<PcSound> sounds = PcGameSet();
     WriteFile(Input(), PcSoundFile(sounds));
 
     const CaseResult run = files_.Run(Export());
@@ -148,7 +124,7 @@ TEST_F(ExtractAsMACsnd, GameSetIntoAnEmptyFolder) {
 
     std::vector<std::string> transcript = {"dialog open \"\" -> " + Input().string(),
                                            kFolderDialog + out_.string()};
-    for (const auto& line : ProgressLines(323, 323)) transcript.push_back(line);
+    for (const auto& line : BarLines(progress::GameSetBarValues())) transcript.push_back(line);
     EXPECT_EQ(run.transcript, transcript);
 }
 
@@ -171,7 +147,7 @@ TEST_F(ExtractAsMACsnd, ExportedFilesPlay) {
 }
 
 TEST_F(ExtractAsMACsnd, ExportingTwiceGivesTheSameFiles) {
-    const std::vector<PcSound> sounds = GameSet();
+    const std::vector<PcSound> sounds = PcGameSet();
     WriteFile(Input(), PcSoundFile(std::vector<PcSound>(sounds.begin(), sounds.begin() + 12)));
     const std::vector<PcSound> first12(sounds.begin(), sounds.begin() + 12);
 

@@ -2,29 +2,12 @@
 // every way the export ends early.
 #include <gtest/gtest.h>
 
+#include "ProgressPercent.h"
 #include "WaveFiles.h"
 
 namespace {
 
 using namespace soundset;
-
-// 323 entries: 8-bit mono of odd and even lengths, 16-bit stereo whose byte rate needs more
-// than 16 bits, one entry without samples, one record with unknown7 set.
-std::vector<PcSound> GameSet() {
-    std::vector<PcSound> sounds(323);
-    for (std::size_t i = 0; i < sounds.size(); ++i) {
-        PcSound& sound = sounds[i];
-        sound.samples = Samples(10 + i % 41, static_cast<std::uint32_t>(2000 + i));
-        if (i % 40 == 5) {
-            sound = {2, 44100, 176400, 4, 16, 0, Samples(400 + 4 * (i % 4), 5)};
-        } else if (i == 77) {
-            sound.samples.clear();
-        } else if (i == 20) {
-            sound.unknown7 = 0x1234;
-        }
-    }
-    return sounds;
-}
 
 std::vector<std::pair<std::string, Bytes>> WavesOf(const std::vector<PcSound>& sounds,
                                                    std::size_t count) {
@@ -35,19 +18,8 @@ std::vector<std::pair<std::string, Bytes>> WavesOf(const std::vector<PcSound>& s
     return files;
 }
 
-std::vector<std::string> PercentSteps(int count, int upTo) {
-    std::vector<std::string> lines;
-    int shown = 0;
-    for (int i = 0; i < upTo; ++i) {
-        const int percent = static_cast<int>(static_cast<double>(i) / count * 100.0);
-        if (percent != shown) lines.push_back("value " + std::to_string(percent));
-        shown = percent;
-    }
-    return lines;
-}
-
 TEST(ExtractAsWaves, GameSetGivesOneWaveFilePerEntryThatSoundToolsRead) {
-    const std::vector<PcSound> sounds = GameSet();
+    const std::vector<PcSound> sounds = PcGameSet();
     const ConversionFolder folder;
     const auto input = folder.File("Sounds.cc2");
     const auto out = folder.File("out");
@@ -79,8 +51,8 @@ TEST(ExtractAsWaves, GameSetGivesOneWaveFilePerEntryThatSoundToolsRead) {
         "dialog open \"\" -> " + input.string(),
         "dialog folder \"Select folder for WAVE-file ouput\" -> " + out.string(),
         "progress ProgressBar2 visible"};
-    for (const auto& step : PercentSteps(323, 323)) {
-        transcript.push_back("progress ProgressBar2 " + step);
+    for (const auto& line : progress::ValueLines("ProgressBar2", progress::GameSetBarValues())) {
+        transcript.push_back(line);
     }
     transcript.push_back("progress ProgressBar2 hidden");
     EXPECT_EQ(run.transcript, transcript);

@@ -12,8 +12,8 @@ namespace {
 using testing::B;
 using testing::Slice;
 
-// The record's bytes 8 to 23 as the Part's example has them: format 1, one channel, both rates
-// 5622h, block alignment 1, 8 bits.
+// The record behind the 44-byte example header: its bytes 8 to 23 are format 1, one channel,
+// both rates 5622h, block alignment 1, 8 bits.
 PcEntry ExampleEntry() {
     PcEntry entry;
     entry.dataLength = 1000;
