@@ -9,6 +9,7 @@
 #include "forkpair/NewResourceFork.h"
 #include "forkpair/SoundForkPair.h"
 #include "runtime/ResourceFork.h"
+#include "runtime/SndResource.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 
@@ -114,7 +115,8 @@ void ImportWindow::PushButton1_Action() {
     // chosen file may be the very fork whose first sound is about to be replaced).
     const rt::Bytes sound =
         chosen->GetResource(kSndResourceType, chosen->ResourceID(kSndResourceType, 0));
-    if (sound.empty()) {
+    // Only a sound that "Play" can read may take the place of a playable entry.
+    if (!rt::DecodeSndResource(sound)) {
         rt::MsgBox("The first 'snd ' resource of " + file->AbsolutePath() +
                    " cannot be read: it is empty or damaged. Nothing was changed.");
         return;
