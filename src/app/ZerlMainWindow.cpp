@@ -5,6 +5,7 @@
 #include "app/MainWindowLayout.h"
 #include "app/MyMenubar.h"
 #include "runtime/ResourceFork.h"
+#include "runtime/gui/Dialogs.h"
 
 namespace zerl {
 
@@ -95,8 +96,11 @@ void ZerlMainWindow::Event_Resized() {
 
 void ZerlMainWindow::Event_Close() {
     App& app = TheApp();
-    if (app.gResFork1) app.gResFork1->Close();
-    if (app.gResFork2) app.gResFork2->Close();
+    // Closing writes the imported sounds; a fork that cannot be written loses them, and the user
+    // hears of it before the window goes.
+    for (const auto* fork : {&app.gResFork1, &app.gResFork2}) {
+        if (*fork && !(*fork)->Close()) rt::MsgBox((*fork)->Error());
+    }
 }
 
 void ZerlMainWindow::MakeProtocol(std::string_view text) {

@@ -225,6 +225,26 @@ TEST(ImportSound, ASoundTooBigForTheForkLeavesTheEntry) {
     folder.ExpectPairUnchanged();
 }
 
+// The disk takes no more than 1 MB at a time: the pair cannot be written with the big sound in it,
+// neither when the import's handler ends nor when the main window closes, and the user is told
+// both times, naming the file; the pair on the disk stays as it was.
+TEST(ImportSound, AForkThatCannotBeSavedAtClosingIsTold) {
+    const ImportFolder folder;
+    MacSound big;
+    big.samples = soundset::Samples(1500000, 3);
+    WriteForkFile(folder.File("big"), {{"snd ", 1, std::nullopt, 0, RtBytes(MacImage(big))}});
+    const PairRun run = folder.Run(
+        folder.OpenPair() + folder.Import("17", folder.Path("big")) + "close ZerlMainWindow\n",
+        1000000);
+    ASSERT_EQ(run.msgboxes.size(), 2u);
+    const std::string notSaved = "The resource fork of '" + folder.Path("F1") + "' was not saved.";
+    for (const std::string& box : run.msgboxes) {
+        EXPECT_EQ(box.substr(0, notSaved.size()), notSaved);
+        EXPECT_NE(box.find("File too large"), std::string::npos) << box;
+    }
+    folder.ExpectPairUnchanged();
+}
+
 TEST(ImportSound, CancelAndTheCloseBoxGiveANewEmptyDialog) {
     const PairFolder folder;
     const std::string field = "ImportWindow.EditFieldImport";
