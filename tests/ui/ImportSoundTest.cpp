@@ -245,6 +245,43 @@ TEST(ImportSound, AForkThatCannotBeSavedAtClosingIsTold) {
     folder.ExpectPairUnchanged();
 }
 
+TEST(ImportSound, TheDialogShowsItsFiveControlsInTheirPlaces) {
+    const PairFolder folder;
+    const PairRun run = folder.Run("click PushButtonImport\n");
+    QJsonObject dialog;
+    for (const auto& window : run.dump["windows"].toArray()) {
+        if (window.toObject()["name"] == "ImportWindow") dialog = window.toObject();
+    }
+    const struct {
+        const char* name;
+        const char* cls;
+        int left, top, width, height;
+        const char* text;
+    } layout[] = {
+        {"StaticText1", "StaticText", 15, 19, 168, 38,
+         "Enter sound-ID to be replaced by new one (range 0..322):"},
+        {"EditFieldImport", "EditField", 195, 20, 80, 22, ""},
+        {"PushButton1", "PushButton", 121, 110, 154, 20, "Import new sound"},
+        {"PushButtonCancel", "PushButton", 26, 110, 69, 20, "Cancel"},
+        {"StaticText2", "StaticText", 15, 66, 260, 38,
+         "...then select System-7-sound file for import:"},
+    };
+    const QJsonArray controls = dialog["controls"].toArray();
+    ASSERT_EQ(controls.size(), static_cast<qsizetype>(std::size(layout)));
+    for (std::size_t i = 0; i < std::size(layout); ++i) {
+        const auto& row = layout[i];
+        const QJsonObject control = controls[static_cast<qsizetype>(i)].toObject();
+        EXPECT_EQ(control["name"].toString().toStdString(), row.name);
+        EXPECT_EQ(control["class"].toString().toStdString(), row.cls) << row.name;
+        EXPECT_EQ(control["left"].toInt(), row.left) << row.name;
+        EXPECT_EQ(control["top"].toInt(), row.top) << row.name;
+        EXPECT_EQ(control["width"].toInt(), row.width) << row.name;
+        EXPECT_EQ(control["height"].toInt(), row.height) << row.name;
+        EXPECT_EQ(control["text"].toString().toStdString(), row.text) << row.name;
+        EXPECT_TRUE(control["visible"].toBool()) << row.name;
+    }
+}
+
 TEST(ImportSound, CancelAndTheCloseBoxGiveANewEmptyDialog) {
     const PairFolder folder;
     const std::string field = "ImportWindow.EditFieldImport";
