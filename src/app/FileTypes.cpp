@@ -8,36 +8,36 @@ namespace zerl {
 
 void FileType::SetName(std::string name) {
     Deregister();
-    mName = std::move(name);
+    name_ = std::move(name);
 }
 void FileType::SetExtensions(std::string extension) {
     Deregister();
-    mExtension = std::move(extension);
+    extension_ = std::move(extension);
 }
 void FileType::SetMacType(std::string macType) {
     Deregister();
-    mMacType = std::move(macType);
+    macType_ = std::move(macType);
 }
 void FileType::SetMacCreator(std::string macCreator) {
     Deregister();
-    mMacCreator = std::move(macCreator);
+    macCreator_ = std::move(macCreator);
 }
 
 void FileType::Register() {
-    if (mRegistered) return;
-    rt::RegisterFileType(mName, mMacCreator, mMacType, mExtension);
-    mRegistered = true;
+    if (registered_) return;
+    rt::RegisterFileType(name_, macCreator_, macType_, extension_);
+    registered_ = true;
 }
 
 void FileType::Deregister() {
-    if (!mRegistered) return;
-    rt::DeregisterFileType(mName);
-    mRegistered = false;
+    if (!registered_) return;
+    rt::DeregisterFileType(name_);
+    registered_ = false;
 }
 
 std::string FileType::AsText() {
     Register();
-    return mName;
+    return name_;
 }
 
 namespace {
@@ -59,7 +59,7 @@ const FileTypeRow kFileTypeRows[] = {
 };
 }  // namespace
 
-void FileTypes::_Initialize() {
+void FileTypes::Initialize() {
     for (const auto& row : kFileTypeRows) {
         *row.variable = std::make_unique<FileType>();
         FileType& type = **row.variable;

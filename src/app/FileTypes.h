@@ -20,18 +20,18 @@ class FileType {
     // Registers the type and gives its name.
     std::string AsText();
 
-    const std::string& Name() const { return mName; }
-    const std::string& Extension() const { return mExtension; }
-    const std::string& MacType() const { return mMacType; }
-    const std::string& MacCreator() const { return mMacCreator; }
-    bool Registered() const { return mRegistered; }
+    const std::string& Name() const { return name_; }
+    const std::string& Extension() const { return extension_; }
+    const std::string& MacType() const { return macType_; }
+    const std::string& MacCreator() const { return macCreator_; }
+    bool Registered() const { return registered_; }
 
   private:
-    std::string mName;
-    std::string mMacCreator;
-    std::string mMacType;
-    std::string mExtension;
-    bool mRegistered = false;
+    std::string name_;
+    std::string macCreator_;
+    std::string macType_;
+    std::string extension_;
+    bool registered_ = false;
 };
 
 // The six types, created and registered at start-up, released at the end.
@@ -43,7 +43,7 @@ struct FileTypes {
     static inline std::unique_ptr<FileType> pSystem7SOUND;
     static inline std::unique_ptr<FileType> pCC2PCSoundFile;
 
-    static void _Initialize();
+    static void Initialize();
     static void Release();
 };
 
