@@ -8,36 +8,36 @@ namespace zerl {
 
 void FileType::SetName(std::string name) {
     Deregister();
-    name_ = std::move(name);
+    mName = std::move(name);
 }
 void FileType::SetExtensions(std::string extension) {
     Deregister();
-    extension_ = std::move(extension);
+    mExtension = std::move(extension);
 }
 void FileType::SetMacType(std::string macType) {
     Deregister();
-    macType_ = std::move(macType);
+    mMacType = std::move(macType);
 }
 void FileType::SetMacCreator(std::string macCreator) {
     Deregister();
-    macCreator_ = std::move(macCreator);
+    mMacCreator = std::move(macCreator);
 }
 
 void FileType::Register() {
-    if (registered_) return;
-    rt::RegisterFileType(name_, macCreator_, macType_, extension_);
-    registered_ = true;
+    if (mRegistered) return;
+    rt::RegisterFileType(mName, mMacCreator, mMacType, mExtension);
+    mRegistered = true;
 }
 
 void FileType::Deregister() {
-    if (!registered_) return;
-    rt::DeregisterFileType(name_);
-    registered_ = false;
+    if (!mRegistered) return;
+    rt::DeregisterFileType(mName);
+    mRegistered = false;
 }
 
 std::string FileType::AsText() {
     Register();
-    return name_;
+    return mName;
 }
 
 namespace {

@@ -20,18 +20,19 @@ class FileType {
     // Registers the type and gives its name.
     std::string AsText();
 
-    const std::string& Name() const { return name_; }
-    const std::string& Extension() const { return extension_; }
-    const std::string& MacType() const { return macType_; }
-    const std::string& MacCreator() const { return macCreator_; }
-    bool Registered() const { return registered_; }
+    const std::string& Name() const { return mName; }
+    const std::string& Extension() const { return mExtension; }
+    const std::string& MacType() const { return mMacType; }
+    const std::string& MacCreator() const { return mMacCreator; }
+    bool Registered() const { return mRegistered; }
 
   private:
-    std::string name_;
-    std::string macCreator_;
-    std::string macType_;
-    std::string extension_;
-    bool registered_ = false;
+    // The type record's own field names, as the program has always called them.
+    std::string mName;
+    std::string mMacCreator;
+    std::string mMacType;
+    std::string mExtension;
+    bool mRegistered = false;
 };
 
 // The six types, created and registered at start-up, released at the end.
