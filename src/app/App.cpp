@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/FileTypes.h"
+#include "app/MainWindowLayout.h"
 #include "app/ZerlMainWindow.h"
 #include "runtime/ResourceFork.h"
 
@@ -28,9 +29,9 @@ std::string GetSoundName(std::int32_t entry) {
     return app.gSoundList[static_cast<std::size_t>(entry)];
 }
 
-bool App::_AppleAboutmyZerl_Action() {
+bool App::AppleAboutmyZerl_Action() {
     ZerlMainWindow::Instance()->Show();
-    ZerlMainWindow::Instance()->TabPanelMain()->SetValue(0);
+    ZerlMainWindow::Instance()->TabPanelMain()->SetValue(kAboutTab);
     return false;
 }
 

@@ -33,9 +33,9 @@ class App : public rt::Application {
     std::int32_t gSoundListCount = 0;
 
     void OnEnableMenuItems() override {}
-    bool _MenuPlaySys7sound_Action();
-    bool _MenuPlayWaveSound_Action();
-    bool _AppleAboutmyZerl_Action();
+    bool MenuPlaySys7sound_Action();
+    bool MenuPlayWaveSound_Action();
+    bool AppleAboutmyZerl_Action();
     void ImportIndexFile();
     void PlayAnExternalSoundFile();
 

@@ -1,18 +1,19 @@
 // Edit > Copy: the entry list of the current tab as TAB-separated text, every line ended by CR.
+#include "app/MainWindowLayout.h"
 #include "app/ZerlMainWindow.h"
 #include "runtime/gui/Dialogs.h"
 #include "runtime/gui/Runtime.h"
 
 namespace zerl {
 
-bool ZerlMainWindow::_EditCopy_Action() {
+bool ZerlMainWindow::EditCopy_Action() {
     rt::Clipboard clipboard;
     rt::Listbox* list = nullptr;
     switch (TabPanelMain()->Value()) {
-        case 1:
+        case kMacSoundFileTab:
             list = Find<rt::Listbox>("ListBoxMac");
             break;
-        case 2:
+        case kPcSoundFileTab:
             list = Find<rt::Listbox>("ListBoxPC");
             break;
         default:

@@ -51,7 +51,7 @@ std::unique_ptr<FileType>* const kFileTypeVariables[] = {
 static_assert(std::size(kFileTypeVariables) == kFileTypeTable.size());
 }  // namespace
 
-void FileTypes::_Initialize() {
+void FileTypes::Initialize() {
     for (std::size_t i = 0; i < kFileTypeTable.size(); ++i) {
         const FileTypeDefinition& row = kFileTypeTable[i];
         *kFileTypeVariables[i] = std::make_unique<FileType>();

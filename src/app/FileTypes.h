@@ -27,6 +27,7 @@ class FileType {
     bool Registered() const { return mRegistered; }
 
   private:
+    // The type record's own field names, as the program has always called them.
     std::string mName;
     std::string mMacCreator;
     std::string mMacType;
@@ -43,7 +44,7 @@ struct FileTypes {
     static inline std::unique_ptr<FileType> pSystem7SOUND;
     static inline std::unique_ptr<FileType> pCC2PCSoundFile;
 
-    static void _Initialize();
+    static void Initialize();
     static void Release();
 };
 

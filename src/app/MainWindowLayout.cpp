@@ -74,10 +74,14 @@ std::vector<std::string> PopupRows() {
     return rows;
 }
 
-constexpr int kAbout = 1;
-constexpr int kMacTab = 2;
-constexpr int kPcTab = 3;
-constexpr int kProtocolTab = 4;
+// A layout record names the page its control stands on from 1 (0: on no page).
+constexpr int PageOf(std::int32_t tab) {
+    return tab + 1;
+}
+constexpr int kAbout = PageOf(kAboutTab);
+constexpr int kMacTab = PageOf(kMacSoundFileTab);
+constexpr int kPcTab = PageOf(kPcSoundFileTab);
+constexpr int kProtocolTab = PageOf(kErrorProtocolTab);
 
 std::unique_ptr<QPixmap> permapic;
 

@@ -6,7 +6,7 @@
 
 namespace zerl {
 
-bool App::_MenuPlaySys7sound_Action() {
+bool App::MenuPlaySys7sound_Action() {
     rt::OpenDialog dialog;
     dialog.ActionButtonCaption = "Play";
     dialog.Filter = "special/any";
@@ -22,7 +22,7 @@ bool App::_MenuPlaySys7sound_Action() {
     return false;
 }
 
-bool App::_MenuPlayWaveSound_Action() {
+bool App::MenuPlayWaveSound_Action() {
     PlayAnExternalSoundFile();
     return false;
 }

@@ -1,6 +1,7 @@
 // The sound names: the built-in ones when the main window opens, or those of a sound index
 // file the user imports.
 #include "app/App.h"
+#include "app/MainWindowLayout.h"
 #include "app/ZerlMainWindow.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
@@ -54,7 +55,7 @@ void App::ImportIndexFile() {
     stream->Close();
 }
 
-bool ZerlMainWindow::_MenuImportIndex_Action() {
+bool ZerlMainWindow::MenuImportIndex_Action() {
     App& app = TheApp();
     app.ImportIndexFile();
     if (app.gSoundListCount <= 0) return false;
@@ -66,7 +67,7 @@ bool ZerlMainWindow::_MenuImportIndex_Action() {
             rt::RuntimeBackgroundTask();
         }
     };
-    if (TabPanelMain()->Value() != 2) {
+    if (TabPanelMain()->Value() != kPcSoundFileTab) {
         rewriteNames(*Find<rt::Listbox>("ListBoxMac"));
         auto* popup = Find<rt::PopupMenu>("PopupMenuPlay");
         popup->DeleteAllRows();

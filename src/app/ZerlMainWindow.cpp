@@ -1,10 +1,11 @@
 #include "app/ZerlMainWindow.h"
 
 #include "app/App.h"
-#include "app/ByteFunctions.h"
+#include "app/ButtonBindings.h"
 #include "app/MainWindowLayout.h"
 #include "app/MyMenubar.h"
 #include "runtime/ResourceFork.h"
+#include "runtime/gui/Dialogs.h"
 
 namespace zerl {
 
@@ -24,19 +25,16 @@ void ZerlMainWindow::Layout() {
 }
 
 void ZerlMainWindow::CreateControls() {
-    _CreateControls0();
-}
-
-void ZerlMainWindow::_CreateControls0() {
-    for (const auto& record : MainWindowControls()) AddControl(record);
+    AddLayoutControls();
     BindControlEvents();
 }
 
+void ZerlMainWindow::AddLayoutControls() {
+    for (const auto& record : MainWindowControls()) AddControl(record);
+}
+
 void ZerlMainWindow::BindControlEvents() {
-    const struct {
-        const char* control;
-        void (ZerlMainWindow::*handler)();
-    } bindings[] = {
+    static constexpr ButtonBinding<ZerlMainWindow> kBindings[] = {
         {"PushButtonTranslate", &ZerlMainWindow::PushButtonTranslate_Action},
         {"PushButtonPlay", &ZerlMainWindow::PushButtonPlay_Action},
         {"PushButtonOpen", &ZerlMainWindow::PushButtonOpen_Action},
@@ -51,22 +49,19 @@ void ZerlMainWindow::BindControlEvents() {
         {"PushButtonMacToPC", &ZerlMainWindow::PushButtonMacToPC_Action},
         {"PushButtonPlayWave", &ZerlMainWindow::PushButtonPlayWave_Action},
     };
-    for (const auto& binding : bindings) {
-        auto handler = binding.handler;
-        Find<rt::PushButton>(binding.control)->SetAction([this, handler] { (this->*handler)(); });
-    }
+    BindPushButtons<ZerlMainWindow>(*this, kBindings);
     Find<rt::PopupMenu>("PopupMenuPlay")->SetChange([this] { PopupMenuPlay_Change(); });
 }
 
 void ZerlMainWindow::AddMenuHandlers() {
-    AddMenuHandler("MenuImportIndex", [this] { return _MenuImportIndex_Action(); });
-    AddMenuHandler("EditCopy", [this] { return _EditCopy_Action(); });
+    AddMenuHandler("MenuImportIndex", [this] { return MenuImportIndex_Action(); });
+    AddMenuHandler("EditCopy", [this] { return EditCopy_Action(); });
 }
 
 void ZerlMainWindow::Event_EnableMenuItems() {
     const auto onListTab = [this] {
         const std::int32_t tab = TabPanelMain()->Value();
-        return tab == 1 || tab == 2;
+        return tab == kMacSoundFileTab || tab == kPcSoundFileTab;
     };
     if (rt::MenuItem* item = GetMenuBar()->Lookup("EditCopy")) item->Enabled = onListTab();
     if (rt::MenuItem* item = GetMenuBar()->Lookup("MenuImportIndex")) item->Enabled = onListTab();
@@ -95,26 +90,16 @@ void ZerlMainWindow::Event_Resized() {
 
 void ZerlMainWindow::Event_Close() {
     App& app = TheApp();
-    if (app.gResFork1) app.gResFork1->Close();
-    if (app.gResFork2) app.gResFork2->Close();
+    // Closing writes the imported sounds; a fork that cannot be written loses them, and the user
+    // hears of it before the window goes.
+    for (const auto* fork : {&app.gResFork1, &app.gResFork2}) {
+        if (*fork && !(*fork)->Close()) rt::MsgBox((*fork)->Error());
+    }
 }
 
 void ZerlMainWindow::MakeProtocol(std::string_view text) {
     auto* protocol = Find<rt::Listbox>("ListBoxProtocol");
     protocol->AddRow(text);
-}
-
-std::int32_t ZerlMainWindow::HiByte(std::int32_t x) {
-    return zerl::HiByte(x);
-}
-std::int32_t ZerlMainWindow::HiWord(std::int32_t x) {
-    return zerl::HiWord(x);
-}
-std::int32_t ZerlMainWindow::LoByte(std::int32_t x) {
-    return zerl::LoByte(x);
-}
-std::int32_t ZerlMainWindow::LoWord(std::int32_t x) {
-    return zerl::LoWord(x);
 }
 
 }  // namespace zerl

@@ -75,8 +75,8 @@ class ZerlMainWindow : public rt::Window {
 
     // Menu handlers and window events.
     void AddMenuHandlers() override;
-    bool _MenuImportIndex_Action();
-    bool _EditCopy_Action();
+    bool MenuImportIndex_Action();
+    bool EditCopy_Action();
     void Event_Open();
     void Event_Close();
     void Event_Resized();
@@ -129,11 +129,6 @@ class ZerlMainWindow : public rt::Window {
     // Notes that the running operation failed; the first text noted is the one shown.
     void NoteOperationFailure(const std::string& text);
 
-    static std::int32_t HiByte(std::int32_t x);
-    static std::int32_t HiWord(std::int32_t x);
-    static std::int32_t LoByte(std::int32_t x);
-    static std::int32_t LoWord(std::int32_t x);
-
   protected:
     void Layout() override;
     void CreateControls() override;
@@ -143,7 +138,7 @@ class ZerlMainWindow : public rt::Window {
     void OnEnableMenuItems() override { Event_EnableMenuItems(); }
 
   private:
-    void _CreateControls0();
+    void AddLayoutControls();
     void BindControlEvents();
 
     std::optional<std::string> operationFailure_;  // see RunWithClosingLine

@@ -12,17 +12,17 @@
 namespace zerl {
 namespace {
 
-void _ApplicationAddMenuHandlers(App& app) {
-    app.AddMenuHandler("MenuPlaySys7sound", [&app] { return app._MenuPlaySys7sound_Action(); });
-    app.AddMenuHandler("MenuPlayWaveSound", [&app] { return app._MenuPlayWaveSound_Action(); });
-    app.AddMenuHandler("AppleAboutmyZerl", [&app] { return app._AppleAboutmyZerl_Action(); });
+void AddApplicationMenuHandlers(App& app) {
+    app.AddMenuHandler("MenuPlaySys7sound", [&app] { return app.MenuPlaySys7sound_Action(); });
+    app.AddMenuHandler("MenuPlayWaveSound", [&app] { return app.MenuPlayWaveSound_Action(); });
+    app.AddMenuHandler("AppleAboutmyZerl", [&app] { return app.AppleAboutmyZerl_Action(); });
 }
 
-int _Main() {
-    FileTypes::_Initialize();
+int RunProgram() {
+    FileTypes::Initialize();
     App app;
     app.SetMenuBar(myMenubar::Instance());
-    _ApplicationAddMenuHandlers(app);
+    AddApplicationMenuHandlers(app);
     ZerlMainWindow::Instance();
     const int status = app.Run();
     // Windows go before the application object whose state they use.
@@ -36,7 +36,7 @@ int _Main() {
 
 int main(int argc, char** argv) {
     rt::RuntimeInit(argc, argv);
-    const int status = zerl::_Main();
+    const int status = zerl::RunProgram();
     zerl::ReleaseLogoPicture();
     zerl::FileTypes::Release();
     zerl::myMenubar::Release();

@@ -5,28 +5,21 @@
 #include <limits>
 
 #include "app/App.h"
+#include "app/ButtonBindings.h"
 #include "app/ZerlMainWindow.h"
+#include "forkpair/ImportWindowLayout.h"
 #include "forkpair/NewResourceFork.h"
 #include "forkpair/SoundForkPair.h"
 #include "runtime/ResourceFork.h"
+#include "runtime/SndResource.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 
 namespace zerl {
 namespace {
 
-constexpr int kImportWindowWidth = 295;
-constexpr int kImportWindowHeight = 146;
-constexpr int kImportWindowMinSize = 64;
-constexpr int kImportWindowMaxSize = 32000;
 // The highest entry number of the game's set.
 constexpr std::int32_t kLastCC2Entry = kCC2EntryCount - 1;
-
-// The dialog's controls stand on the window itself, on no page of a tab panel.
-rt::ControlRecord Record(const char* name, rt::ControlKind kind, int left, int top, int width,
-                         int height, const char* text, int textSize) {
-    return rt::MakeControlRecord(name, kind, 0, left, top, width, height, text, textSize);
-}
 
 }  // namespace
 
@@ -49,21 +42,20 @@ void ImportWindow::Layout() {
 }
 
 void ImportWindow::CreateControls() {
-    _CreateControls0();
+    AddLayoutControls();
+    BindControlEvents();
 }
 
-void ImportWindow::_CreateControls0() {
-    using rt::ControlKind;
-    AddControl(Record("StaticText1", ControlKind::StaticText, 15, 19, 168, 38,
-                      "Enter sound-ID to be replaced by new one (range 0..322):", 10));
-    AddControl(Record("EditFieldImport", ControlKind::EditField, 195, 20, 80, 22, "", 12));
-    AddControl(
-        Record("PushButton1", ControlKind::PushButton, 121, 110, 154, 20, "Import new sound", 12));
-    AddControl(Record("PushButtonCancel", ControlKind::PushButton, 26, 110, 69, 20, "Cancel", 12));
-    AddControl(Record("StaticText2", ControlKind::StaticText, 15, 66, 260, 38,
-                      "...then select System-7-sound file for import:", 10));
-    Find<rt::PushButton>("PushButton1")->SetAction([this] { PushButton1_Action(); });
-    Find<rt::PushButton>("PushButtonCancel")->SetAction([this] { PushButtonCancel_Action(); });
+void ImportWindow::AddLayoutControls() {
+    for (const auto& record : ImportWindowControls()) AddControl(record);
+}
+
+void ImportWindow::BindControlEvents() {
+    static constexpr ButtonBinding<ImportWindow> kBindings[] = {
+        {"PushButton1", &ImportWindow::PushButton1_Action},
+        {"PushButtonCancel", &ImportWindow::PushButtonCancel_Action},
+    };
+    BindPushButtons<ImportWindow>(*this, kBindings);
 }
 
 void ImportWindow::PushButtonCancel_Action() {
@@ -114,7 +106,8 @@ void ImportWindow::PushButton1_Action() {
     // chosen file may be the very fork whose first sound is about to be replaced).
     const rt::Bytes sound =
         chosen->GetResource(kSndResourceType, chosen->ResourceID(kSndResourceType, 0));
-    if (sound.empty()) {
+    // Only a sound that "Play" can read may take the place of a playable entry.
+    if (!rt::DecodeSndResource(sound)) {
         rt::MsgBox("The first 'snd ' resource of " + file->AbsolutePath() +
                    " cannot be read: it is empty or damaged. Nothing was changed.");
         return;

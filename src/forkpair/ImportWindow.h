@@ -29,7 +29,8 @@ class ImportWindow : public rt::Window {
     void AddMenuHandlers() override {}
 
   private:
-    void _CreateControls0();
+    void AddLayoutControls();
+    void BindControlEvents();
 };
 
 }  // namespace zerl

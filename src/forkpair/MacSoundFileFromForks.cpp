@@ -2,6 +2,7 @@
 
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
+#include "forkpair/NewResourceFork.h"
 #include "forkpair/SoundForkPair.h"
 #include "macpc/MacSoundFile.h"
 #include "macpc/SoundSetConstants.h"
@@ -30,8 +31,9 @@ std::int32_t BuildMacSoundFileFromForks(ZerlMainWindow& window, const ForkRebuil
     std::int32_t count = 0;
     const auto output = AskSaveFile(rebuild.saveTitle, rebuild.savePrompt, "CC Sounds new");
     if (!output) return 0;
+    // A fork closed with the main window holds nothing to rebuild from: it counts as missing.
     for (const auto& fork : rebuild.forks) {
-        if (!fork) {
+        if (!IsOpenFork(fork)) {
             rt::MsgBox("no input resource-forks defined.");
             return 0;
         }

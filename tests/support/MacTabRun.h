@@ -289,20 +289,21 @@ inline std::vector<TabCase> RebuildEndCases(const Rebuild& r) {
                  EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), static_cast<int>(r.entries));
                  EXPECT_EQ(soundset::ReadFile(path("{out}")), (Bytes{'e', 'a', 'r', 'l', 'y'}));
              }});
-    // Closed forks hold nothing: every entry comes out empty, and nothing is written to them.
+    // Forks closed with the window count as missing: no file of empty entries, no success line.
     cases.push_back(
         {.name = "forks closed with the window",
          .script =
              r.opened + "close ZerlMainWindow\nmenu AppleAboutmyZerl\ntab 1\nsave {out}" + click,
-         .check = [r](const ScriptedRun&, const TabState&, const TabState& after,
-                      const auto& path) {
-             EXPECT_EQ(soundset::ReadFile(path("{out}")),
-                       RebuiltFile(std::vector<Bytes>(r.entries)));
+         .check = [](const ScriptedRun& run, const TabState&, const TabState& after,
+                     const auto& path) {
+             EXPECT_EQ(MessageBoxes(run),
+                       std::vector<std::string>{"no input resource-forks defined."});
+             EXPECT_FALSE(std::filesystem::exists(path("{out}")));
              EXPECT_EQ(Text(after.app["gResFork1"]), "closed");
-             EXPECT_EQ(after.status, Processed(r.entries));
-             ASSERT_EQ(after.rows.size(), r.entries);
-             EXPECT_EQ(after.rows.back()[2], "0h");
-             EXPECT_EQ(after.rows.back()[3], "0");
+             EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), 0);
+             EXPECT_EQ(after.rows, Rows{});
+             EXPECT_EQ(after.status, "");
+             EXPECT_EQ(after.protocol, std::vector<std::string>{});
          }});
     return cases;
 }

@@ -135,38 +135,62 @@ TEST(ImportSound, TakesAFileThatTheSys7ExportWrote) {
     EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(folder.sounds, 161, 322));
 }
 
+std::string Unreadable(const std::string& path) {
+    return "The first 'snd ' resource of " + path +
+           " cannot be read: it is empty or damaged. Nothing was changed.";
+}
+
+// First 'snd ' resources that the player cannot read, each followed by a good one.
+std::vector<std::pair<std::string, Bytes>> UnreadableSounds() {
+    const Bytes good = MacImage(NewSound());
+    MacSound noRate = NewSound();
+    noRate.rate = 0;
+    Bytes compressed = good;
+    compressed[40] = 0xFE;  // the header's encoding
+    return {{"empty snd", {}},
+            {"fifty bytes", Bytes(50, 0xAB)},
+            {"header cut", Bytes(good.begin(), good.begin() + 30)},
+            {"rate zero", MacImage(noRate)},
+            {"compressed", compressed}};
+}
+
 TEST(ImportSound, RefusalsChangeNothing) {
     const ImportFolder folder;
     WriteFile(folder.File("plain"), {1, 2, 3});
     WriteForkFile(folder.File("no snd"), {{"STR ", 128, std::nullopt, 0, Text("text")}});
-    WriteForkFile(folder.File("empty snd"), {{"snd ", 1, std::nullopt, 0, {}}, Sys7Resources()[1]});
+    std::string unreadable;
+    std::vector<std::string> unreadableBoxes;
+    for (const auto& [name, sound] : UnreadableSounds()) {
+        WriteForkFile(folder.File(name),
+                      {{"snd ", 1, std::nullopt, 0, RtBytes(sound)}, Sys7Resources()[1]});
+        unreadable += folder.Import("5", folder.Path(name));
+        unreadableBoxes.push_back(Unreadable(folder.Path(name)));
+    }
     const std::string sys7 = folder.Path("sys7");
     const PairRun run = folder.Run(
         folder.Import("5", sys7) +  // no pair open yet
         folder.OpenPair() + folder.Import("-4", sys7) + folder.Import("29768", sys7) +
         folder.Import("99999999999", sys7) + folder.Import("5", folder.Path("gone")) +
         folder.Import("5", folder.Path("plain")) + folder.Import("5", folder.Path("no snd")) +
-        folder.Import("5", folder.Path("empty snd")) +
-        "click PushButtonImport\ncancel\nclick ImportWindow.PushButton1\n" +
+        unreadable + "click PushButtonImport\ncancel\nclick ImportWindow.PushButton1\n" +
         // Forks closed with the main window take nothing in.
         "close ZerlMainWindow\nmenu AppleAboutmyZerl\n" + folder.Import("5", sys7));
 
-    EXPECT_EQ(run.msgboxes,
-              (std::vector<std::string>{
-                  kNoForks,
-                  "no valid sound-ID entered in edit field.",
-                  Warning("29768"),
-                  "sound-ID 29768 cannot be stored: its resource ID 32768 is beyond 32767, the "
-                  "highest a resource fork holds. Nothing was changed.",
-                  Warning("2147483647"),
-                  "sound-ID 2147483647 cannot be stored: its resource ID 2147486647 is beyond "
-                  "32767, the highest a resource fork holds. Nothing was changed.",
-                  "no resource fork found in file " + folder.Path("plain"),
-                  "now 'snd ' resources in found in file " + folder.Path("no snd"),
-                  "The first 'snd ' resource of " + folder.Path("empty snd") +
-                      " cannot be read: it is empty or damaged. Nothing was changed.",
-                  kNoForks,
-              }));
+    std::vector<std::string> boxes = {
+        kNoForks,
+        "no valid sound-ID entered in edit field.",
+        Warning("29768"),
+        "sound-ID 29768 cannot be stored: its resource ID 32768 is beyond 32767, the "
+        "highest a resource fork holds. Nothing was changed.",
+        Warning("2147483647"),
+        "sound-ID 2147483647 cannot be stored: its resource ID 2147486647 is beyond "
+        "32767, the highest a resource fork holds. Nothing was changed.",
+        "no resource fork found in file " + folder.Path("plain"),
+        "now 'snd ' resources in found in file " + folder.Path("no snd"),
+    };
+    boxes.insert(boxes.end(), unreadableBoxes.begin(), unreadableBoxes.end());
+    boxes.push_back(kNoForks);
+    EXPECT_EQ(run.msgboxes, boxes);
     folder.ExpectPairUnchanged();
 }
 
@@ -199,6 +223,63 @@ TEST(ImportSound, ASoundTooBigForTheForkLeavesTheEntry) {
             "': a resource fork holds at most 16 MB of resource data. Put the rest into "
             "another file."});
     folder.ExpectPairUnchanged();
+}
+
+// The disk takes no more than 1 MB at a time: the pair cannot be written with the big sound in it,
+// neither when the import's handler ends nor when the main window closes, and the user is told
+// both times, naming the file; the pair on the disk stays as it was.
+TEST(ImportSound, AForkThatCannotBeSavedAtClosingIsTold) {
+    const ImportFolder folder;
+    MacSound big;
+    big.samples = soundset::Samples(1500000, 3);
+    WriteForkFile(folder.File("big"), {{"snd ", 1, std::nullopt, 0, RtBytes(MacImage(big))}});
+    const PairRun run = folder.Run(
+        folder.OpenPair() + folder.Import("17", folder.Path("big")) + "close ZerlMainWindow\n",
+        1000000);
+    ASSERT_EQ(run.msgboxes.size(), 2u);
+    const std::string notSaved = "The resource fork of '" + folder.Path("F1") + "' was not saved.";
+    for (const std::string& box : run.msgboxes) {
+        EXPECT_EQ(box.substr(0, notSaved.size()), notSaved);
+        EXPECT_NE(box.find("File too large"), std::string::npos) << box;
+    }
+    folder.ExpectPairUnchanged();
+}
+
+TEST(ImportSound, TheDialogShowsItsFiveControlsInTheirPlaces) {
+    const PairFolder folder;
+    const PairRun run = folder.Run("click PushButtonImport\n");
+    QJsonObject dialog;
+    for (const auto& window : run.dump["windows"].toArray()) {
+        if (window.toObject()["name"] == "ImportWindow") dialog = window.toObject();
+    }
+    const struct {
+        const char* name;
+        const char* cls;
+        int left, top, width, height;
+        const char* text;
+    } layout[] = {
+        {"StaticText1", "StaticText", 15, 19, 168, 38,
+         "Enter sound-ID to be replaced by new one (range 0..322):"},
+        {"EditFieldImport", "EditField", 195, 20, 80, 22, ""},
+        {"PushButton1", "PushButton", 121, 110, 154, 20, "Import new sound"},
+        {"PushButtonCancel", "PushButton", 26, 110, 69, 20, "Cancel"},
+        {"StaticText2", "StaticText", 15, 66, 260, 38,
+         "...then select System-7-sound file for import:"},
+    };
+    const QJsonArray controls = dialog["controls"].toArray();
+    ASSERT_EQ(controls.size(), static_cast<qsizetype>(std::size(layout)));
+    for (std::size_t i = 0; i < std::size(layout); ++i) {
+        const auto& row = layout[i];
+        const QJsonObject control = controls[static_cast<qsizetype>(i)].toObject();
+        EXPECT_EQ(control["name"].toString().toStdString(), row.name);
+        EXPECT_EQ(control["class"].toString().toStdString(), row.cls) << row.name;
+        EXPECT_EQ(control["left"].toInt(), row.left) << row.name;
+        EXPECT_EQ(control["top"].toInt(), row.top) << row.name;
+        EXPECT_EQ(control["width"].toInt(), row.width) << row.name;
+        EXPECT_EQ(control["height"].toInt(), row.height) << row.name;
+        EXPECT_EQ(control["text"].toString().toStdString(), row.text) << row.name;
+        EXPECT_TRUE(control["visible"].toBool()) << row.name;
+    }
 }
 
 TEST(ImportSound, CancelAndTheCloseBoxGiveANewEmptyDialog) {
