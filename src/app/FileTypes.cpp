@@ -1,7 +1,9 @@
 #include "app/FileTypes.h"
 
 #include <QJsonObject>
+#include <iterator>
 
+#include "macpc/FileTypeNames.h"
 #include "runtime/FileTypes.h"
 
 namespace zerl {
@@ -41,44 +43,35 @@ std::string FileType::AsText() {
 }
 
 namespace {
-struct FileTypeRow {
-    std::unique_ptr<FileType>* variable;
-    const char* name;
-    const char* extension;
-    const char* macType;
-    const char* macCreator;
+// Each row of the file type table with the variable that holds its object, in table order.
+std::unique_ptr<FileType>* const kFileTypeVariables[] = {
+    &FileTypes::pText,     &FileTypes::pSpecialAny,   &FileTypes::pSoundeditWAVE,
+    &FileTypes::pSOUNZerl, &FileTypes::pSystem7SOUND, &FileTypes::pCC2PCSoundFile,
 };
-
-const FileTypeRow kFileTypeRows[] = {
-    {&FileTypes::pText, "text", "", "TEXT", "R*ch"},
-    {&FileTypes::pSpecialAny, "special/any", "", "????", "????"},
-    {&FileTypes::pSoundeditWAVE, "soundedit/WAVE", ".wav", "WAVE", "Nqst"},
-    {&FileTypes::pSOUNZerl, "SOUN/Zerl", "", "SOUN", "Zerl"},
-    {&FileTypes::pSystem7SOUND, "system7SOUND", "", "sfil", "movr"},
-    {&FileTypes::pCC2PCSoundFile, "CC2 PC-sound file", ".cc2", "????", "Zerl"},
-};
+static_assert(std::size(kFileTypeVariables) == kFileTypeTable.size());
 }  // namespace
 
 void FileTypes::Initialize() {
-    for (const auto& row : kFileTypeRows) {
-        *row.variable = std::make_unique<FileType>();
-        FileType& type = **row.variable;
-        type.SetName(row.name);
-        type.SetExtensions(row.extension);
-        type.SetMacType(row.macType);
-        type.SetMacCreator(row.macCreator);
+    for (std::size_t i = 0; i < kFileTypeTable.size(); ++i) {
+        const FileTypeDefinition& row = kFileTypeTable[i];
+        *kFileTypeVariables[i] = std::make_unique<FileType>();
+        FileType& type = **kFileTypeVariables[i];
+        type.SetName(std::string(row.name));
+        type.SetExtensions(std::string(row.extension));
+        type.SetMacType(std::string(row.macType));
+        type.SetMacCreator(std::string(row.macCreator));
         type.AsText();
     }
 }
 
 void FileTypes::Release() {
-    for (const auto& row : kFileTypeRows) row.variable->reset();
+    for (auto* variable : kFileTypeVariables) variable->reset();
 }
 
 QJsonArray DescribeFileTypes() {
     QJsonArray described;
-    for (const auto& row : kFileTypeRows) {
-        const FileType* type = row.variable->get();
+    for (auto* variable : kFileTypeVariables) {
+        const FileType* type = variable->get();
         if (!type) continue;
         QJsonObject entry;
         entry["name"] = QString::fromStdString(type->Name());

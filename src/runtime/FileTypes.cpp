@@ -29,8 +29,9 @@ std::optional<RegisteredFileType> FindFileType(std::string_view name) {
     return std::nullopt;
 }
 
-const std::vector<RegisteredFileType>& RegisteredFileTypes() {
-    return Registry();
+MacCodes MacCodesOfFileType(std::string_view name) {
+    if (const auto type = FindFileType(name)) return {type->macType, type->macCreator};
+    return {"????", "????"};
 }
 
 std::vector<RegisteredFileType> FileTypesOfFilter(std::string_view filter) {

@@ -20,7 +20,14 @@ void RegisterFileType(std::string_view name, std::string_view macCreator, std::s
                       std::string_view extension);
 void DeregisterFileType(std::string_view name);
 std::optional<RegisteredFileType> FindFileType(std::string_view name);
-const std::vector<RegisteredFileType>& RegisteredFileTypes();
+
+// The Mac type and creator that a new file or resource fork of the named type gets: those of the
+// registered type, or "????" (any) for both when no type of that name is registered.
+struct MacCodes {
+    std::string type;
+    std::string creator;
+};
+MacCodes MacCodesOfFileType(std::string_view name);
 
 // The types a dialog filter names ("soundedit/WAVE;special/any"); unknown names are skipped.
 std::vector<RegisteredFileType> FileTypesOfFilter(std::string_view filter);

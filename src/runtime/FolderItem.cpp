@@ -87,9 +87,8 @@ std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable) const 
 
 std::unique_ptr<BinaryStream> FolderItem::CreateBinaryFile(std::string_view fileTypeName,
                                                            std::string* whyNot) const {
-    const auto type = FindFileType(fileTypeName);
-    return BinaryStream::CreateForWriting(path_, type ? type->macType : std::string(),
-                                          type ? type->macCreator : std::string(), whyNot);
+    const MacCodes codes = MacCodesOfFileType(fileTypeName);
+    return BinaryStream::CreateForWriting(path_, codes.type, codes.creator, whyNot);
 }
 
 std::unique_ptr<TextInputStream> FolderItem::OpenAsTextFile() const {

@@ -13,9 +13,8 @@ std::shared_ptr<ResourceFork> FolderItem::OpenResourceFork() const {
 
 std::shared_ptr<ResourceFork> FolderItem::CreateResourceFork(std::string_view fileTypeName) const {
     if (path_.empty() || Directory()) return nullptr;
-    const auto type = FindFileType(fileTypeName);
-    return ResourceFork::Create(path_, type ? type->macType : "????",
-                                type ? type->macCreator : "????");
+    const MacCodes codes = MacCodesOfFileType(fileTypeName);
+    return ResourceFork::Create(path_, codes.type, codes.creator);
 }
 
 std::shared_ptr<Sound> FolderItem::OpenAsSound() const {

@@ -5,6 +5,7 @@
 
 #include "TempDir.h"
 #include "runtime/FileTypes.h"
+#include "runtime/FinderInfo.h"
 #include "runtime/FolderItem.h"
 #include "runtime/ResourceFork.h"
 
@@ -95,6 +96,28 @@ TEST(FolderItem, ResourceForksGetTheCodesOfTheirFileType) {
     EXPECT_FALSE(FolderItem(dir.Path()).CreateResourceFork("system7SOUND"));
     DeregisterFileType("system7SOUND");
     DeregisterFileType("special/any");
+}
+
+// A type name nobody registered gives any-file codes, to a plain file and to a fork alike.
+TEST(FolderItem, UnregisteredTypesGiveAnyTypeAndCreator) {
+    TempDir dir;
+    const FolderItem plain(dir.Path() / "plain");
+    auto out = plain.CreateBinaryFile("no such type");
+    ASSERT_TRUE(out);
+    out->WriteLong(0);
+    ASSERT_TRUE(out->Close());
+    const auto info = GetFinderInfo(plain.Path());
+    if (!info.type.empty()) {
+        EXPECT_EQ(info.type + info.creator, "????????");
+    }
+    const FolderItem forked(dir.Path() / "forked");
+    auto fork = forked.CreateResourceFork("no such type");
+    ASSERT_TRUE(fork);
+    ASSERT_TRUE(fork->Close());
+    std::ifstream sidecar(dir.Path() / "._forked", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(sidecar)),
+                            std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("????????"), std::string::npos);
 }
 
 TEST(FolderItem, EmptyPathIsTheProgramsFolder) {
