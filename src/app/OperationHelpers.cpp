@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "app/ZerlMainWindow.h"
+#include "macpc/SoundSetConstants.h"
+#include "runtime/PlainFile.h"
+#include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 
 namespace zerl {
@@ -25,6 +28,35 @@ std::optional<rt::FolderItem> AskFolder(std::string_view title, std::string_view
     dialog.ActionButtonCaption = "Select";
     dialog.InitialDirectory = std::nullopt;
     return dialog.ShowModal();
+}
+
+std::optional<OperationInput> OpenOperationInput(bool littleEndian) {
+    const auto file = rt::GetOpenFolderItem("special/any");
+    if (!file || !file->Exists()) return std::nullopt;
+    if (rt::IsThereButNotPlainFile(file->Path())) {
+        rt::MsgBox(rt::NotAPlainFileText(file->Path()));
+        return std::nullopt;
+    }
+    // A file we may not read ends the operation like a missing one.
+    auto stream = file->OpenAsBinaryFile();
+    if (!stream) return std::nullopt;
+    stream->SetLittleEndian(littleEndian);
+    if (stream->Eof()) return std::nullopt;
+    return OperationInput{*file, std::move(stream)};
+}
+
+std::string CannotCreateText(const std::string& text, const std::string& whyNot) {
+    if (whyNot.empty()) return text;
+    return text + (text.ends_with('.') ? " " : ". ") + whyNot;
+}
+
+std::string CountNotTheGamesText(std::int64_t count) {
+    return "Number of Entries in file CC Sounds not equal to " + rt::Str(kCC2EntryCount) + ": " +
+           rt::Str(count);
+}
+
+std::string TooManyEntriesText(std::int32_t limit) {
+    return "Cannot process more than " + rt::Str(limit) + " entries. Process stopped.";
 }
 
 std::int32_t SetProgressPercent(std::int32_t i, std::int32_t n) {

@@ -57,12 +57,13 @@ std::int32_t BuildMacSoundFileFromForks(ZerlMainWindow& window, const ForkRebuil
         window.AddMacSoundRow(k, record.imageOffset, record.imageSize);
     }
     if (count != kCC2EntryCount) {
-        rt::MsgBox("Number of Entries in file CC Sounds not equal to 323: " + rt::Str(count));
+        rt::MsgBox(CountNotTheGamesText(count));
     }
 
-    auto out = output->CreateBinaryFile("SOUN/Zerl");
+    std::string whyNot;
+    auto out = output->CreateBinaryFile("SOUN/Zerl", &whyNot);
     if (!out) {
-        rt::MsgBox("cannot create output file.");
+        rt::MsgBox(CannotCreateText("cannot create output file.", whyNot));
         return count;
     }
     auto* progress = window.Find<rt::ProgressBar>("ProgressBar1");

@@ -7,6 +7,7 @@
 #include "macpc/ConversionChecks.h"
 #include "macpc/MacSoundFile.h"
 #include "macpc/SndResourceImage.h"
+#include "macpc/SoundSetConstants.h"
 #include "macpc/WrappedInt32.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
@@ -21,24 +22,16 @@ void ZerlMainWindow::PushButtonMacToPC_Action() {
 }
 
 std::int32_t ZerlMainWindow::ConvertMac2PC() {
-    const auto file = rt::GetOpenFolderItem("special/any");
-    if (!file || !file->Exists()) return 0;
-    // A file we may not read ends the operation like a missing one.
-    auto in = file->OpenAsBinaryFile(false);
-    if (!in) return 0;
-    in->SetLittleEndian(false);
-    if (in->Eof()) {
-        in->Close();
-        return 0;
-    }
+    const auto input = OpenOperationInput(false);
+    if (!input) return 0;
+    const rt::FolderItem& file = input->file;
+    rt::BinaryStream* const in = input->stream.get();
 
     const std::int32_t n = in->ReadLong();
-    if (n != kCC2EntryCount) {
-        rt::MsgBox("Number of Entries in file CC Sounds not equal to 323: " + rt::Str(n));
-    }
+    if (n != kCC2EntryCount) rt::MsgBox(CountNotTheGamesText(n));
     if (n > kMaxSoundEntries) {
-        rt::MsgBox("Cannot process more than 1400 entries. Process stopped.");
-        in->Close();
+        // Nothing is written: the closing line gives way to this one.
+        ReportFailure(*this, TooManyEntriesText(kMaxSoundEntries));
         return n;
     }
 
@@ -77,27 +70,22 @@ std::int32_t ZerlMainWindow::ConvertMac2PC() {
     if (!problem) problem = FindPcOffsetOverflow(n, table);
     if (problem) {
         ReportFailure(
-            *this, "Cannot convert '" + file->Name() + "', " + problem->text + " Process stopped.");
-        in->Close();
+            *this, "Cannot convert '" + file.Name() + "', " + problem->text + " Process stopped.");
         return n;
     }
 
     const auto output =
         AskSaveFile("Save in CC2-PC format",
                     "enter a name for the new file to be written in PC format:", "new Sounds.cc2");
-    if (!output) {
-        in->Close();
-        return n;
-    }
-    if (IsSameFile(*file, *output)) {
+    if (!output) return n;
+    if (IsSameFile(file, *output)) {
         ReportFailure(*this, OutputReplacesInputText(*output));
-        in->Close();
         return n;
     }
-    auto out = output->CreateBinaryFile("CC2 PC-sound file");
+    std::string whyNot;
+    auto out = output->CreateBinaryFile("CC2 PC-sound file", &whyNot);
     if (!out) {
-        rt::MsgBox("cannot create output file.");
-        in->Close();
+        ReportFailure(*this, CannotCreateText("cannot create output file.", whyNot));
         return n;
     }
 
@@ -127,7 +115,6 @@ std::int32_t ZerlMainWindow::ConvertMac2PC() {
     } else {
         ReportFailure(*this, WriteFailureText(*out, *output));
     }
-    in->Close();
     return n;
 }
 

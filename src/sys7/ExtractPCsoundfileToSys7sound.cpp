@@ -30,16 +30,12 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
             FindPcSampleProblem(n, listing.table, listing.recordsRead, sampleBytes)) {
         ReportFailure(*this, "Cannot extract '" + listing.file->Name() + "', " + problem->text +
                                  " Process stopped.");
-        in.Close();
         return;
     }
 
     const auto folder = AskFolder("Select folder for Sys7sound-file ouput",
                                   "select a folder to store the System7Sound-files:");
-    if (!folder) {
-        in.Close();
-        return;
-    }
+    if (!folder) return;
     // File names are appended to the folder's path; one that has gone still names a folder.
     std::string folderPath = folder->AbsolutePath();
     if (!folderPath.ends_with('/')) folderPath += '/';
@@ -59,6 +55,8 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
     // The check above saw every record, so every entry has its row.
     auto* list = Find<rt::Listbox>("ListBoxPC");
     bool writeFailed = false;
+    bool stopped = false;
+    std::int32_t filesWritten = 0;
     for (std::int32_t j = 0; j < n; ++j) {
         const std::string path = folderPath + kSys7NamePrefix + list->Cell(j, 0);
         const auto target = rt::GetFolderItem(path);
@@ -66,6 +64,7 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
         const std::string cannotCreate = "cannot create file for output: " + path;
         if (!target) {
             rt::MsgBox(cannotCreate);
+            stopped = true;
             break;
         }
         const PcEntry& entry = listing.table[j];
@@ -91,13 +90,17 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
                 rt::MsgBox(text);
                 MakeProtocol(text);
             }
+            stopped = true;
             break;
         }
+        ++filesWritten;
         rt::RuntimeBackgroundTask();
     }
-    if (!writeFailed) MakeProtocol(rt::Str(n) + " 'snd '-resources written.");
+    // After a stop the closing line counts only the files written before it.
+    if (!writeFailed) {
+        MakeProtocol(rt::Str(stopped ? filesWritten : n) + " 'snd '-resources written.");
+    }
     progress->SetVisible(false);
-    in.Close();
 }
 
 }  // namespace zerl

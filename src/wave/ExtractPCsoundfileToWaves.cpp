@@ -29,16 +29,12 @@ void ZerlMainWindow::ExtractPCsoundfileToWaves() {
     if (const auto problem = FindPcSampleProblem(count, table, listing.recordsRead, sampleBytes)) {
         ReportFailure(*this, "Cannot extract '" + listing.file->Name() + "', " + problem->text +
                                  " Process stopped.");
-        in.Close();
         return;
     }
 
     const auto folder =
         AskFolder("Select folder for WAVE-file ouput", "select a folder to store the WAVE-files:");
-    if (!folder) {
-        in.Close();
-        return;
-    }
+    if (!folder) return;
     std::string folderPath = folder->AbsolutePath();
     // A folder's path ends with "/"; anything else chosen must not turn file names into
     // names beside it.
@@ -53,16 +49,21 @@ void ZerlMainWindow::ExtractPCsoundfileToWaves() {
     progress->SetVisible(true);
     progress->SetValue(0);
     bool failed = false;
+    bool stopped = false;
+    std::int32_t written = 0;
     for (std::int32_t i = 0; i < count; ++i) {
         const std::string path = folderPath + WaveFileName(i);
         const auto file = rt::GetFolderItem(path);
         progress->SetValue(SetProgressPercent(i, count));
-        auto out = file ? file->CreateBinaryFile(kWaveFileType) : nullptr;
+        std::string whyNot;
+        auto out = file ? file->CreateBinaryFile(kWaveFileType, &whyNot) : nullptr;
         if (!out) {
-            // The export stops here, and its closing line follows as after the last file.
-            const std::string cannot = "cannot create file for output: " + path;
+            // The export stops here, and its closing line counts the files written before.
+            const std::string cannot =
+                CannotCreateText("cannot create file for output: " + path, whyNot);
             rt::MsgBox(cannot);
             MakeProtocol(cannot);
+            stopped = true;
             break;
         }
         WriteWaveHeader(*out, table[i]);
@@ -73,12 +74,13 @@ void ZerlMainWindow::ExtractPCsoundfileToWaves() {
             failed = true;
             break;
         }
+        ++written;
         rt::RuntimeBackgroundTask();
     }
-    // After a file we could not write, no line may say the files were written.
-    if (!failed) MakeProtocol(rt::Str(count) + " WAVE files written.");
+    // After a file we could not write, no line may say the files were written; after a stop
+    // the closing line counts only the files written before it.
+    if (!failed) MakeProtocol(rt::Str(stopped ? written : count) + " WAVE files written.");
     progress->SetVisible(false);
-    in.Close();
 }
 
 }  // namespace zerl

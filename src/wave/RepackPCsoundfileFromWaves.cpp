@@ -5,6 +5,7 @@
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
 #include "macpc/DataPiece.h"
+#include "macpc/SoundSetConstants.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 #include "runtime/gui/Runtime.h"
@@ -21,14 +22,15 @@ namespace {
 void ScanItem(ZerlMainWindow& window, const std::optional<rt::FolderItem>& item,
               ScannedWaveTable& waves) {
     if (!item || !HasWaveName(item->Name()) || !IsPlainFile(item->Path())) return;
-    auto in = item->OpenAsBinaryFile(false);
+    auto in = item->OpenAsBinaryFile();
     if (!in) return;
     const WaveHeaderReading reading = ReadWaveHeader(*in);
     in->Close();
     if (reading.verdict == WaveHeaderVerdict::NotWave) return;
 
     if (!waves.TakeSlot()) {
-        rt::MsgBox("Warning: trying to read more than 1400 files. More than 1400 is not possible.");
+        rt::MsgBox("Warning: trying to read more than " + rt::Str(kMaxSoundEntries) +
+                   " files. More than " + rt::Str(kMaxSoundEntries) + " is not possible.");
     }
     ScannedWave& slot = waves.Current();
     slot.wavePath = item->AbsolutePath();
@@ -101,9 +103,10 @@ void ZerlMainWindow::RepackPCsoundfileFromWaves() {
         "Save new Sounds.cc2", "enter name for the new CC2 PC-sound file (usually 'Sounds.cc2').",
         "new Sounds.cc2", "Create");
     if (!output) return;
-    auto out = output->CreateBinaryFile("CC2 PC-sound file");
+    std::string whyNot;
+    auto out = output->CreateBinaryFile("CC2 PC-sound file", &whyNot);
     if (!out) {
-        ReportFailure(*this, "cannot create output file.");
+        ReportFailure(*this, CannotCreateText("cannot create output file.", whyNot));
         return;
     }
 
