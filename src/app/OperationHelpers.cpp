@@ -4,6 +4,7 @@
 
 #include "app/ZerlMainWindow.h"
 #include "macpc/SoundSetConstants.h"
+#include "runtime/ForkContainers.h"
 #include "runtime/PlainFile.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
@@ -77,6 +78,38 @@ bool IsSameFile(const rt::FolderItem& input, const rt::FolderItem& output) {
 std::string OutputReplacesInputText(const rt::FolderItem& output) {
     return "The output must not replace the input: '" + output.AbsolutePath() +
            "' is the file being converted. Choose another name; nothing was written.";
+}
+
+namespace {
+
+// The files on the disk that stand for these: each file, and a fork's sidecar.
+std::vector<rt::FolderItem> DiskFiles(const std::vector<OperationFile>& files) {
+    std::vector<rt::FolderItem> disk;
+    for (const OperationFile& f : files) {
+        disk.push_back(f.file);
+        if (f.fork) disk.emplace_back(rt::AppleDoublePath(f.file.Path()));
+    }
+    return disk;
+}
+
+}  // namespace
+
+std::optional<rt::FolderItem> FindWrittenInput(const std::vector<OperationFile>& reads,
+                                               const std::vector<OperationFile>& writes) {
+    const std::vector<rt::FolderItem> read = DiskFiles(reads);
+    for (const rt::FolderItem& written : DiskFiles(writes)) {
+        for (const rt::FolderItem& input : read) {
+            if (IsSameFile(input, written)) return written;
+        }
+    }
+    return std::nullopt;
+}
+
+bool RefuseWritingInput(ZerlMainWindow& window, const std::vector<OperationFile>& reads,
+                        const std::vector<OperationFile>& writes) {
+    const auto written = FindWrittenInput(reads, writes);
+    if (written) ReportFailure(window, OutputReplacesInputText(*written));
+    return written.has_value();
 }
 
 void ReportFailure(ZerlMainWindow& window, const std::string& text) {

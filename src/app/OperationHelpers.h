@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/BinaryStream.h"
 #include "runtime/FolderItem.h"
@@ -54,6 +55,23 @@ bool IsSameFile(const rt::FolderItem& input, const rt::FolderItem& output);
 
 // What we tell the user when the chosen output is the input file.
 std::string OutputReplacesInputText(const rt::FolderItem& output);
+
+// A file an operation reads or writes. A resource fork's file comes with its AppleDouble
+// sidecar `._NAME`: the fork is read from either and written to both.
+struct OperationFile {
+    rt::FolderItem file;
+    bool fork = false;
+};
+
+// The first file the operation would write (a sidecar too) that is one it reads, by any
+// spelling or link; nothing when there is none.
+std::optional<rt::FolderItem> FindWrittenInput(const std::vector<OperationFile>& reads,
+                                               const std::vector<OperationFile>& writes);
+
+// Refuses the operation before anything is written when it would write over a file it reads:
+// tells the user with OutputReplacesInputText (see ReportFailure). True when it refused.
+bool RefuseWritingInput(ZerlMainWindow& window, const std::vector<OperationFile>& reads,
+                        const std::vector<OperationFile>& writes);
 
 // Tells the user why an operation stopped: a message box, then the same line in the protocol.
 // The handler learns of it too and shows the text in place of its closing line (see

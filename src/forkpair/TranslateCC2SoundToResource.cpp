@@ -78,18 +78,13 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
         rt::MsgBox(kCannotCreateText);
         return count;
     }
-    // Both parts in one file would leave only the second; either in the input would destroy it.
-    std::string refusal;
-    if (IsSameFile(*file1, *file2)) refusal = BothPartsInOneFileText(*file2);
-    for (const auto* output : {&*file1, &*file2}) {
-        if (refusal.empty() && IsSameFile(*input, *output)) {
-            refusal = OutputReplacesInputText(*output);
-        }
-    }
-    if (!refusal.empty()) {
-        ReportFailure(*this, refusal);
+    // Both parts in one file would leave only the second; either fork, in its file or its
+    // sidecar, over the input would destroy it.
+    if (IsSameFile(*file1, *file2)) {
+        ReportFailure(*this, BothPartsInOneFileText(*file2));
         return count;
     }
+    if (RefuseWritingInput(*this, {{*input}}, {{*file1, true}, {*file2, true}})) return count;
 
     // The pair may be open on these very files: its forks then show what was written.
     App& app = TheApp();

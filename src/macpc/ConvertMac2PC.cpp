@@ -78,10 +78,7 @@ std::int32_t ZerlMainWindow::ConvertMac2PC() {
         AskSaveFile("Save in CC2-PC format",
                     "enter a name for the new file to be written in PC format:", "new Sounds.cc2");
     if (!output) return n;
-    if (IsSameFile(file, *output)) {
-        ReportFailure(*this, OutputReplacesInputText(*output));
-        return n;
-    }
+    if (RefuseWritingInput(*this, {{file}}, {{*output}})) return n;
     std::string whyNot;
     auto out = output->CreateBinaryFile("CC2 PC-sound file", &whyNot);
     if (!out) {

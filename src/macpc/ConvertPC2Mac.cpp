@@ -43,10 +43,7 @@ std::int32_t ZerlMainWindow::ConvertPC2Mac() {
         AskSaveFile("Save in CC2-MAC format",
                     "enter a name for the new file to be written in MAC format:", "CC sounds");
     if (!output) return n;
-    if (IsSameFile(*listing.file, *output)) {
-        ReportFailure(*this, OutputReplacesInputText(*output));
-        return n;
-    }
+    if (RefuseWritingInput(*this, {{*listing.file}}, {{*output}})) return n;
 
     auto* progress = Find<rt::ProgressBar>("ProgressBar2");
     auto* report = Find<rt::StaticText>("StaticTextPCreport");

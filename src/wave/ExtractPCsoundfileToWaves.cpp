@@ -1,5 +1,6 @@
 // "Extract as WAVEs": every entry of a PC sound file into a WAVE file of its own.
 #include <algorithm>
+#include <vector>
 
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
@@ -39,6 +40,12 @@ void ZerlMainWindow::ExtractPCsoundfileToWaves() {
     // A folder's path ends with "/"; anything else chosen must not turn file names into
     // names beside it.
     if (!folderPath.ends_with('/')) folderPath += '/';
+    // Every file the export writes is known before the first: none may be the input.
+    std::vector<OperationFile> waves;
+    for (std::int32_t i = 0; i < count; ++i) {
+        waves.push_back({rt::FolderItem(folderPath + WaveFileName(i))});
+    }
+    if (RefuseWritingInput(*this, {{*listing.file}}, waves)) return;
 
     const std::string target = "WAVE -files will be written to '" + folder->AbsolutePath() + "'";
     Find<rt::StaticText>("StaticTextPCreport")->SetText(target);
@@ -52,11 +59,11 @@ void ZerlMainWindow::ExtractPCsoundfileToWaves() {
     bool stopped = false;
     std::int32_t written = 0;
     for (std::int32_t i = 0; i < count; ++i) {
-        const std::string path = folderPath + WaveFileName(i);
-        const auto file = rt::GetFolderItem(path);
+        const rt::FolderItem& file = waves[static_cast<std::size_t>(i)].file;
+        const std::string path = file.Path().string();
         progress->SetValue(SetProgressPercent(i, count));
         std::string whyNot;
-        auto out = file ? file->CreateBinaryFile(kWaveFileType, &whyNot) : nullptr;
+        auto out = file.CreateBinaryFile(kWaveFileType, &whyNot);
         if (!out) {
             // The export stops here, and its closing line counts the files written before.
             const std::string cannot =
@@ -70,7 +77,7 @@ void ZerlMainWindow::ExtractPCsoundfileToWaves() {
         // The input was checked above: a copy that falls short means it was cut meanwhile,
         // and fails the file. Close() puts it in place only when all of it was written.
         if (!out->CopyAllFrom(in, table[i].dataLength) || !out->Close()) {
-            ReportFailure(*this, WriteFailureText(*out, *file));
+            ReportFailure(*this, WriteFailureText(*out, file));
             failed = true;
             break;
         }

@@ -1,6 +1,7 @@
 // "Repack from WAVEs": a new PC sound file from a folder of WAVE files. First the folder scan,
 // which lists the files it takes, then the writer.
 #include <optional>
+#include <vector>
 
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
@@ -103,6 +104,11 @@ void ZerlMainWindow::RepackPCsoundfileFromWaves() {
         "Save new Sounds.cc2", "enter name for the new CC2 PC-sound file (usually 'Sounds.cc2').",
         "new Sounds.cc2", "Create");
     if (!output) return;
+    // The output must not be one of the WAVE files it is made of.
+    std::vector<OperationFile> reads;
+    for (std::int32_t k = 1; k <= waveCount; ++k)
+        reads.push_back({rt::FolderItem(waves.Slot(k).wavePath)});
+    if (RefuseWritingInput(*this, reads, {{*output}})) return;
     std::string whyNot;
     auto out = output->CreateBinaryFile("CC2 PC-sound file", &whyNot);
     if (!out) {
