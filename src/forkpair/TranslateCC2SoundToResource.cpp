@@ -1,6 +1,7 @@
 // "Translate": the Mac sound file 'CC Sounds' into the sound fork pair, every entry one 'snd '
 // resource, while ListBoxMac lists the entries.
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,38 @@ std::string BothPartsInOneFileText(const rt::FolderItem& file) {
            "' was chosen for both. Choose two names; nothing was written.";
 }
 
+// Reads the count's records after the count and lists them; gives each entry's size, in slots
+// for the most entries a file may have. Entries after the end of the file keep size 0.
+std::vector<std::int32_t> ListOffsetTable(ZerlMainWindow& window, rt::BinaryStream& in,
+                                          std::int32_t count) {
+    std::vector<std::int32_t> sizes(kMaxSoundEntries + 1, 0);
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (!in.Eof()) {
+            const std::int32_t offset = in.ReadLong();
+            sizes[i] = in.ReadLong();
+            if (sizes[i] < 0) rt::MsgBox("out of bounds: entry #" + rt::Str(i));
+            window.AddMacSoundRow(i, offset, sizes[i]);
+        }
+        rt::RuntimeBackgroundTask();
+    }
+    return sizes;
+}
+
+// The pair's two files, asked one after the other; nothing when either dialog was cancelled.
+std::optional<std::pair<rt::FolderItem, rt::FolderItem>> AskForkFiles() {
+    const auto file1 =
+        AskSaveFile("Save in resource fork #1",
+                    "Enter name of output file to store the first part of the sound datas:",
+                    "SndResForkFile01");
+    if (!file1) return std::nullopt;
+    const auto file2 =
+        AskSaveFile("Save in resource fork #2",
+                    "Enter name of output file to store the second part of the sound datas:",
+                    "SndResForkFile02");
+    if (!file2) return std::nullopt;
+    return std::pair{*file1, *file2};
+}
+
 }  // namespace
 
 void ZerlMainWindow::PushButtonTranslate_Action() {
@@ -33,7 +66,6 @@ void ZerlMainWindow::PushButtonTranslate_Action() {
 std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
     const auto opened = OpenOperationInput(false);
     if (!opened) return 0;
-    const rt::FolderItem* const input = &opened->file;
     rt::BinaryStream* const in = opened->stream.get();
 
     const std::int32_t count = in->ReadLong();
@@ -48,50 +80,34 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
         return count;
     }
 
-    std::vector<std::int32_t> offsets(kMaxSoundEntries + 1, 0);
-    std::vector<std::int32_t> sizes(kMaxSoundEntries + 1, 0);
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (!in->Eof()) {
-            offsets[i] = in->ReadLong();
-            sizes[i] = in->ReadLong();
-            if (sizes[i] < 0) rt::MsgBox("out of bounds: entry #" + rt::Str(i));
-            AddMacSoundRow(i, offsets[i], sizes[i]);
-        }
-        rt::RuntimeBackgroundTask();
-    }
+    const std::vector<std::int32_t> sizes = ListOffsetTable(*this, *in, count);
     if (in->Eof()) {
         rt::MsgBox(kEndOfFileText);
         return count;
     }
 
-    const auto file1 =
-        AskSaveFile("Save in resource fork #1",
-                    "Enter name of output file to store the first part of the sound datas:",
-                    "SndResForkFile01");
-    const auto file2 =
-        file1
-            ? AskSaveFile("Save in resource fork #2",
-                          "Enter name of output file to store the second part of the sound datas:",
-                          "SndResForkFile02")
-            : std::nullopt;
-    if (!file1 || !file2) {
+    const auto files = AskForkFiles();
+    if (!files) {
         rt::MsgBox(kCannotCreateText);
         return count;
     }
+    const auto& [file1, file2] = *files;
     // Both parts in one file would leave only the second; either fork, in its file or its
     // sidecar, over the input would destroy it.
-    if (IsSameFile(*file1, *file2)) {
-        ReportFailure(*this, BothPartsInOneFileText(*file2));
+    if (IsSameFile(file1, file2)) {
+        ReportFailure(*this, BothPartsInOneFileText(file2));
         return count;
     }
-    if (RefuseWritingInput(*this, {{*input}}, {{*file1, true}, {*file2, true}})) return count;
+    if (RefuseWritingInput(*this, {{opened->file}}, {{file1, true}, {file2, true}})) {
+        return count;
+    }
 
     // The pair may be open on these very files: its forks then show what was written.
     App& app = TheApp();
     const ReopenWhenClosed keepPairOpen({&app.gResFork1, &app.gResFork2});
     std::string whyNot;
-    auto fork1 = NewResourceFork::Create(*file1, "special/any", &whyNot);
-    auto fork2 = fork1 ? NewResourceFork::Create(*file2, "special/any", &whyNot) : nullptr;
+    auto fork1 = NewResourceFork::Create(file1, "special/any", &whyNot);
+    auto fork2 = fork1 ? NewResourceFork::Create(file2, "special/any", &whyNot) : nullptr;
     if (!fork1 || !fork2) {
         rt::MsgBox(CannotCreateText(kCannotCreateText, whyNot));
         if (fork1) fork1->Discard();
@@ -143,8 +159,8 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
         copyPass(*fork2, kForkSplitEntry, lastEntry);
         if (!fork2->Commit()) {
             failed(*fork2, "stopped: " + rt::Str(fork1->Added()) +
-                               " 'snd '-resources were written to '" + file1->AbsolutePath() +
-                               "', none to '" + file2->AbsolutePath() + "'.");
+                               " 'snd '-resources were written to '" + file1.AbsolutePath() +
+                               "', none to '" + file2.AbsolutePath() + "'.");
         } else {
             closing = "processed: " + rt::Str(count) + " 'snd '-resources.";
         }
