@@ -96,7 +96,8 @@ std::int32_t ZerlMainWindow::ConvertMac2PC() {
     const auto output =
         AskSaveFile("Save in CC2-PC format",
                     "enter a name for the new file to be written in PC format:", "new Sounds.cc2");
-    if (!output) return n;
+    // Nothing was written: the closing line says so.
+    if (!output) return 0;
     if (RefuseWritingInput(*this, {{file}}, {{*output}})) return n;
     std::string whyNot;
     auto out = output->CreateBinaryFile("CC2 PC-sound file", &whyNot);

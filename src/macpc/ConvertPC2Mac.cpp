@@ -42,7 +42,8 @@ std::int32_t ZerlMainWindow::ConvertPC2Mac() {
     const auto output =
         AskSaveFile("Save in CC2-MAC format",
                     "enter a name for the new file to be written in MAC format:", "CC sounds");
-    if (!output) return n;
+    // Nothing was written: the closing line says so.
+    if (!output) return 0;
     if (RefuseWritingInput(*this, {{*listing.file}}, {{*output}})) return n;
 
     auto* progress = Find<rt::ProgressBar>("ProgressBar2");

@@ -299,11 +299,12 @@ inline std::vector<ConversionCase> CommonCases(const Bytes& three, const Bytes& 
                                   "or a device). Choose a file."},
                      .protocol = {closing(0)}});
 
+    // No entry was written, and the closing line says so.
     cases.push_back({.name = "save dialog cancelled",
                      .makeInput = Writes(three),
                      .answers = "open {in}\ncancel",
                      .msgboxes = {CountBox(3)},
-                     .protocol = {closing(3)},
+                     .protocol = {closing(0)},
                      .rows = 3});
     // An output that cannot be created: the message says why, and the closing line, which
     // would claim the entries written, gives way to it.
