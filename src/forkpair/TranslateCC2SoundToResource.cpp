@@ -162,7 +162,10 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
                                " 'snd '-resources were written to '" + file1.AbsolutePath() +
                                "', none to '" + file2.AbsolutePath() + "'.");
         } else {
-            closing = "processed: " + rt::Str(count) + " 'snd '-resources.";
+            // Entries cut short or of negative size got no resource: the line counts those
+            // written. A count below one names no entry and is shown as read.
+            const std::int32_t added = fork1->Added() + fork2->Added();
+            closing = "processed: " + rt::Str(count > 0 ? added : count) + " 'snd '-resources.";
         }
     }
     progress->SetVisible(false);

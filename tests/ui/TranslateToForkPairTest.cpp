@@ -191,16 +191,17 @@ std::vector<TranslateCase> Cases() {
                      .protocol = {Counted(3)},
                      .rows = 3,
                      .numberOfEntries = 3});
-    // Entry 2's image lacks its last byte: no resource for it.
+    // Entry 2's image lacks its last byte: no resource for it, and the closing line counts the
+    // resources written.
     cases.push_back({.name = "image cut short",
                      .input = Cut(three, 1),
                      .answers = both,
                      .msgboxes = {CountBox(3), kEndOfFile},
-                     .protocol = {Counted(3), Processed(3)},
+                     .protocol = {Counted(3), Processed(2)},
                      .rows = 3,
                      .fork1 = PairResources(set3, 0, 1),
                      .fork2 = none,
-                     .statusText = Processed(3),
+                     .statusText = Processed(2),
                      .numberOfEntries = 3});
     // Entry 1 is cut short, entry 2 finds the file at its end.
     const std::size_t image2 = MacImage(set3[2]).size();
@@ -208,11 +209,11 @@ std::vector<TranslateCase> Cases() {
                      .input = Cut(three, image2 + 3),
                      .answers = both,
                      .msgboxes = {CountBox(3), kEndOfFile, kEndOfFile},
-                     .protocol = {Counted(3), Processed(3)},
+                     .protocol = {Counted(3), Processed(1)},
                      .rows = 3,
                      .fork1 = PairResources(set3, 0, 0),
                      .fork2 = none,
-                     .statusText = Processed(3),
+                     .statusText = Processed(1),
                      .numberOfEntries = 3});
     // Entry 1 has a negative size and no image: it takes no bytes, entry 2 stays whole.
     Bytes negativeSize = MacSoundFile({set3[0], set3[2]});
@@ -226,11 +227,11 @@ std::vector<TranslateCase> Cases() {
                      .input = negativeSize,
                      .answers = both,
                      .msgboxes = {CountBox(3), "out of bounds: entry #1"},
-                     .protocol = {Counted(3), Processed(3)},
+                     .protocol = {Counted(3), Processed(2)},
                      .rows = 3,
                      .fork1 = withoutEntry1,
                      .fork2 = none,
-                     .statusText = Processed(3),
+                     .statusText = Processed(2),
                      .numberOfEntries = 3});
 
     cases.push_back({.name = "empty file"});
