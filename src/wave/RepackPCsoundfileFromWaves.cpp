@@ -26,7 +26,6 @@ void ScanItem(ZerlMainWindow& window, const std::optional<rt::FolderItem>& item,
     auto in = item->OpenAsBinaryFile();
     if (!in) return;
     const WaveHeaderReading reading = ReadWaveHeader(*in);
-    in->Close();
     if (reading.verdict == WaveHeaderVerdict::NotWave) return;
 
     if (!waves.TakeSlot()) {
