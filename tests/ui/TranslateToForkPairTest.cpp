@@ -191,30 +191,30 @@ std::vector<TranslateCase> Cases() {
                      .protocol = {Counted(3)},
                      .rows = 3,
                      .numberOfEntries = 3});
-    // Entry 2's image lacks its last byte: no resource for it, and the closing line counts the
-    // resources written.
-    cases.push_back({.name = "image cut short",
-                     .input = Cut(three, 1),
-                     .answers = both,
-                     .msgboxes = {CountBox(3), kEndOfFile},
-                     .protocol = {Counted(3), Processed(2)},
-                     .rows = 3,
-                     .fork1 = PairResources(set3, 0, 1),
-                     .fork2 = none,
-                     .statusText = Processed(2),
-                     .numberOfEntries = 3});
+    // Three entries of which some get no resource, all into file #1: the closing line counts
+    // the resources written.
+    const auto skipping = [&](const std::string& name, const Bytes& input,
+                              const std::vector<std::string>& boxes,
+                              const std::vector<SndResource>& written) {
+        const auto n = static_cast<std::int64_t>(written.size());
+        cases.push_back({.name = name,
+                         .input = input,
+                         .answers = both,
+                         .msgboxes = boxes,
+                         .protocol = {Counted(3), Processed(n)},
+                         .rows = 3,
+                         .fork1 = written,
+                         .fork2 = none,
+                         .statusText = Processed(n),
+                         .numberOfEntries = 3});
+    };
+    // Entry 2's image lacks its last byte: no resource for it.
+    skipping("image cut short", Cut(three, 1), {CountBox(3), kEndOfFile},
+             PairResources(set3, 0, 1));
     // Entry 1 is cut short, entry 2 finds the file at its end.
     const std::size_t image2 = MacImage(set3[2]).size();
-    cases.push_back({.name = "sample data cut short",
-                     .input = Cut(three, image2 + 3),
-                     .answers = both,
-                     .msgboxes = {CountBox(3), kEndOfFile, kEndOfFile},
-                     .protocol = {Counted(3), Processed(1)},
-                     .rows = 3,
-                     .fork1 = PairResources(set3, 0, 0),
-                     .fork2 = none,
-                     .statusText = Processed(1),
-                     .numberOfEntries = 3});
+    skipping("sample data cut short", Cut(three, image2 + 3), {CountBox(3), kEndOfFile, kEndOfFile},
+             PairResources(set3, 0, 0));
     // Entry 1 has a negative size and no image: it takes no bytes, entry 2 stays whole.
     Bytes negativeSize = MacSoundFile({set3[0], set3[2]});
     negativeSize.insert(negativeSize.begin() + 12, 8, 0);
@@ -223,16 +223,8 @@ std::vector<TranslateCase> Cases() {
     SetBe32(negativeSize, 16, -5);
     auto withoutEntry1 = PairResources(set3, 0, 2);
     withoutEntry1.erase(withoutEntry1.begin() + 1);
-    cases.push_back({.name = "negative size",
-                     .input = negativeSize,
-                     .answers = both,
-                     .msgboxes = {CountBox(3), "out of bounds: entry #1"},
-                     .protocol = {Counted(3), Processed(2)},
-                     .rows = 3,
-                     .fork1 = withoutEntry1,
-                     .fork2 = none,
-                     .statusText = Processed(2),
-                     .numberOfEntries = 3});
+    skipping("negative size", negativeSize, {CountBox(3), "out of bounds: entry #1"},
+             withoutEntry1);
 
     cases.push_back({.name = "empty file"});
     // Three entries listed, then no file: a message box, and the same line in the protocol
@@ -271,31 +263,27 @@ std::vector<TranslateCase> Cases() {
 // bounds come from the count, and none may overflow into a pass over slots the table lacks.
 std::vector<TranslateCase> HostileCountCases() {
     std::vector<TranslateCase> cases;
-    for (const std::int64_t count : {std::int64_t{INT32_MIN}, std::int64_t{-1}, std::int64_t{0}}) {
-        Bytes input;
-        soundset::Be32(input, count);
-        soundset::Be32(input, 0);
+    for (const std::int64_t count : {std::int64_t{INT32_MIN}, std::int64_t{-1}, std::int64_t{0},
+                                     std::int64_t{1401}, std::int64_t{INT32_MAX}}) {
+        TranslateCase c;
+        c.name = "count " + std::to_string(count);
+        soundset::Be32(c.input, count);
+        soundset::Be32(c.input, 0);
         const int n = static_cast<int>(count);
-        cases.push_back({.name = "count " + std::to_string(count),
-                         .input = input,
-                         .answers = "save {F1}\nsave {F2}",
-                         .msgboxes = {CountBox(n)},
-                         .protocol = {Counted(n), Processed(n)},
-                         .fork1 = std::vector<SndResource>{},
-                         .fork2 = std::vector<SndResource>{},
-                         .statusText = Processed(n),
-                         .numberOfEntries = n});
-    }
-    for (const std::int64_t count : {std::int64_t{1401}, std::int64_t{INT32_MAX}}) {
-        Bytes input;
-        soundset::Be32(input, count);
-        soundset::Be32(input, 0);
-        const int n = static_cast<int>(count);
-        cases.push_back({.name = "count " + std::to_string(count),
-                         .input = input,
-                         .msgboxes = {CountBox(n), kTooMany},
-                         .protocol = {Counted(n)},
-                         .numberOfEntries = n});
+        c.numberOfEntries = n;
+        if (n > 1400) {
+            // Refused before the table: no dialog, no file.
+            c.msgboxes = {CountBox(n), kTooMany};
+            c.protocol = {Counted(n)};
+        } else {
+            // No entry: both passes are empty and both forks are written without resources.
+            c.answers = "save {F1}\nsave {F2}";
+            c.msgboxes = {CountBox(n)};
+            c.protocol = {Counted(n), Processed(n)};
+            c.fork1 = c.fork2 = std::vector<SndResource>{};
+            c.statusText = Processed(n);
+        }
+        cases.push_back(std::move(c));
     }
     return cases;
 }
