@@ -311,6 +311,23 @@ TEST(TranslateToForkPair, NoInputReadEndsWithoutAFile) {
     ExpectOnlyPairFiles(folder, {});
 }
 
+// A fork goes to its file and its sidecar: a folder in the place of either stops the
+// translation before anything is written, and the message names it.
+TEST(TranslateToForkPair, AFolderWhereAForkGoesIsNamed) {
+    for (const std::string taken : {"F1", "._F1", "F2", "._F2"}) {
+        SCOPED_TRACE(taken);
+        const PairFolder folder;
+        WriteFile(folder.File("in"), MacSoundFile(PairSet(3)));
+        std::filesystem::create_directory(folder.File(taken));
+        const PairRun run = folder.Run(folder.Translate(folder.Path("in")));
+        EXPECT_EQ(run.msgboxes,
+                  (std::vector<std::string>{
+                      CountBox(3), kCannotCreate + ". '" + folder.Path(taken) + "' is a folder."}));
+        EXPECT_EQ(run.protocol, std::vector<std::string>{Counted(3)});
+        ExpectOnlyPairFiles(folder, {"in", taken});
+    }
+}
+
 TEST(TranslateToForkPair, AForkOverItsSixteenMegabytesKeepsTheEarlierFiles) {
     const PairFolder folder;
     std::vector<MacSound> sounds(2);
