@@ -3,6 +3,10 @@
 #include <filesystem>
 
 #include "app/ZerlMainWindow.h"
+#include "macpc/SoundSetConstants.h"
+#include "runtime/ForkContainers.h"
+#include "runtime/PlainFile.h"
+#include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 
 namespace zerl {
@@ -27,6 +31,35 @@ std::optional<rt::FolderItem> AskFolder(std::string_view title, std::string_view
     return dialog.ShowModal();
 }
 
+std::optional<OperationInput> OpenOperationInput(bool littleEndian) {
+    const auto file = rt::GetOpenFolderItem("special/any");
+    if (!file || !file->Exists()) return std::nullopt;
+    if (rt::IsThereButNotPlainFile(file->Path())) {
+        rt::MsgBox(rt::NotAPlainFileText(file->Path()));
+        return std::nullopt;
+    }
+    // A file we may not read ends the operation like a missing one.
+    auto stream = file->OpenAsBinaryFile();
+    if (!stream) return std::nullopt;
+    stream->SetLittleEndian(littleEndian);
+    if (stream->Eof()) return std::nullopt;
+    return OperationInput{*file, std::move(stream)};
+}
+
+std::string CannotCreateText(const std::string& text, const std::string& whyNot) {
+    if (whyNot.empty()) return text;
+    return text + (text.ends_with('.') ? " " : ". ") + whyNot;
+}
+
+std::string CountNotTheGamesText(std::int64_t count) {
+    return "Number of Entries in file CC Sounds not equal to " + rt::Str(kCC2EntryCount) + ": " +
+           rt::Str(count);
+}
+
+std::string TooManyEntriesText(std::int32_t limit) {
+    return "Cannot process more than " + rt::Str(limit) + " entries. Process stopped.";
+}
+
 std::int32_t SetProgressPercent(std::int32_t i, std::int32_t n) {
     if (n <= 0) return 0;
     return static_cast<std::int32_t>(static_cast<double>(i) / static_cast<double>(n) * 100.0);
@@ -45,6 +78,38 @@ bool IsSameFile(const rt::FolderItem& input, const rt::FolderItem& output) {
 std::string OutputReplacesInputText(const rt::FolderItem& output) {
     return "The output must not replace the input: '" + output.AbsolutePath() +
            "' is the file being converted. Choose another name; nothing was written.";
+}
+
+namespace {
+
+// The files on the disk that stand for these: each file, and a fork's sidecar.
+std::vector<rt::FolderItem> DiskFiles(const std::vector<OperationFile>& files) {
+    std::vector<rt::FolderItem> disk;
+    for (const OperationFile& f : files) {
+        disk.push_back(f.file);
+        if (f.fork) disk.emplace_back(rt::AppleDoublePath(f.file.Path()));
+    }
+    return disk;
+}
+
+}  // namespace
+
+std::optional<rt::FolderItem> FindWrittenInput(const std::vector<OperationFile>& reads,
+                                               const std::vector<OperationFile>& writes) {
+    const std::vector<rt::FolderItem> read = DiskFiles(reads);
+    for (const rt::FolderItem& written : DiskFiles(writes)) {
+        for (const rt::FolderItem& input : read) {
+            if (IsSameFile(input, written)) return written;
+        }
+    }
+    return std::nullopt;
+}
+
+bool RefuseWritingInput(ZerlMainWindow& window, const std::vector<OperationFile>& reads,
+                        const std::vector<OperationFile>& writes) {
+    const auto written = FindWrittenInput(reads, writes);
+    if (written) ReportFailure(window, OutputReplacesInputText(*written));
+    return written.has_value();
 }
 
 void ReportFailure(ZerlMainWindow& window, const std::string& text) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/BinaryStream.h"
 #include "runtime/FolderItem.h"
@@ -22,6 +24,28 @@ std::optional<rt::FolderItem> AskSaveFile(std::string_view title, std::string_vi
 // "Select" and no initial folder; nothing when the user cancelled.
 std::optional<rt::FolderItem> AskFolder(std::string_view title, std::string_view promptText);
 
+// The one file an operation reads, open for reading.
+struct OperationInput {
+    rt::FolderItem file;
+    std::unique_ptr<rt::BinaryStream> stream;
+};
+
+// Asks for the input with the open dialog and opens it in the given byte order. Nothing when
+// the user cancelled, or the file is missing, cannot be read or is empty: the operation then
+// ends as without a file. Something there that is not a plain file (a pipe, a folder, a
+// device) is named in a message box first: reading it could wait forever.
+std::optional<OperationInput> OpenOperationInput(bool littleEndian);
+
+// What we tell the user when a file cannot be created: the operation's text, ended by a full
+// stop, then why ("cannot create output file. '/x/out' is a folder.").
+std::string CannotCreateText(const std::string& text, const std::string& whyNot);
+
+// The warning about a file whose count is not the game's ("... not equal to 323: 1401").
+std::string CountNotTheGamesText(std::int64_t count);
+
+// The refusal of a file of more entries than limit.
+std::string TooManyEntriesText(std::int32_t limit);
+
 // A progress bar's value for entry i of n on a scale of 100: i / n * 100, truncated.
 std::int32_t SetProgressPercent(std::int32_t i, std::int32_t n);
 
@@ -31,6 +55,23 @@ bool IsSameFile(const rt::FolderItem& input, const rt::FolderItem& output);
 
 // What we tell the user when the chosen output is the input file.
 std::string OutputReplacesInputText(const rt::FolderItem& output);
+
+// A file an operation reads or writes. A resource fork's file comes with its AppleDouble
+// sidecar `._NAME`: the fork is read from either and written to both.
+struct OperationFile {
+    rt::FolderItem file;
+    bool fork = false;
+};
+
+// The first file the operation would write (a sidecar too) that is one it reads, by any
+// spelling or link; nothing when there is none.
+std::optional<rt::FolderItem> FindWrittenInput(const std::vector<OperationFile>& reads,
+                                               const std::vector<OperationFile>& writes);
+
+// Refuses the operation before anything is written when it would write over a file it reads:
+// tells the user with OutputReplacesInputText (see ReportFailure). True when it refused.
+bool RefuseWritingInput(ZerlMainWindow& window, const std::vector<OperationFile>& reads,
+                        const std::vector<OperationFile>& writes);
 
 // Tells the user why an operation stopped: a message box, then the same line in the protocol.
 // The handler learns of it too and shows the text in place of its closing line (see

@@ -6,20 +6,12 @@
 #include "forkpair/SoundForkPair.h"
 #include "macpc/MacSoundFile.h"
 #include "macpc/SoundSetConstants.h"
-#include "runtime/ForkContainers.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 #include "runtime/gui/Runtime.h"
 
 namespace zerl {
 namespace {
-
-// The fork lives in the file itself or in its AppleDouble sidecar; writing over either would
-// destroy the fork being read.
-bool HoldsFork(const rt::ResourceFork& fork, const rt::FolderItem& output) {
-    return IsSameFile(rt::FolderItem(fork.File()), output) ||
-           IsSameFile(rt::FolderItem(rt::AppleDoublePath(fork.File())), output);
-}
 
 std::int32_t ResourceSize(const ForkEntry& entry) {
     return static_cast<std::int32_t>(entry.fork->ResourceSize(kSndResourceType, entry.id));
@@ -38,12 +30,11 @@ std::int32_t BuildMacSoundFileFromForks(ZerlMainWindow& window, const ForkRebuil
             return 0;
         }
     }
-    for (const auto& fork : rebuild.forks) {
-        if (HoldsFork(*fork, *output)) {
-            ReportFailure(window, OutputReplacesInputText(*output));
-            return 0;
-        }
-    }
+    // The forks live in their files or in their sidecars; writing over either would destroy
+    // a fork being read.
+    std::vector<OperationFile> reads;
+    for (const auto& fork : rebuild.forks) reads.push_back({rt::FolderItem(fork->File()), true});
+    if (RefuseWritingInput(window, reads, {{*output}})) return 0;
 
     window.Find<rt::Listbox>("ListBoxMac")->DeleteAllRows();
     std::vector<std::int32_t> sizes;
@@ -59,12 +50,13 @@ std::int32_t BuildMacSoundFileFromForks(ZerlMainWindow& window, const ForkRebuil
         window.AddMacSoundRow(k, record.imageOffset, record.imageSize);
     }
     if (count != kCC2EntryCount) {
-        rt::MsgBox("Number of Entries in file CC Sounds not equal to 323: " + rt::Str(count));
+        rt::MsgBox(CountNotTheGamesText(count));
     }
 
-    auto out = output->CreateBinaryFile("SOUN/Zerl");
+    std::string whyNot;
+    auto out = output->CreateBinaryFile("SOUN/Zerl", &whyNot);
     if (!out) {
-        rt::MsgBox("cannot create output file.");
+        rt::MsgBox(CannotCreateText("cannot create output file.", whyNot));
         return count;
     }
     auto* progress = window.Find<rt::ProgressBar>("ProgressBar1");

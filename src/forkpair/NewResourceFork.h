@@ -20,9 +20,11 @@ namespace zerl {
 class NewResourceFork {
   public:
     // The new, empty fork of file with the Mac type and creator of the file type; nullptr when
-    // it cannot be created.
+    // it cannot be created, and then whyNot (if given) receives the reason as a sentence that
+    // names the path.
     static std::unique_ptr<NewResourceFork> Create(const rt::FolderItem& file,
-                                                   std::string_view fileTypeName);
+                                                   std::string_view fileTypeName,
+                                                   std::string* whyNot = nullptr);
     ~NewResourceFork();
     NewResourceFork(const NewResourceFork&) = delete;
     NewResourceFork& operator=(const NewResourceFork&) = delete;

@@ -1,6 +1,7 @@
 // "Translate": the Mac sound file 'CC Sounds' into the sound fork pair, every entry one 'snd '
 // resource, while ListBoxMac lists the entries.
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,38 @@ std::string BothPartsInOneFileText(const rt::FolderItem& file) {
            "' was chosen for both. Choose two names; nothing was written.";
 }
 
+// Reads the count's records after the count and lists them; gives each entry's size, in slots
+// for the most entries a file may have. Entries after the end of the file keep size 0.
+std::vector<std::int32_t> ListOffsetTable(ZerlMainWindow& window, rt::BinaryStream& in,
+                                          std::int32_t count) {
+    std::vector<std::int32_t> sizes(kMaxSoundEntries + 1, 0);
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (!in.Eof()) {
+            const std::int32_t offset = in.ReadLong();
+            sizes[i] = in.ReadLong();
+            if (sizes[i] < 0) rt::MsgBox("out of bounds: entry #" + rt::Str(i));
+            window.AddMacSoundRow(i, offset, sizes[i]);
+        }
+        rt::RuntimeBackgroundTask();
+    }
+    return sizes;
+}
+
+// The pair's two files, asked one after the other; nothing when either dialog was cancelled.
+std::optional<std::pair<rt::FolderItem, rt::FolderItem>> AskForkFiles() {
+    const auto file1 =
+        AskSaveFile("Save in resource fork #1",
+                    "Enter name of output file to store the first part of the sound datas:",
+                    "SndResForkFile01");
+    if (!file1) return std::nullopt;
+    const auto file2 =
+        AskSaveFile("Save in resource fork #2",
+                    "Enter name of output file to store the second part of the sound datas:",
+                    "SndResForkFile02");
+    if (!file2) return std::nullopt;
+    return std::pair{*file1, *file2};
+}
+
 }  // namespace
 
 void ZerlMainWindow::PushButtonTranslate_Action() {
@@ -31,82 +64,53 @@ void ZerlMainWindow::PushButtonTranslate_Action() {
 }
 
 std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
-    const auto input = rt::GetOpenFolderItem("special/any");
-    if (!input || !input->Exists()) return 0;
-    auto in = input->OpenAsBinaryFile(false);
-    if (!in) return 0;
-    in->SetLittleEndian(false);
-    if (in->Eof()) {
-        in->Close();
-        return 0;
-    }
+    const auto opened = OpenOperationInput(false);
+    if (!opened) return 0;
+    rt::BinaryStream* const in = opened->stream.get();
+
     const std::int32_t count = in->ReadLong();
     MakeProtocol("number of entries in sound file: " + rt::Str(count));
     if (count != kCC2EntryCount) {
-        rt::MsgBox("Number of Entries in file CC Sounds not equal to 323: " + rt::Str(count));
+        rt::MsgBox(CountNotTheGamesText(count));
     }
     Find<rt::Listbox>("ListBoxMac")->DeleteAllRows();
     if (count > kMaxSoundEntries) {
-        rt::MsgBox("Too many entries found, cant process so many entries, limit is 1400.");
-        in->Close();
+        rt::MsgBox("Too many entries found, cant process so many entries, limit is " +
+                   rt::Str(kMaxSoundEntries) + ".");
         return count;
     }
 
-    std::vector<std::int32_t> offsets(kMaxSoundEntries + 1, 0);
-    std::vector<std::int32_t> sizes(kMaxSoundEntries + 1, 0);
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (!in->Eof()) {
-            offsets[i] = in->ReadLong();
-            sizes[i] = in->ReadLong();
-            if (sizes[i] < 0) rt::MsgBox("out of bounds: entry #" + rt::Str(i));
-            AddMacSoundRow(i, offsets[i], sizes[i]);
-        }
-        rt::RuntimeBackgroundTask();
-    }
+    const std::vector<std::int32_t> sizes = ListOffsetTable(*this, *in, count);
     if (in->Eof()) {
         rt::MsgBox(kEndOfFileText);
-        in->Close();
         return count;
     }
 
-    const auto file1 =
-        AskSaveFile("Save in resource fork #1",
-                    "Enter name of output file to store the first part of the sound datas:",
-                    "SndResForkFile01");
-    const auto file2 =
-        file1
-            ? AskSaveFile("Save in resource fork #2",
-                          "Enter name of output file to store the second part of the sound datas:",
-                          "SndResForkFile02")
-            : std::nullopt;
-    if (!file1 || !file2) {
+    const auto files = AskForkFiles();
+    if (!files) {
         rt::MsgBox(kCannotCreateText);
-        in->Close();
         return count;
     }
-    // Both parts in one file would leave only the second; either in the input would destroy it.
-    std::string refusal;
-    if (IsSameFile(*file1, *file2)) refusal = BothPartsInOneFileText(*file2);
-    for (const auto* output : {&*file1, &*file2}) {
-        if (refusal.empty() && IsSameFile(*input, *output)) {
-            refusal = OutputReplacesInputText(*output);
-        }
+    const auto& [file1, file2] = *files;
+    // Both parts in one file would leave only the second; either fork, in its file or its
+    // sidecar, over the input would destroy it.
+    if (IsSameFile(file1, file2)) {
+        ReportFailure(*this, BothPartsInOneFileText(file2));
+        return count;
     }
-    if (!refusal.empty()) {
-        ReportFailure(*this, refusal);
-        in->Close();
+    if (RefuseWritingInput(*this, {{opened->file}}, {{file1, true}, {file2, true}})) {
         return count;
     }
 
     // The pair may be open on these very files: its forks then show what was written.
     App& app = TheApp();
     const ReopenWhenClosed keepPairOpen({&app.gResFork1, &app.gResFork2});
-    auto fork1 = NewResourceFork::Create(*file1, "special/any");
-    auto fork2 = fork1 ? NewResourceFork::Create(*file2, "special/any") : nullptr;
+    std::string whyNot;
+    auto fork1 = NewResourceFork::Create(file1, "special/any", &whyNot);
+    auto fork2 = fork1 ? NewResourceFork::Create(file2, "special/any", &whyNot) : nullptr;
     if (!fork1 || !fork2) {
-        rt::MsgBox(kCannotCreateText);
+        rt::MsgBox(CannotCreateText(kCannotCreateText, whyNot));
         if (fork1) fork1->Discard();
-        in->Close();
         return count;
     }
 
@@ -115,24 +119,26 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
     progress->SetVisible(true);
     status->SetText("...");
 
-    // Entries first to last into one fork; stops when the fork refuses one.
-    const auto copyPass = [&](NewResourceFork& fork, std::int32_t first, std::int32_t last) {
-        for (std::int32_t i = first; i <= last; ++i) {
+    // Entries first to last into one fork; stops when the fork refuses one. The bounds come
+    // from the file's count and are 64-bit: a count of -2147483648 gives empty passes.
+    const auto copyPass = [&](NewResourceFork& fork, std::int64_t first, std::int64_t last) {
+        for (std::int64_t i = first; i <= last; ++i) {
             rt::RuntimeBackgroundTask();
             if (in->Eof()) {
                 rt::MsgBox(kEndOfFileText);
                 continue;
             }
-            ShowMacEntryProgress(i, count, sizes[i]);
+            const auto entry = static_cast<std::int32_t>(i);  // at most kMaxSoundEntries - 1
+            ShowMacEntryProgress(entry, count, sizes[entry]);
             // A negative size, reported by the table pass, gets no resource and takes no bytes.
-            if (sizes[i] < 0) continue;
-            rt::Bytes image = in->Read(sizes[i]);
+            if (sizes[entry] < 0) continue;
+            rt::Bytes image = in->Read(sizes[entry]);
             // An image cut short by the end of the file is no sound: it ends like one that finds
             // the file at its end.
-            if (std::cmp_less(image.size(), sizes[i])) {
+            if (std::cmp_less(image.size(), sizes[entry])) {
                 rt::MsgBox(kEndOfFileText);
-            } else if (!fork.Add(std::move(image), kSndResourceType, kSoundResIdBase + i,
-                                 "CC2Sound" + rt::Str(i))) {
+            } else if (!fork.Add(std::move(image), kSndResourceType, kSoundResIdBase + entry,
+                                 "CC2Sound" + rt::Str(entry))) {
                 return;
             }
         }
@@ -144,24 +150,27 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
         closing = written;
     };
     // A fork that refused a resource is not written: Commit() then puts the earlier file back.
-    copyPass(*fork1, 0, std::min(kForkSplitEntry - 1, count - 1));
+    const std::int64_t lastEntry = std::int64_t{count} - 1;
+    copyPass(*fork1, 0, std::min<std::int64_t>(kForkSplitEntry - 1, lastEntry));
     if (!fork1->Commit()) {
         fork2->Discard();
         failed(*fork1, "stopped: no 'snd '-resources were written.");
     } else {
-        copyPass(*fork2, kForkSplitEntry, count - 1);
+        copyPass(*fork2, kForkSplitEntry, lastEntry);
         if (!fork2->Commit()) {
             failed(*fork2, "stopped: " + rt::Str(fork1->Added()) +
-                               " 'snd '-resources were written to '" + file1->AbsolutePath() +
-                               "', none to '" + file2->AbsolutePath() + "'.");
+                               " 'snd '-resources were written to '" + file1.AbsolutePath() +
+                               "', none to '" + file2.AbsolutePath() + "'.");
         } else {
-            closing = "processed: " + rt::Str(count) + " 'snd '-resources.";
+            // Entries cut short or of negative size got no resource: the line counts those
+            // written. A count below one names no entry and is shown as read.
+            const std::int32_t added = fork1->Added() + fork2->Added();
+            closing = "processed: " + rt::Str(count > 0 ? added : count) + " 'snd '-resources.";
         }
     }
     progress->SetVisible(false);
     status->SetText(closing);
     MakeProtocol(closing);
-    in->Close();
     return count;
 }
 

@@ -36,28 +36,22 @@ std::int32_t ZerlMainWindow::ConvertPC2Mac() {
     if (problem) {
         ReportFailure(*this, "Cannot convert '" + listing.file->Name() + "', " + problem->text +
                                  " Process stopped.");
-        in.Close();
         return n;
     }
 
     const auto output =
         AskSaveFile("Save in CC2-MAC format",
                     "enter a name for the new file to be written in MAC format:", "CC sounds");
-    if (!output) {
-        in.Close();
-        return n;
-    }
-    if (IsSameFile(*listing.file, *output)) {
-        ReportFailure(*this, OutputReplacesInputText(*output));
-        in.Close();
-        return n;
-    }
+    // Nothing was written: the closing line says so.
+    if (!output) return 0;
+    if (RefuseWritingInput(*this, {{*listing.file}}, {{*output}})) return n;
 
     auto* progress = Find<rt::ProgressBar>("ProgressBar2");
     auto* report = Find<rt::StaticText>("StaticTextPCreport");
-    auto out = output->CreateBinaryFile("SOUN/Zerl");
+    std::string whyNot;
+    auto out = output->CreateBinaryFile("SOUN/Zerl", &whyNot);
     if (!out) {
-        rt::MsgBox("cannot create output file.");
+        ReportFailure(*this, CannotCreateText("cannot create output file.", whyNot));
     } else {
         std::vector<std::int32_t> imageSizes;
         for (std::int32_t i = 0; i < n; ++i) {
@@ -99,7 +93,6 @@ std::int32_t ZerlMainWindow::ConvertPC2Mac() {
         }
     }
     progress->SetVisible(false);
-    in.Close();
     return n;
 }
 

@@ -11,29 +11,19 @@ namespace zerl {
 
 PcSoundFileListing ZerlMainWindow::ListPCsoundfile() {
     PcSoundFileListing listing;
-    const auto file = rt::GetOpenFolderItem("special/any");
-    if (!file || !file->Exists()) return listing;
-    // A file we may not read ends the operation like a missing one: there is nothing to show.
-    auto in = file->OpenAsBinaryFile(false);
-    if (!in) return listing;
-    in->SetLittleEndian(true);
-    if (in->Eof()) {
-        in->Close();
-        return listing;
-    }
-    listing.file = file;
+    auto input = OpenOperationInput(true);
+    if (!input) return listing;
+    listing.file = input->file;
+    auto in = std::move(input->stream);
 
     const PcSoundFileHeader header = ReadPcSoundFileHeader(*in);
     listing.entryCount = header.entryCount;
     if (header.entryCount != kCC2EntryCount) {
-        rt::MsgBox("Number of Entries in file CC Sounds not equal to 323: " +
-                   rt::Str(header.entryCount));
+        rt::MsgBox(CountNotTheGamesText(header.entryCount));
     }
     // The table holds entries 0 to 400 only; reading on would lose the rest silently.
     if (header.entryCount > kPcEntryCapacity) {
-        ReportFailure(*this, "Cannot process more than " + rt::Str(kPcEntryCapacity) +
-                                 " entries. Process stopped.");
-        in->Close();
+        ReportFailure(*this, TooManyEntriesText(kPcEntryCapacity));
         listing.stopped = true;
         return listing;
     }

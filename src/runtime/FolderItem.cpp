@@ -80,8 +80,7 @@ std::optional<FolderItem> FolderItem::Item(std::int32_t index) const {
     return FolderItem((*items_)[static_cast<std::size_t>(index - 1)]);
 }
 
-std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable) const {
-    if (writable) return nullptr;  // the program never changes a file in place
+std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile() const {
     return BinaryStream::OpenForReading(path_);
 }
 

@@ -1,5 +1,6 @@
 // "Extract as MAC-snd": a PC sound file 'Sounds.cc2' into one System 7 sound file per entry.
 #include <algorithm>
+#include <vector>
 
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
@@ -30,19 +31,24 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
             FindPcSampleProblem(n, listing.table, listing.recordsRead, sampleBytes)) {
         ReportFailure(*this, "Cannot extract '" + listing.file->Name() + "', " + problem->text +
                                  " Process stopped.");
-        in.Close();
         return;
     }
 
     const auto folder = AskFolder("Select folder for Sys7sound-file ouput",
                                   "select a folder to store the System7Sound-files:");
-    if (!folder) {
-        in.Close();
-        return;
-    }
+    if (!folder) return;
     // File names are appended to the folder's path; one that has gone still names a folder.
     std::string folderPath = folder->AbsolutePath();
     if (!folderPath.ends_with('/')) folderPath += '/';
+    // Every file the export writes, each with its fork's sidecar, is known before the first:
+    // none may be the input. The check above saw every record, so every entry has its row.
+    auto* list = Find<rt::Listbox>("ListBoxPC");
+    std::vector<OperationFile> targets;
+    for (std::int32_t j = 0; j < n; ++j) {
+        targets.push_back({rt::FolderItem(folderPath + kSys7NamePrefix + list->Cell(j, 0)), true});
+    }
+    if (RefuseWritingInput(*this, {{*listing.file}}, targets)) return;
+
     const std::string folderLine = "System7Sound -files will be written to '" + folderPath + "'";
     Find<rt::StaticText>("StaticTextPCreport")->SetText(folderLine);
     MakeProtocol(folderLine);
@@ -56,18 +62,13 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
         rt::RuntimeBackgroundTask();
     };
 
-    // The check above saw every record, so every entry has its row.
-    auto* list = Find<rt::Listbox>("ListBoxPC");
     bool writeFailed = false;
+    bool stopped = false;
+    std::int32_t filesWritten = 0;
     for (std::int32_t j = 0; j < n; ++j) {
-        const std::string path = folderPath + kSys7NamePrefix + list->Cell(j, 0);
-        const auto target = rt::GetFolderItem(path);
+        const rt::FolderItem& target = targets[static_cast<std::size_t>(j)].file;
+        const std::string path = target.Path().string();
         progress->SetValue(SetProgressPercent(j, n));
-        const std::string cannotCreate = "cannot create file for output: " + path;
-        if (!target) {
-            rt::MsgBox(cannotCreate);
-            break;
-        }
         const PcEntry& entry = listing.table[j];
         Sys7SndData snd = ReadSys7SndData(entry, in, swapSampleBytes, swapProgress);
         // The input was checked above: fewer bytes now mean it was cut meanwhile, and the
@@ -78,10 +79,10 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
             writeFailed = true;
             break;
         }
-        const Sys7WriteResult written = WriteSys7SoundFile(*target, j, std::move(snd.data));
+        const Sys7WriteResult written = WriteSys7SoundFile(target, j, std::move(snd.data));
         if (!written) {
             const std::string text =
-                written.reason.empty() ? cannotCreate : cannotCreate + ". " + written.reason;
+                CannotCreateText("cannot create file for output: " + path, written.reason);
             // A file that cannot be created ends the loop, and the closing line still follows;
             // a write that failed half-way is a failure, and no line may say it succeeded.
             writeFailed = written.outcome == Sys7WriteResult::Outcome::kNotWritten;
@@ -91,13 +92,17 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
                 rt::MsgBox(text);
                 MakeProtocol(text);
             }
+            stopped = true;
             break;
         }
+        ++filesWritten;
         rt::RuntimeBackgroundTask();
     }
-    if (!writeFailed) MakeProtocol(rt::Str(n) + " 'snd '-resources written.");
+    // After a stop the closing line counts only the files written before it.
+    if (!writeFailed) {
+        MakeProtocol(rt::Str(stopped ? filesWritten : n) + " 'snd '-resources written.");
+    }
     progress->SetVisible(false);
-    in.Close();
 }
 
 }  // namespace zerl

@@ -1,5 +1,6 @@
 // "Extract as WAVEs": every entry of a PC sound file into a WAVE file of its own.
 #include <algorithm>
+#include <vector>
 
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
@@ -29,20 +30,22 @@ void ZerlMainWindow::ExtractPCsoundfileToWaves() {
     if (const auto problem = FindPcSampleProblem(count, table, listing.recordsRead, sampleBytes)) {
         ReportFailure(*this, "Cannot extract '" + listing.file->Name() + "', " + problem->text +
                                  " Process stopped.");
-        in.Close();
         return;
     }
 
     const auto folder =
         AskFolder("Select folder for WAVE-file ouput", "select a folder to store the WAVE-files:");
-    if (!folder) {
-        in.Close();
-        return;
-    }
+    if (!folder) return;
     std::string folderPath = folder->AbsolutePath();
     // A folder's path ends with "/"; anything else chosen must not turn file names into
     // names beside it.
     if (!folderPath.ends_with('/')) folderPath += '/';
+    // Every file the export writes is known before the first: none may be the input.
+    std::vector<OperationFile> waves;
+    for (std::int32_t i = 0; i < count; ++i) {
+        waves.push_back({rt::FolderItem(folderPath + WaveFileName(i))});
+    }
+    if (RefuseWritingInput(*this, {{*listing.file}}, waves)) return;
 
     const std::string target = "WAVE -files will be written to '" + folder->AbsolutePath() + "'";
     Find<rt::StaticText>("StaticTextPCreport")->SetText(target);
@@ -53,32 +56,38 @@ void ZerlMainWindow::ExtractPCsoundfileToWaves() {
     progress->SetVisible(true);
     progress->SetValue(0);
     bool failed = false;
+    bool stopped = false;
+    std::int32_t written = 0;
     for (std::int32_t i = 0; i < count; ++i) {
-        const std::string path = folderPath + WaveFileName(i);
-        const auto file = rt::GetFolderItem(path);
+        const rt::FolderItem& file = waves[static_cast<std::size_t>(i)].file;
+        const std::string path = file.Path().string();
         progress->SetValue(SetProgressPercent(i, count));
-        auto out = file ? file->CreateBinaryFile(kWaveFileType) : nullptr;
+        std::string whyNot;
+        auto out = file.CreateBinaryFile(kWaveFileType, &whyNot);
         if (!out) {
-            // The export stops here, and its closing line follows as after the last file.
-            const std::string cannot = "cannot create file for output: " + path;
+            // The export stops here, and its closing line counts the files written before.
+            const std::string cannot =
+                CannotCreateText("cannot create file for output: " + path, whyNot);
             rt::MsgBox(cannot);
             MakeProtocol(cannot);
+            stopped = true;
             break;
         }
         WriteWaveHeader(*out, table[i]);
         // The input was checked above: a copy that falls short means it was cut meanwhile,
         // and fails the file. Close() puts it in place only when all of it was written.
         if (!out->CopyAllFrom(in, table[i].dataLength) || !out->Close()) {
-            ReportFailure(*this, WriteFailureText(*out, *file));
+            ReportFailure(*this, WriteFailureText(*out, file));
             failed = true;
             break;
         }
+        ++written;
         rt::RuntimeBackgroundTask();
     }
-    // After a file we could not write, no line may say the files were written.
-    if (!failed) MakeProtocol(rt::Str(count) + " WAVE files written.");
+    // After a file we could not write, no line may say the files were written; after a stop
+    // the closing line counts only the files written before it.
+    if (!failed) MakeProtocol(rt::Str(stopped ? written : count) + " WAVE files written.");
     progress->SetVisible(false);
-    in.Close();
 }
 
 }  // namespace zerl

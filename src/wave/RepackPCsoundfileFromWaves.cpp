@@ -1,10 +1,12 @@
 // "Repack from WAVEs": a new PC sound file from a folder of WAVE files. First the folder scan,
 // which lists the files it takes, then the writer.
 #include <optional>
+#include <vector>
 
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
 #include "macpc/DataPiece.h"
+#include "macpc/SoundSetConstants.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 #include "runtime/gui/Runtime.h"
@@ -21,14 +23,14 @@ namespace {
 void ScanItem(ZerlMainWindow& window, const std::optional<rt::FolderItem>& item,
               ScannedWaveTable& waves) {
     if (!item || !HasWaveName(item->Name()) || !IsPlainFile(item->Path())) return;
-    auto in = item->OpenAsBinaryFile(false);
+    auto in = item->OpenAsBinaryFile();
     if (!in) return;
     const WaveHeaderReading reading = ReadWaveHeader(*in);
-    in->Close();
     if (reading.verdict == WaveHeaderVerdict::NotWave) return;
 
     if (!waves.TakeSlot()) {
-        rt::MsgBox("Warning: trying to read more than 1400 files. More than 1400 is not possible.");
+        rt::MsgBox("Warning: trying to read more than " + rt::Str(kMaxSoundEntries) +
+                   " files. More than " + rt::Str(kMaxSoundEntries) + " is not possible.");
     }
     ScannedWave& slot = waves.Current();
     slot.wavePath = item->AbsolutePath();
@@ -101,9 +103,15 @@ void ZerlMainWindow::RepackPCsoundfileFromWaves() {
         "Save new Sounds.cc2", "enter name for the new CC2 PC-sound file (usually 'Sounds.cc2').",
         "new Sounds.cc2", "Create");
     if (!output) return;
-    auto out = output->CreateBinaryFile("CC2 PC-sound file");
+    // The output must not be one of the WAVE files it is made of.
+    std::vector<OperationFile> reads;
+    for (std::int32_t k = 1; k <= waveCount; ++k)
+        reads.push_back({rt::FolderItem(waves.Slot(k).wavePath)});
+    if (RefuseWritingInput(*this, reads, {{*output}})) return;
+    std::string whyNot;
+    auto out = output->CreateBinaryFile("CC2 PC-sound file", &whyNot);
     if (!out) {
-        ReportFailure(*this, "cannot create output file.");
+        ReportFailure(*this, CannotCreateText("cannot create output file.", whyNot));
         return;
     }
 

@@ -119,7 +119,7 @@ WaveSamples OpenWaveSamples(const ScannedWave& slot) {
         samples.problem = "it is a folder now.";
     } else if (!std::filesystem::is_regular_file(status)) {
         samples.problem = "it is no plain file now.";
-    } else if (in = file.OpenAsBinaryFile(false); !in) {
+    } else if (in = file.OpenAsBinaryFile(); !in) {
         samples.problem =
             file.IsReadable() ? "the file cannot be opened." : "the file cannot be read.";
     }

@@ -68,7 +68,6 @@ TEST(FolderItem, ExistsReadableAndOpen) {
     EXPECT_TRUE(file.Exists());
     EXPECT_FALSE(file.Directory());
     EXPECT_TRUE(file.OpenAsBinaryFile());
-    EXPECT_FALSE(file.OpenAsBinaryFile(true));  // nothing is changed in place
 }
 
 TEST(FolderItem, ResourceForksGetTheCodesOfTheirFileType) {

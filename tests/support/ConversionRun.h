@@ -291,25 +291,45 @@ inline std::vector<ConversionCase> CommonCases(const Bytes& three, const Bytes& 
                      .answers = "open {in}",
                      .msgboxes = {},
                      .protocol = {closing(0)}});
-    // Exists but cannot be opened: ends like a missing file.
+    // There but no plain file: the user is told, and the run ends like one on a missing file.
     cases.push_back({.name = "folder chosen",
                      .makeInput = nullptr,
                      .answers = "open {files}",
-                     .msgboxes = {},
+                     .msgboxes = {"Cannot open '{files}': it is not a plain file (a folder, a pipe "
+                                  "or a device). Choose a file."},
                      .protocol = {closing(0)}});
 
+    // No entry was written, and the closing line says so.
     cases.push_back({.name = "save dialog cancelled",
                      .makeInput = Writes(three),
                      .answers = "open {in}\ncancel",
                      .msgboxes = {CountBox(3)},
-                     .protocol = {closing(3)},
+                     .protocol = {closing(0)},
                      .rows = 3});
-    cases.push_back({.name = "output cannot be created",
-                     .makeInput = Writes(three),
-                     .answers = "open {in}\nsave {files}/missing/out",
-                     .msgboxes = {CountBox(3), "cannot create output file."},
-                     .protocol = {closing(3)},
-                     .rows = 3});
+    // An output that cannot be created: the message says why, and the closing line, which
+    // would claim the entries written, gives way to it.
+    struct Uncreatable {
+        std::string name;
+        std::string output;
+        std::string reason;
+    };
+    for (const Uncreatable& u : std::vector<Uncreatable>{
+             {"output's folder missing", "{files}/missing/out",
+              "'{files}/missing' is not a folder that exists."},
+             {"output is a folder", "{files}/taken", "'{files}/taken' is a folder."},
+         }) {
+        const std::string cannot = "cannot create output file. " + u.reason;
+        cases.push_back({.name = u.name,
+                         .makeInput =
+                             [three](const std::filesystem::path& path) {
+                                 WriteFile(path, three);
+                                 std::filesystem::create_directory(path.parent_path() / "taken");
+                             },
+                         .answers = "open {in}\nsave " + u.output,
+                         .msgboxes = {CountBox(3), cannot},
+                         .protocol = {cannot},
+                         .rows = 3});
+    }
 
     const std::string replaces =
         "The output must not replace the input: '{in}' is the file being converted. Choose "

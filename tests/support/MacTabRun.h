@@ -253,18 +253,20 @@ inline std::vector<TabCase> RebuildEndCases(const Rebuild& r) {
                              EXPECT_EQ(run.Lines("progress "), std::vector<std::string>{});
                          }});
     }
-    cases.push_back(
-        {.name = "output cannot be created",
-         .script = r.opened + "save {files}/missing/out" + click,
-         .check = [r](const ScriptedRun& run, const TabState&, const TabState& after, const auto&) {
-             std::vector<std::string> boxes = r.countBoxes;
-             boxes.push_back("cannot create output file.");
-             EXPECT_EQ(MessageBoxes(run), boxes);
-             EXPECT_EQ(after.rows.size(), r.entries);
-             EXPECT_EQ(after.app["gNumberOfEntries"].toInt(), static_cast<int>(r.entries));
-             EXPECT_EQ(after.protocol, std::vector<std::string>{});
-             EXPECT_EQ(run.Lines("progress "), std::vector<std::string>{});
-         }});
+    cases.push_back({.name = "output cannot be created",
+                     .script = r.opened + "save {files}/missing/out" + click,
+                     .check = [r](const ScriptedRun& run, const TabState&, const TabState& after,
+                                  const auto& path) {
+                         std::vector<std::string> boxes = r.countBoxes;
+                         boxes.push_back("cannot create output file. '" + path("{files}/missing") +
+                                         "' is not a folder that exists.");
+                         EXPECT_EQ(MessageBoxes(run), boxes);
+                         EXPECT_EQ(after.rows.size(), r.entries);
+                         EXPECT_EQ(after.app["gNumberOfEntries"].toInt(),
+                                   static_cast<int>(r.entries));
+                         EXPECT_EQ(after.protocol, std::vector<std::string>{});
+                         EXPECT_EQ(run.Lines("progress "), std::vector<std::string>{});
+                     }});
     // The program may write no more than 2 MB: the output fails part-way, and the earlier
     // file of its name stays.
     cases.push_back(

@@ -199,7 +199,7 @@ std::vector<ConversionCase> Cases() {
          .makeInput = Writes(tooMany),
          .answers = "open {in}",
          .msgboxes = {CountBox(1401), "Cannot process more than 1400 entries. Process stopped."},
-         .protocol = {Closing(1401)}});
+         .protocol = {"Cannot process more than 1400 entries. Process stopped."}});
 
     // Broken images: entry 1's size below its header, entry 2 reaching past the end, entry 0
     // beginning outside the file.

@@ -235,7 +235,7 @@ std::vector<ExportCase> Cases() {
     AddRefusedPcInputCases(cases, PcSoundFile(Small(3)), Refusal);
 
     // A folder where entry 5's file belongs: the files before it are complete, the export
-    // ends there and closes as after a full run.
+    // ends there, and its closing line counts them.
     const std::string notCreated =
         "cannot create file for output: {out}/CC2sound005. '{out}/CC2sound005' is a folder.";
     cases.push_back(
@@ -244,7 +244,7 @@ std::vector<ExportCase> Cases() {
          .answers = answer,
          .prepare = [](const fs::path& out) { fs::create_directory(out / "CC2sound005"); },
          .msgboxes = {CountBox(8), notCreated},
-         .protocol = {folder, notCreated, Closing(8)},
+         .protocol = {folder, notCreated, Closing(5)},
          .rows = 8,
          .written = 5,
          .otherNames = {"CC2sound005"},
@@ -259,7 +259,7 @@ std::vector<ExportCase> Cases() {
                      .makeInput = Writes(PcSoundFile(Small(2))),
                      .answers = "open {in}\nfolder {out}/gone",
                      .msgboxes = {CountBox(2), noFolder},
-                     .protocol = {gone, noFolder, Closing(2)},
+                     .protocol = {gone, noFolder, Closing(0)},
                      .rows = 2,
                      .report = gone,
                      .progress = ProgressLines(2, 1)});

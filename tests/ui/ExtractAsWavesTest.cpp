@@ -122,11 +122,12 @@ std::vector<WaveCase> Cases() {
                      .msgboxes = {CountBox(3)},
                      .rows = 3});
 
-    // Wave005.wav is a folder: the files before it stay, the closing line still comes.
+    // Wave005.wav is a folder: the files before it stay, and the closing line counts them.
     std::vector<PcSound> eight(8);
     for (std::size_t i = 0; i < eight.size(); ++i)
         eight[i].samples = {static_cast<std::uint8_t>(i)};
-    const std::string cannot = "cannot create file for output: {out}/Wave005.wav";
+    const std::string cannot =
+        "cannot create file for output: {out}/Wave005.wav. '{out}/Wave005.wav' is a folder.";
     auto upToFive = WavesOf(eight, 5);
     upToFive.emplace_back("Wave005.wav", Bytes{});
     cases.push_back({.name = "a file cannot be created at entry 5",
@@ -137,7 +138,7 @@ std::vector<WaveCase> Cases() {
                          },
                      .answers = run,
                      .msgboxes = {CountBox(8), cannot},
-                     .protocol = {target, cannot, "8 WAVE files written."},
+                     .protocol = {target, cannot, "5 WAVE files written."},
                      .rows = 8,
                      .outFiles = upToFive,
                      .progress = {"visible", "value 12", "value 25", "value 37", "value 50",

@@ -325,12 +325,18 @@ std::vector<WaveCase> Cases() {
                      .protocol = {CountLine(3), beyond},
                      .rows = 3});
 
-    cases.push_back({.name = "output cannot be created",
-                     .prepare = two,
-                     .answers = "folder {files}/waves\nsave {files}/missing/new.cc2",
-                     .msgboxes = {CountLine(2), "cannot create output file."},
-                     .protocol = {CountLine(2), "cannot create output file."},
-                     .rows = 2});
+    // An output that cannot be created: the message says why.
+    for (const auto& [output, reason] : std::vector<std::pair<std::string, std::string>>{
+             {"{files}/missing/new.cc2", "'{files}/missing' is not a folder that exists."},
+             {"{files}/waves", "'{files}/waves' is a folder."}}) {
+        const std::string cannot = "cannot create output file. " + reason;
+        cases.push_back({.name = "output cannot be created: " + output,
+                         .prepare = two,
+                         .answers = "folder {files}/waves\nsave " + output,
+                         .msgboxes = {CountLine(2), cannot},
+                         .protocol = {CountLine(2), cannot},
+                         .rows = 2});
+    }
 
     // The program may write no more than 2 MB: the output of 3 MB fails, its earlier file stays.
     const std::string failed = "Cannot write to '{pc}': File too large. The file was not written.";

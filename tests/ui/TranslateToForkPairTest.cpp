@@ -20,6 +20,7 @@ using soundset::WriteFile;
 
 const std::string kEndOfFile = "unexpected end-of-file after offset-table";
 const std::string kCannotCreate = "unable to create output file";
+const std::string kTooMany = "Too many entries found, cant process so many entries, limit is 1400.";
 
 std::string Processed(std::int64_t count) {
     return "processed: " + std::to_string(count) + " 'snd '-resources.";
@@ -81,22 +82,24 @@ TEST(TranslateToForkPair, GameSetIsListedAndSplitIntoTwoForks) {
 
 // One way a translation goes: the input, the dialog answers and all that must show.
 struct TranslateCase {
-    std::string name;
-    Bytes input;
-    std::string answers;  // after the input's open answer; {F1}, {F2}, {in} expand
-    std::vector<std::string> msgboxes;
-    std::vector<std::string> protocol;
+    std::string name = {};
+    Bytes input = {};
+    std::string answers = {};  // after the input's open answer; {F1}, {F2}, {in} expand
+    std::vector<std::string> msgboxes = {};
+    std::vector<std::string> protocol = {};
     std::size_t rows = 0;
     // The pair's 'snd ' resources; nothing: the file must not exist.
-    std::optional<std::vector<SndResource>> fork1;
-    std::optional<std::vector<SndResource>> fork2;
-    std::string statusText;
+    std::optional<std::vector<SndResource>> fork1 = {};
+    std::optional<std::vector<SndResource>> fork2 = {};
+    std::string statusText = {};
     int numberOfEntries = 0;
 };
 
 std::string Expand(const PairFolder& folder, const std::string& text) {
-    return soundset::Expand(
-        text, {{"F1", folder.Path("F1")}, {"F2", folder.Path("F2")}, {"in", folder.Path("in")}});
+    return soundset::Expand(text, {{"F1", folder.Path("F1")},
+                                   {"F2", folder.Path("F2")},
+                                   {"in", folder.Path("in")},
+                                   {"files", folder.Path("")}});
 }
 
 void Check(const TranslateCase& c) {
@@ -134,97 +137,84 @@ Bytes Cut(Bytes file, std::size_t bytes) {
 
 std::vector<TranslateCase> Cases() {
     const std::string both = "save {F1}\nsave {F2}";
+    const std::vector<SndResource> none;
     std::vector<TranslateCase> cases;
 
     // Sets of up to 161 entries go into file #1 whole; file #2 is made and stays empty.
     for (const std::size_t count : {161u, 100u}) {
         const auto sounds = PairSet(count);
         const auto n = static_cast<int>(count);
-        cases.push_back({std::to_string(count) + " entries all in file #1",
-                         MacSoundFile(sounds),
-                         both,
-                         {CountBox(n)},
-                         {Counted(n), Processed(n)},
-                         count,
-                         PairResources(sounds, 0, count - 1),
-                         std::vector<SndResource>{},
-                         Processed(n),
-                         n});
+        cases.push_back({.name = std::to_string(count) + " entries all in file #1",
+                         .input = MacSoundFile(sounds),
+                         .answers = both,
+                         .msgboxes = {CountBox(n)},
+                         .protocol = {Counted(n), Processed(n)},
+                         .rows = count,
+                         .fork1 = PairResources(sounds, 0, count - 1),
+                         .fork2 = none,
+                         .statusText = Processed(n),
+                         .numberOfEntries = n});
     }
 
     Bytes tooMany;
     soundset::Be32(tooMany, 1401);
     tooMany.resize(4 + 8 * 1401 + 50, 1);
-    cases.push_back(
-        {"1401 entries",
-         tooMany,
-         "",
-         {CountBox(1401), "Too many entries found, cant process so many entries, limit is 1400."},
-         {Counted(1401)},
-         0,
-         std::nullopt,
-         std::nullopt,
-         "",
-         1401});
+    cases.push_back({.name = "1401 entries",
+                     .input = tooMany,
+                     .msgboxes = {CountBox(1401), kTooMany},
+                     .protocol = {Counted(1401)},
+                     .numberOfEntries = 1401});
     Bytes negative;
     soundset::Be32(negative, -3);
     soundset::Be32(negative, 0);
-    cases.push_back({"negative count",
-                     negative,
-                     both,
-                     {CountBox(-3)},
-                     {Counted(-3), Processed(-3)},
-                     0,
-                     std::vector<SndResource>{},
-                     std::vector<SndResource>{},
-                     Processed(-3),
-                     -3});
+    cases.push_back({.name = "negative count",
+                     .input = negative,
+                     .answers = both,
+                     .msgboxes = {CountBox(-3)},
+                     .protocol = {Counted(-3), Processed(-3)},
+                     .fork1 = none,
+                     .fork2 = none,
+                     .statusText = Processed(-3),
+                     .numberOfEntries = -3});
 
     const auto set3 = PairSet(3);
     const Bytes three = MacSoundFile(set3);
-    cases.push_back({"table cut short",
-                     Bytes(three.begin(), three.begin() + 4 + 8 + 4),
-                     "",
-                     {CountBox(3), kEndOfFile},
-                     {Counted(3)},
-                     2,
-                     std::nullopt,
-                     std::nullopt,
-                     "",
-                     3});
-    cases.push_back({"file ends right after its table",
-                     Bytes(three.begin(), three.begin() + 28),
-                     "",
-                     {CountBox(3), kEndOfFile},
-                     {Counted(3)},
-                     3,
-                     std::nullopt,
-                     std::nullopt,
-                     "",
-                     3});
+    cases.push_back({.name = "table cut short",
+                     .input = Bytes(three.begin(), three.begin() + 4 + 8 + 4),
+                     .msgboxes = {CountBox(3), kEndOfFile},
+                     .protocol = {Counted(3)},
+                     .rows = 2,
+                     .numberOfEntries = 3});
+    cases.push_back({.name = "file ends right after its table",
+                     .input = Bytes(three.begin(), three.begin() + 28),
+                     .msgboxes = {CountBox(3), kEndOfFile},
+                     .protocol = {Counted(3)},
+                     .rows = 3,
+                     .numberOfEntries = 3});
+    // Three entries of which some get no resource, all into file #1: the closing line counts
+    // the resources written.
+    const auto skipping = [&](const std::string& name, const Bytes& input,
+                              const std::vector<std::string>& boxes,
+                              const std::vector<SndResource>& written) {
+        const auto n = static_cast<std::int64_t>(written.size());
+        cases.push_back({.name = name,
+                         .input = input,
+                         .answers = both,
+                         .msgboxes = boxes,
+                         .protocol = {Counted(3), Processed(n)},
+                         .rows = 3,
+                         .fork1 = written,
+                         .fork2 = none,
+                         .statusText = Processed(n),
+                         .numberOfEntries = 3});
+    };
     // Entry 2's image lacks its last byte: no resource for it.
-    cases.push_back({"image cut short",
-                     Cut(three, 1),
-                     both,
-                     {CountBox(3), kEndOfFile},
-                     {Counted(3), Processed(3)},
-                     3,
-                     PairResources(set3, 0, 1),
-                     std::vector<SndResource>{},
-                     Processed(3),
-                     3});
+    skipping("image cut short", Cut(three, 1), {CountBox(3), kEndOfFile},
+             PairResources(set3, 0, 1));
     // Entry 1 is cut short, entry 2 finds the file at its end.
     const std::size_t image2 = MacImage(set3[2]).size();
-    cases.push_back({"sample data cut short",
-                     Cut(three, image2 + 3),
-                     both,
-                     {CountBox(3), kEndOfFile, kEndOfFile},
-                     {Counted(3), Processed(3)},
-                     3,
-                     PairResources(set3, 0, 0),
-                     std::vector<SndResource>{},
-                     Processed(3),
-                     3});
+    skipping("sample data cut short", Cut(three, image2 + 3), {CountBox(3), kEndOfFile, kEndOfFile},
+             PairResources(set3, 0, 0));
     // Entry 1 has a negative size and no image: it takes no bytes, entry 2 stays whole.
     Bytes negativeSize = MacSoundFile({set3[0], set3[2]});
     negativeSize.insert(negativeSize.begin() + 12, 8, 0);
@@ -233,29 +223,31 @@ std::vector<TranslateCase> Cases() {
     SetBe32(negativeSize, 16, -5);
     auto withoutEntry1 = PairResources(set3, 0, 2);
     withoutEntry1.erase(withoutEntry1.begin() + 1);
-    cases.push_back({"negative size",
-                     negativeSize,
-                     both,
-                     {CountBox(3), "out of bounds: entry #1"},
-                     {Counted(3), Processed(3)},
-                     3,
-                     withoutEntry1,
-                     std::vector<SndResource>{},
-                     Processed(3),
-                     3});
+    skipping("negative size", negativeSize, {CountBox(3), "out of bounds: entry #1"},
+             withoutEntry1);
 
-    cases.push_back({"empty file", {}, "", {}, {}, 0, std::nullopt, std::nullopt, "", 0});
+    cases.push_back({.name = "empty file"});
     // Three entries listed, then no file: a message box, and the same line in the protocol
     // where the operation refuses rather than fails.
     const auto noFile = [&](const std::string& name, const std::string& answers,
                             const std::string& text, bool inProtocol) {
         std::vector<std::string> protocol = {Counted(3)};
         if (inProtocol) protocol.push_back(text);
-        cases.push_back({name, three, answers, {CountBox(3), text}, protocol, 3, {}, {}, "", 3});
+        cases.push_back({.name = name,
+                         .input = three,
+                         .answers = answers,
+                         .msgboxes = {CountBox(3), text},
+                         .protocol = protocol,
+                         .rows = 3,
+                         .numberOfEntries = 3});
     };
     noFile("save dialog #1 cancelled", "cancel", kCannotCreate, false);
     noFile("save dialog #2 cancelled", "save {F1}\ncancel", kCannotCreate, false);
-    noFile("fork cannot be created", "save {F1}\nsave {F1}/F2", kCannotCreate, false);
+    // A fork that cannot be created: the message says why.
+    noFile("fork #2's folder missing", "save {F1}\nsave {F1}/F2",
+           kCannotCreate + ". '{F1}' is not a folder that exists.", false);
+    noFile("fork #1 is a folder", "save {files}\nsave {F2}",
+           kCannotCreate + ". '{files}' is a folder.", false);
     noFile("one file for both parts", "save {F1}\nsave {F1}",
            "The two parts of the sound datas cannot share one file: '{F1}' was chosen for both. "
            "Choose two names; nothing was written.",
@@ -267,20 +259,73 @@ std::vector<TranslateCase> Cases() {
     return cases;
 }
 
+// Counts from the file's first four bytes, each followed by one more zero long: the passes'
+// bounds come from the count, and none may overflow into a pass over slots the table lacks.
+std::vector<TranslateCase> HostileCountCases() {
+    std::vector<TranslateCase> cases;
+    for (const std::int64_t count : {std::int64_t{INT32_MIN}, std::int64_t{-1}, std::int64_t{0},
+                                     std::int64_t{1401}, std::int64_t{INT32_MAX}}) {
+        TranslateCase c;
+        c.name = "count " + std::to_string(count);
+        soundset::Be32(c.input, count);
+        soundset::Be32(c.input, 0);
+        const int n = static_cast<int>(count);
+        c.numberOfEntries = n;
+        if (n > 1400) {
+            // Refused before the table: no dialog, no file.
+            c.msgboxes = {CountBox(n), kTooMany};
+            c.protocol = {Counted(n)};
+        } else {
+            // No entry: both passes are empty and both forks are written without resources.
+            c.answers = "save {F1}\nsave {F2}";
+            c.msgboxes = {CountBox(n)};
+            c.protocol = {Counted(n), Processed(n)};
+            c.fork1 = c.fork2 = std::vector<SndResource>{};
+            c.statusText = Processed(n);
+        }
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+TEST(TranslateToForkPair, HostileCountsGiveTheirArithmeticsPasses) {
+    for (const TranslateCase& c : HostileCountCases()) Check(c);
+}
+
 TEST(TranslateToForkPair, CountsEndsAndRefusals) {
     for (const TranslateCase& c : Cases()) Check(c);
 }
 
-TEST(TranslateToForkPair, NoInputReadEndsSilently) {
+TEST(TranslateToForkPair, NoInputReadEndsWithoutAFile) {
     const PairFolder folder;
-    // Cancelled, a missing file, a folder.
+    // Cancelled, a missing file, a folder (which is no plain file, and the user is told).
     const PairRun run = folder.Run("cancel\nclick PushButtonTranslate\nopen " +
                                    folder.Path("gone") + "\nclick PushButtonTranslate\nopen " +
                                    folder.Path("") + "\nclick PushButtonTranslate");
-    EXPECT_EQ(run.msgboxes, std::vector<std::string>{});
+    EXPECT_EQ(run.msgboxes,
+              std::vector<std::string>{"Cannot open '" + folder.Path("") +
+                                       "': it is not a plain file (a folder, a pipe or a device). "
+                                       "Choose a file."});
     EXPECT_EQ(run.protocol, std::vector<std::string>{});
     EXPECT_EQ(run.EntryCount(), 0);
     ExpectOnlyPairFiles(folder, {});
+}
+
+// A fork goes to its file and its sidecar: a folder in the place of either stops the
+// translation before anything is written, and the message names it.
+TEST(TranslateToForkPair, AFolderWhereAForkGoesIsNamed) {
+    for (const std::string taken : {"F1", "._F1", "F2", "._F2"}) {
+        SCOPED_TRACE(taken);
+        const PairFolder folder;
+        WriteFile(folder.File("in"), MacSoundFile(PairSet(3)));
+        std::filesystem::create_directory(folder.File(taken));
+        const PairRun run = folder.Run(folder.Translate(folder.Path("in")));
+        EXPECT_EQ(run.msgboxes,
+                  (std::vector<std::string>{
+                      CountBox(3), kCannotCreate + ". '" + folder.Path(taken) + "' is a folder."}));
+        EXPECT_EQ(run.protocol, std::vector<std::string>{Counted(3)});
+        ExpectOnlyPairFiles(folder, {"in", taken});
+    }
 }
 
 TEST(TranslateToForkPair, AForkOverItsSixteenMegabytesKeepsTheEarlierFiles) {
