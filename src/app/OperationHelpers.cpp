@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/ZerlMainWindow.h"
+#include "macpc/FileTypeNames.h"
 #include "macpc/SoundSetConstants.h"
 #include "runtime/ForkContainers.h"
 #include "runtime/PlainFile.h"
@@ -32,7 +33,7 @@ std::optional<rt::FolderItem> AskFolder(std::string_view title, std::string_view
 }
 
 std::optional<OperationInput> OpenOperationInput(bool littleEndian) {
-    const auto file = rt::GetOpenFolderItem("special/any");
+    const auto file = rt::GetOpenFolderItem(kFileTypeSpecialAny);
     if (!file || !file->Exists()) return std::nullopt;
     if (rt::IsThereButNotPlainFile(file->Path())) {
         rt::MsgBox(rt::NotAPlainFileText(file->Path()));

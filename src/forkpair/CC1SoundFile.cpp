@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/ZerlMainWindow.h"
 #include "forkpair/SoundForkPair.h"
+#include "macpc/FileTypeNames.h"
 #include "macpc/PcSoundFile.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
@@ -15,7 +16,7 @@ void ZerlMainWindow::PushButtonCC1Open_Action() {
     rt::OpenDialog dialog;
     dialog.Title = "Open CC1 resource-fork file 'CC Sounds'";
     dialog.PromptText = "Enter name of file of the CC1 sound datas:";
-    dialog.Filter = "special/any";
+    dialog.Filter = kFileTypeSpecialAny;
     app.gFile1 = dialog.ShowModal();
     if (!app.gFile1) return;
     if (!app.gFile1->Exists()) {

@@ -10,6 +10,7 @@
 #include "forkpair/ImportWindowLayout.h"
 #include "forkpair/NewResourceFork.h"
 #include "forkpair/SoundForkPair.h"
+#include "macpc/FileTypeNames.h"
 #include "runtime/ResourceFork.h"
 #include "runtime/SndResource.h"
 #include "runtime/Text.h"
@@ -66,7 +67,7 @@ void ImportWindow::PushButton1_Action() {
     rt::OpenDialog dialog;
     dialog.Title = "Open System-7-Sound file";
     dialog.PromptText = "Select a System-7-Sound file to import its sound datas:";
-    dialog.Filter = "special/any";
+    dialog.Filter = kFileTypeSpecialAny;
     const auto file = dialog.ShowModal();
     if (!file) return;
     const App& app = TheApp();

@@ -4,6 +4,7 @@
 #include "app/ZerlMainWindow.h"
 #include "forkpair/NewResourceFork.h"
 #include "forkpair/SoundForkPair.h"
+#include "macpc/FileTypeNames.h"
 #include "macpc/MacSoundFile.h"
 #include "macpc/SoundSetConstants.h"
 #include "runtime/Text.h"
@@ -54,7 +55,7 @@ std::int32_t BuildMacSoundFileFromForks(ZerlMainWindow& window, const ForkRebuil
     }
 
     std::string whyNot;
-    auto out = output->CreateBinaryFile("SOUN/Zerl", &whyNot);
+    auto out = output->CreateBinaryFile(kFileTypeMacSoundFile, &whyNot);
     if (!out) {
         rt::MsgBox(CannotCreateText("cannot create output file.", whyNot));
         return count;

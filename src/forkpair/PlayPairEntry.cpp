@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/ZerlMainWindow.h"
 #include "forkpair/SoundForkPair.h"
+#include "macpc/FileTypeNames.h"
 #include "runtime/ResourceFork.h"
 #include "runtime/Sound.h"
 #include "runtime/Text.h"
@@ -15,7 +16,7 @@ std::optional<rt::FolderItem> AskPairFile(const char* title, const char* prompt)
     rt::OpenDialog dialog;
     dialog.Title = title;
     dialog.PromptText = prompt;
-    dialog.Filter = "special/any";
+    dialog.Filter = kFileTypeSpecialAny;
     return dialog.ShowModal();
 }
 

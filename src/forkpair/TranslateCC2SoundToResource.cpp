@@ -10,6 +10,7 @@
 #include "app/ZerlMainWindow.h"
 #include "forkpair/NewResourceFork.h"
 #include "forkpair/SoundForkPair.h"
+#include "macpc/FileTypeNames.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 #include "runtime/gui/Runtime.h"
@@ -106,8 +107,8 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
     App& app = TheApp();
     const ReopenWhenClosed keepPairOpen({&app.gResFork1, &app.gResFork2});
     std::string whyNot;
-    auto fork1 = NewResourceFork::Create(file1, "special/any", &whyNot);
-    auto fork2 = fork1 ? NewResourceFork::Create(file2, "special/any", &whyNot) : nullptr;
+    auto fork1 = NewResourceFork::Create(file1, kFileTypeSpecialAny, &whyNot);
+    auto fork2 = fork1 ? NewResourceFork::Create(file2, kFileTypeSpecialAny, &whyNot) : nullptr;
     if (!fork1 || !fork2) {
         rt::MsgBox(CannotCreateText(kCannotCreateText, whyNot));
         if (fork1) fork1->Discard();

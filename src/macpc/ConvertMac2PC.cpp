@@ -5,6 +5,7 @@
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
 #include "macpc/ConversionChecks.h"
+#include "macpc/FileTypeNames.h"
 #include "macpc/MacSoundFile.h"
 #include "macpc/SndResourceImage.h"
 #include "macpc/SoundSetConstants.h"
@@ -100,7 +101,7 @@ std::int32_t ZerlMainWindow::ConvertMac2PC() {
     if (!output) return 0;
     if (RefuseWritingInput(*this, {{file}}, {{*output}})) return n;
     std::string whyNot;
-    auto out = output->CreateBinaryFile("CC2 PC-sound file", &whyNot);
+    auto out = output->CreateBinaryFile(kFileTypePcSoundFile, &whyNot);
     if (!out) {
         ReportFailure(*this, CannotCreateText("cannot create output file.", whyNot));
         return n;

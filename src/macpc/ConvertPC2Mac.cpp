@@ -5,6 +5,7 @@
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
 #include "macpc/ConversionChecks.h"
+#include "macpc/FileTypeNames.h"
 #include "macpc/MacSoundFile.h"
 #include "macpc/SndResourceImage.h"
 #include "macpc/WrappedInt32.h"
@@ -49,7 +50,7 @@ std::int32_t ZerlMainWindow::ConvertPC2Mac() {
     auto* progress = Find<rt::ProgressBar>("ProgressBar2");
     auto* report = Find<rt::StaticText>("StaticTextPCreport");
     std::string whyNot;
-    auto out = output->CreateBinaryFile("SOUN/Zerl", &whyNot);
+    auto out = output->CreateBinaryFile(kFileTypeMacSoundFile, &whyNot);
     if (!out) {
         ReportFailure(*this, CannotCreateText("cannot create output file.", whyNot));
     } else {

@@ -6,6 +6,7 @@
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
 #include "macpc/DataPiece.h"
+#include "macpc/FileTypeNames.h"
 #include "macpc/SoundSetConstants.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
@@ -109,7 +110,7 @@ void ZerlMainWindow::RepackPCsoundfileFromWaves() {
         reads.push_back({rt::FolderItem(waves.Slot(k).wavePath)});
     if (RefuseWritingInput(*this, reads, {{*output}})) return;
     std::string whyNot;
-    auto out = output->CreateBinaryFile("CC2 PC-sound file", &whyNot);
+    auto out = output->CreateBinaryFile(kFileTypePcSoundFile, &whyNot);
     if (!out) {
         ReportFailure(*this, CannotCreateText("cannot create output file.", whyNot));
         return;
