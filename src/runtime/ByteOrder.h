@@ -8,10 +8,8 @@
 
 namespace rt {
 
-// Big-endian numbers of 1 to 4 bytes, as the Mac side stores them. The caller keeps
-// offset + width within the bytes.
-std::uint32_t BigEndianAt(std::span<const std::uint8_t> bytes, std::size_t offset,
-                          std::size_t width);
+// Big-endian numbers of 1 to 4 bytes, as the Mac side stores them, written into bytes (the
+// caller keeps offset + width within them) or appended. ByteReader reads them.
 void PutBigEndian(Bytes& bytes, std::size_t offset, std::size_t width, std::uint32_t value);
 void AppendBigEndian(Bytes& bytes, std::size_t width, std::uint32_t value);
 
