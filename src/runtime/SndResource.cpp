@@ -18,15 +18,9 @@ constexpr std::uint16_t kSoundCmd = 0x50;
 constexpr std::uint16_t kBufferCmd = 0x51;
 constexpr std::uint16_t kDataOffsetFlag = 0x8000;  // param2 is an offset into the resource
 
-// Sampled-sound header, offsets from its first byte (standard and extended alike up to kEncode).
-constexpr std::uint64_t kSamplePtr = 0;
-constexpr std::uint64_t kLengthOrChannels = 4;  // length (standard), numChannels (extended)
-constexpr std::uint64_t kSampleRate = 8;        // 16.16 fixed; the integer part comes first
-constexpr std::uint64_t kEncode = 20;
-constexpr std::uint64_t kNumFrames = 22;   // extended only
-constexpr std::uint64_t kSampleSize = 48;  // extended only
-constexpr std::uint64_t kStandardHeaderSize = 22;
-constexpr std::uint64_t kExtendedHeaderSize = 64;
+using Header = SoundHeaderLayout;
+constexpr std::uint64_t kStandardHeaderSize = Header::kStandardSize;
+constexpr std::uint64_t kExtendedHeaderSize = Header::kExtendedSize;
 constexpr std::uint8_t kStandardEncode = 0x00;
 constexpr std::uint8_t kExtendedEncode = 0xFF;
 
@@ -70,28 +64,28 @@ std::optional<SndPcm> DecodeSndResource(std::span<const std::uint8_t> resource) 
     const std::uint64_t header = *found;
     if (!in.Has(header, kStandardHeaderSize)) return std::nullopt;
     // A non-zero samplePtr is a memory address of the machine that made the sound.
-    if (in.U32BEAt(header + kSamplePtr) != 0) return std::nullopt;
+    if (in.U32BEAt(header + Header::kSamplePtr) != 0) return std::nullopt;
 
     SndPcm pcm;
-    pcm.sampleRate = in.U16BEAt(header + kSampleRate);
+    pcm.sampleRate = in.U16BEAt(header + Header::kSampleRate);
     if (pcm.sampleRate == 0) return std::nullopt;
 
     std::uint64_t frames = 0;
     std::uint64_t samplesAt = 0;
-    const std::uint8_t encode = in.U8At(header + kEncode);
+    const std::uint8_t encode = in.U8At(header + Header::kEncode);
     if (encode == kStandardEncode) {
         pcm.channels = 1;
         pcm.bitsPerSample = 8;
-        frames = in.U32BEAt(header + kLengthOrChannels);
+        frames = in.U32BEAt(header + Header::kLengthOrChannels);
         samplesAt = header + kStandardHeaderSize;
     } else if (encode == kExtendedEncode) {
         if (!in.Has(header, kExtendedHeaderSize)) return std::nullopt;
-        const std::uint32_t channels = in.U32BEAt(header + kLengthOrChannels);
-        const std::uint16_t bits = in.U16BEAt(header + kSampleSize);
+        const std::uint32_t channels = in.U32BEAt(header + Header::kLengthOrChannels);
+        const std::uint16_t bits = in.U16BEAt(header + Header::kSampleSize);
         if (channels < 1 || channels > 2 || (bits != 8 && bits != 16)) return std::nullopt;
         pcm.channels = static_cast<std::int32_t>(channels);
         pcm.bitsPerSample = bits;
-        frames = in.U32BEAt(header + kNumFrames);
+        frames = in.U32BEAt(header + Header::kNumFrames);
         samplesAt = header + kExtendedHeaderSize;
     } else {
         return std::nullopt;  // compressed (0xFE) or unknown
