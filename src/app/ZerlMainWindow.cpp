@@ -1,7 +1,7 @@
 #include "app/ZerlMainWindow.h"
 
 #include "app/App.h"
-#include "app/ByteFunctions.h"
+#include "macpc/ByteFunctions.h"
 #include "app/MainWindowLayout.h"
 #include "app/MyMenubar.h"
 #include "runtime/ResourceFork.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/ByteFunctions.h"
+#include "macpc/ByteFunctions.h"
 #include "macpc/SoundSetConstants.h"
 #include "macpc/WrappedInt32.h"
 #include "runtime/FolderItem.h"
