@@ -57,8 +57,8 @@ void ReadAsMacFile() {
     (void)zerl::FindPcOffsetOverflow(static_cast<std::int32_t>(sound.size()), table);
     if (problem) return;
     for (std::size_t i = 0; i < sound.size(); ++i) {
-        (void)zerl::ReadImageSamples(*in, dataStart, sound[i].imageOffset, headerSizes[i],
-                                     table[static_cast<std::int32_t>(i)].dataLength);
+        (void)zerl::ImageSamplesPiece(*in, dataStart, sound[i].imageOffset, headerSizes[i],
+                                      table[static_cast<std::int32_t>(i)].dataLength);
     }
 }
 

@@ -74,14 +74,6 @@ SndImageFields ReadSndImageFields(rt::BinaryStream& in, std::int64_t dataStart,
     return fields;
 }
 
-std::optional<rt::Bytes> ReadImageSamples(rt::BinaryStream& in, std::int64_t dataStart,
-                                          std::int32_t imageOffset, std::int32_t headerSize,
-                                          std::int32_t dataLength) {
-    in.SetPosition(MacImagePosition(dataStart, imageOffset, headerSize));
-    if (in.Eof()) return std::nullopt;
-    return in.Read(dataLength);
-}
-
 std::optional<DataPiece> ImageSamplesPiece(rt::BinaryStream& in, std::int64_t dataStart,
                                            std::int32_t imageOffset, std::int32_t headerSize,
                                            std::int32_t dataLength) {

@@ -65,12 +65,9 @@ std::int64_t MacImagePosition(std::int64_t dataStart, std::int32_t imageOffset,
 SndImageFields ReadSndImageFields(rt::BinaryStream& in, std::int64_t dataStart,
                                   std::int32_t imageOffset);
 
-// The samples of an image: from byte headerSize of the image, dataLength bytes or what the
-// file still has; nothing when that position is at or past the end of the file.
-std::optional<rt::Bytes> ReadImageSamples(rt::BinaryStream& in, std::int64_t dataStart,
-                                          std::int32_t imageOffset, std::int32_t headerSize,
-                                          std::int32_t dataLength);
-// The same samples as a piece the writer copies straight from the file.
+// The samples of an image, from byte headerSize of the image on, as a piece the writer copies
+// straight from the file (dataLength bytes, which the file must hold); nothing when that
+// position is at or past the end of the file.
 std::optional<DataPiece> ImageSamplesPiece(rt::BinaryStream& in, std::int64_t dataStart,
                                            std::int32_t imageOffset, std::int32_t headerSize,
                                            std::int32_t dataLength);

@@ -1,6 +1,6 @@
 #include "macpc/PcSoundFile.h"
 
-#include "app/ByteFunctions.h"
+#include "macpc/ByteFunctions.h"
 #include "macpc/SoundSetConstants.h"
 #include "macpc/WrappedInt32.h"
 #include "runtime/Text.h"

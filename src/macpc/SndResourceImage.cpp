@@ -6,26 +6,9 @@
 namespace zerl {
 namespace {
 
-// Builds big-endian header bytes field by field.
-class BigEndianBytes {
-  public:
-    void U8(std::uint32_t value) { rt::AppendBigEndian(bytes_, 1, value); }
-    void U16(std::int32_t value) {
-        rt::AppendBigEndian(bytes_, 2, static_cast<std::uint32_t>(value));
-    }
-    void U32(std::int32_t value) {
-        rt::AppendBigEndian(bytes_, 4, static_cast<std::uint32_t>(value));
-    }
-    rt::Bytes Take() { return std::move(bytes_); }
-
-  private:
-    rt::Bytes bytes_;
-};
-
 constexpr std::int32_t kSndFormat1 = 1;
 constexpr std::int32_t kSampledSoundDataType = 5;
 constexpr std::int32_t kBufferCommandWithOffset = 0x8051;
-constexpr std::int32_t kSoundHeaderOffset = 20;
 constexpr std::uint32_t kEncodeStandard = 0x00;
 constexpr std::uint32_t kEncodeExtended = 0xFF;
 constexpr std::uint32_t kBaseNoteMiddleC = 60;
@@ -57,16 +40,16 @@ std::int32_t SndHeaderSize(const PcEntry& entry) {
 
 rt::Bytes MakeSndHeader(const PcEntry& entry) {
     const bool standard = entry.blockAlign == 1;
-    BigEndianBytes out;
+    rt::BigEndianWriter out;
     // Resource header: format 1, one data type (sampled sound), one buffer command.
     out.U16(kSndFormat1);
     out.U16(1);
     out.U16(kSampledSoundDataType);
-    out.U32(static_cast<std::int32_t>(standard ? kInitOptionsStandard : kInitOptionsExtended));
+    out.U32(standard ? kInitOptionsStandard : kInitOptionsExtended);
     out.U16(1);
     out.U16(kBufferCommandWithOffset);
     out.U16(0);
-    out.U32(kSoundHeaderOffset);
+    out.U32(kImageSoundHeaderByte);
 
     // The PC rate's low half becomes the integer part, its high half the fraction.
     const auto sampleRate = [&] {

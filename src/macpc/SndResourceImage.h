@@ -4,25 +4,38 @@
 
 #include "macpc/PcSoundFile.h"
 #include "runtime/Bytes.h"
+#include "runtime/SndResource.h"
 
 namespace zerl {
 
+// Where fields lie in an image: the resource header's init options, then the sampled-sound
+// header's fields (rt::SoundHeaderLayout) from the header's place.
+inline constexpr std::int32_t kImageInitOptionsByte = 6;  // u32
+inline constexpr std::int32_t kImageSoundHeaderByte = 20;
+constexpr std::int32_t ImageByte(std::uint64_t soundHeaderField) {
+    return kImageSoundHeaderByte + static_cast<std::int32_t>(soundHeaderField);
+}
+inline constexpr std::int32_t kImageSampleRateByte =  // integer part of sampleRate
+    ImageByte(rt::SoundHeaderLayout::kSampleRate);
+inline constexpr std::int32_t kImageLoopEndByte = ImageByte(rt::SoundHeaderLayout::kLoopEnd);
+inline constexpr std::int32_t kImageNumFramesByte = ImageByte(rt::SoundHeaderLayout::kNumFrames);
+inline constexpr std::int32_t kImageAiffRateByte =  // first four of AIFFSampleRate's ten bytes
+    ImageByte(rt::SoundHeaderLayout::kAiffSampleRate);
+inline constexpr std::int32_t kImageAiffRateWordByte = kImageAiffRateByte + 2;  // second word
+inline constexpr std::int32_t kImageSampleSizeByte = ImageByte(rt::SoundHeaderLayout::kSampleSize);
+
 // One 'snd ' format-1 resource, big-endian: a 20-byte resource header with one buffer command,
 // a standard (22-byte) or extended (64-byte) sampled-sound header, then the samples.
-inline constexpr std::int32_t kStandardSndHeaderSize = 42;
-inline constexpr std::int32_t kExtendedSndHeaderSize = 84;
+inline constexpr std::int32_t kStandardSndHeaderSize =
+    ImageByte(rt::SoundHeaderLayout::kStandardSize);
+inline constexpr std::int32_t kExtendedSndHeaderSize =
+    ImageByte(rt::SoundHeaderLayout::kExtendedSize);
 // 'E0' images keep 28 more bytes before their samples.
 inline constexpr std::int32_t kExtendedE0SndHeaderSize = 112;
 
 inline constexpr std::uint32_t kInitOptionsStandard = 0xA0;
 inline constexpr std::uint32_t kInitOptionsExtended = 0xC0;
 inline constexpr std::uint32_t kInitOptionsExtendedE0 = 0xE0;
-
-// Image bytes the PC side reads from a Mac image.
-inline constexpr std::int32_t kImageInitOptionsByte = 6;    // u32
-inline constexpr std::int32_t kImageSampleRateByte = 28;    // integer part of sampleRate
-inline constexpr std::int32_t kImageAiffRateWordByte = 48;  // second word of AIFFSampleRate
-inline constexpr std::int32_t kImageSampleSizeByte = 68;    // sampleSize
 
 // How an image is read, decided by its initOptions alone.
 enum class SoundHeaderKind { Standard, Extended, ExtendedE0 };

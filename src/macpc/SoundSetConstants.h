@@ -15,4 +15,9 @@ inline constexpr std::int32_t kPcHeaderConstant = 69;
 // Zero bytes after the last image of a Mac sound file built from resource forks.
 inline constexpr std::int32_t kSoundFileTrailerSize = 646;
 
+// Entry n of a sound set kept as resources (the sound fork pair, a System 7 sound file) is the
+// 'snd ' resource with ID kSoundResIdBase + n.
+inline constexpr std::int32_t kSoundResIdBase = 3000;
+inline constexpr const char* kSndResourceType = "snd ";
+
 }  // namespace zerl

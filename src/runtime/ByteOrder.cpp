@@ -2,13 +2,6 @@
 
 namespace rt {
 
-std::uint32_t BigEndianAt(std::span<const std::uint8_t> bytes, std::size_t offset,
-                          std::size_t width) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) value = (value << 8) | bytes[offset + i];
-    return value;
-}
-
 void PutBigEndian(Bytes& bytes, std::size_t offset, std::size_t width, std::uint32_t value) {
     for (std::size_t i = 0; i < width; ++i) {
         bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));

@@ -3,19 +3,47 @@
 #include <algorithm>
 #include <string>
 
+#include "runtime/ByteReader.h"
 #include "runtime/MacRoman.h"
 #include "runtime/ResourceForkFormat.h"
 
 namespace rt {
 namespace {
 
-constexpr std::size_t kAppleHeaderSize = 26;
-constexpr std::size_t kAppleDescriptorSize = 12;
+// AppleSingle/AppleDouble header, big-endian, then the entry descriptors.
+struct AppleHeaderLayout {
+    static constexpr std::uint64_t kMagic = 0;        // u32
+    static constexpr std::uint64_t kVersion = 4;      // u32, then 16 bytes of filler
+    static constexpr std::uint64_t kEntryCount = 24;  // u16
+    static constexpr std::uint64_t kSize = 26;
+};
+struct AppleDescriptorLayout {
+    static constexpr std::uint64_t kId = 0;      // u32
+    static constexpr std::uint64_t kOffset = 4;  // u32, from the start of the file
+    static constexpr std::uint64_t kLength = 8;  // u32
+    static constexpr std::uint64_t kSize = 12;
+};
+constexpr std::size_t kAppleHeaderSize = AppleHeaderLayout::kSize;
+constexpr std::size_t kAppleDescriptorSize = AppleDescriptorLayout::kSize;
 constexpr std::uint32_t kAppleVersion1 = 0x00010000;
 constexpr std::uint32_t kAppleVersion2 = 0x00020000;
 
-constexpr std::size_t kMacBinaryHeaderSize = 128;
-constexpr std::size_t kMacBinaryCrcOffset = 124;
+// MacBinary header, big-endian.
+struct MacBinaryLayout {
+    static constexpr std::uint64_t kOldVersion = 0;         // u8, zero
+    static constexpr std::uint64_t kNameLength = 1;         // u8, 1 to 63; the name follows
+    static constexpr std::uint64_t kZeroFill1 = 74;         // u8, zero
+    static constexpr std::uint64_t kZeroFill2 = 82;         // u8, zero
+    static constexpr std::uint64_t kDataLength = 83;        // u32
+    static constexpr std::uint64_t kForkLength = 87;        // u32
+    static constexpr std::uint64_t kCommentLength = 99;     // u16 (II and III)
+    static constexpr std::uint64_t kSecondaryHeader = 120;  // u16 (II and III)
+    static constexpr std::uint64_t kCrc = 124;              // u16 of bytes 0 to 123 (II and III)
+    static constexpr std::uint64_t kSize = 128;
+};
+constexpr std::size_t kMacBinaryHeaderSize = MacBinaryLayout::kSize;
+constexpr std::size_t kMacBinaryCrcOffset = MacBinaryLayout::kCrc;
+constexpr std::uint32_t kMacBinaryMaxNameLength = 63;
 
 std::uint64_t PadTo128(std::uint64_t size) {
     return (size + 127) / 128 * 128;
@@ -35,20 +63,23 @@ struct AppleFile {
 };
 
 std::optional<AppleFile> ReadAppleFile(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
-    if (head.size() < kAppleHeaderSize) return std::nullopt;
-    const std::uint32_t magic = BigEndianAt(head, 0, 4);
-    const std::uint32_t version = BigEndianAt(head, 4, 4);
+    ByteReader in(head);
+    if (!in.Has(0, kAppleHeaderSize)) return std::nullopt;
+    const std::uint32_t magic = in.U32BEAt(AppleHeaderLayout::kMagic);
+    const std::uint32_t version = in.U32BEAt(AppleHeaderLayout::kVersion);
     if (magic != kAppleSingleMagic && magic != kAppleDoubleMagic) return std::nullopt;
     if (version != kAppleVersion1 && version != kAppleVersion2) return std::nullopt;
     AppleFile file;
     file.layout = magic == kAppleDoubleMagic ? ForkLayout::kAppleDouble : ForkLayout::kAppleSingle;
-    const std::uint64_t count = BigEndianAt(head, 24, 2);
+    const std::uint64_t count = in.U16BEAt(AppleHeaderLayout::kEntryCount);
     file.headerEnd = kAppleHeaderSize + kAppleDescriptorSize * count;
-    if (file.headerEnd > head.size() || file.headerEnd > fileSize) return std::nullopt;
+    if (!in.Has(0, file.headerEnd) || file.headerEnd > fileSize) return std::nullopt;
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::size_t at = kAppleHeaderSize + kAppleDescriptorSize * i;
-        AppleEntry entry{BigEndianAt(head, at, 4), BigEndianAt(head, at + 4, 4),
-                         BigEndianAt(head, at + 8, 4), at};
+        ByteReader descriptor = in.Sub(at, kAppleDescriptorSize);
+        AppleEntry entry{descriptor.U32BEAt(AppleDescriptorLayout::kId),
+                         descriptor.U32BEAt(AppleDescriptorLayout::kOffset),
+                         descriptor.U32BEAt(AppleDescriptorLayout::kLength), at};
         // An empty entry's offset means nothing, and a rewrite may leave it past the end.
         if (entry.id == 0) return std::nullopt;
         if (entry.length > 0 &&
@@ -62,6 +93,7 @@ std::optional<AppleFile> ReadAppleFile(std::span<const std::uint8_t> head, std::
         }
         file.entries.push_back(entry);
     }
+    if (!in.Ok()) return std::nullopt;
     return file;
 }
 
@@ -81,40 +113,47 @@ struct MacBinaryFile {
 
 std::optional<MacBinaryFile> ReadMacBinary(std::span<const std::uint8_t> head,
                                            std::uint64_t fileSize) {
-    if (head.size() < kMacBinaryHeaderSize) return std::nullopt;
-    const std::uint32_t nameLength = head[1];
-    if (head[0] != 0 || head[74] != 0 || head[82] != 0 || nameLength < 1 || nameLength > 63) {
+    ByteReader in(head);
+    if (!in.Has(0, kMacBinaryHeaderSize)) return std::nullopt;
+    const std::uint32_t nameLength = in.U8At(MacBinaryLayout::kNameLength);
+    if (in.U8At(MacBinaryLayout::kOldVersion) != 0 || in.U8At(MacBinaryLayout::kZeroFill1) != 0 ||
+        in.U8At(MacBinaryLayout::kZeroFill2) != 0 || nameLength < 1 ||
+        nameLength > kMacBinaryMaxNameLength) {
         return std::nullopt;
     }
     MacBinaryFile file{};
     file.hasCrc =
-        BigEndianAt(head, kMacBinaryCrcOffset, 2) == MacBinaryCrc(head.first(kMacBinaryCrcOffset));
+        in.U16BEAt(MacBinaryLayout::kCrc) == MacBinaryCrc(in.BytesAt(0, MacBinaryLayout::kCrc));
     std::uint64_t secondaryHeader = 0;
     if (file.hasCrc) {
-        secondaryHeader = BigEndianAt(head, 120, 2);
-        file.commentLength = BigEndianAt(head, 99, 2);
-    } else if (std::any_of(head.begin() + 99, head.begin() + kMacBinaryHeaderSize,
-                           [](std::uint8_t b) { return b != 0; })) {
-        return std::nullopt;  // MacBinary I leaves the rest of its header zero
+        secondaryHeader = in.U16BEAt(MacBinaryLayout::kSecondaryHeader);
+        file.commentLength = in.U16BEAt(MacBinaryLayout::kCommentLength);
+    } else {
+        // MacBinary I leaves the rest of its header zero.
+        const auto rest = in.BytesAt(MacBinaryLayout::kCommentLength,
+                                     kMacBinaryHeaderSize - MacBinaryLayout::kCommentLength);
+        if (std::any_of(rest.begin(), rest.end(), [](std::uint8_t b) { return b != 0; })) {
+            return std::nullopt;
+        }
     }
-    const std::uint64_t dataLength = BigEndianAt(head, 83, 4);
-    file.forkLength = BigEndianAt(head, 87, 4);
+    const std::uint64_t dataLength = in.U32BEAt(MacBinaryLayout::kDataLength);
+    file.forkLength = in.U32BEAt(MacBinaryLayout::kForkLength);
     file.forkOffset = kMacBinaryHeaderSize + PadTo128(secondaryHeader) + PadTo128(dataLength);
     const std::uint64_t forkEnd = file.forkOffset + file.forkLength;
     const std::uint64_t longest =
         PadTo128(forkEnd) + (file.commentLength > 0 ? PadTo128(file.commentLength) : 0);
-    if (forkEnd > fileSize || fileSize > longest) return std::nullopt;
+    if (!in.Ok() || forkEnd > fileSize || fileSize > longest) return std::nullopt;
     return file;
 }
 
 // A bare fork's header must describe the file's size exactly; the fork parser checks the rest.
 bool LooksLikeBareFork(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
-    if (head.size() < 16) return false;
-    const std::uint64_t dataOffset = BigEndianAt(head, 0, 4);
-    const std::uint64_t mapOffset = BigEndianAt(head, 4, 4);
-    const std::uint64_t dataEnd = dataOffset + BigEndianAt(head, 8, 4);
-    const std::uint64_t mapEnd = mapOffset + BigEndianAt(head, 12, 4);
-    return dataOffset >= 16 && mapOffset >= 16 && std::max(dataEnd, mapEnd) == fileSize;
+    ByteReader in(head);
+    const std::uint64_t dataOffset = in.U32BE();
+    const std::uint64_t mapOffset = in.U32BE();
+    const std::uint64_t dataEnd = dataOffset + in.U32BE();
+    const std::uint64_t mapEnd = mapOffset + in.U32BE();
+    return in.Ok() && dataOffset >= 16 && mapOffset >= 16 && std::max(dataEnd, mapEnd) == fileSize;
 }
 
 std::optional<ForkFrame> FrameInAppleFile(std::span<const std::uint8_t> file,
@@ -139,8 +178,10 @@ std::optional<ForkFrame> FrameInAppleFile(std::span<const std::uint8_t> file,
     if (offset + forkSize > 0xFFFFFFFFu) return std::nullopt;
     ForkFrame out;
     out.before = CopyBytes(file.first(offset));
-    PutBigEndian(out.before, old->descriptor + 4, 4, static_cast<std::uint32_t>(offset));
-    PutBigEndian(out.before, old->descriptor + 8, 4, static_cast<std::uint32_t>(forkSize));
+    PutBigEndian(out.before, old->descriptor + AppleDescriptorLayout::kOffset, 4,
+                 static_cast<std::uint32_t>(offset));
+    PutBigEndian(out.before, old->descriptor + AppleDescriptorLayout::kLength, 4,
+                 static_cast<std::uint32_t>(forkSize));
     out.fork = {apple->layout, offset, forkSize};
     return out;
 }
@@ -160,7 +201,7 @@ std::optional<ForkFrame> FrameInMacBinary(std::span<const std::uint8_t> file,
                     file.subspan(oldComment, std::min<std::uint64_t>(macBinary->commentLength,
                                                                      file.size() - oldComment)));
     }
-    PutBigEndian(out.before, 87, 4, static_cast<std::uint32_t>(forkSize));
+    PutBigEndian(out.before, MacBinaryLayout::kForkLength, 4, static_cast<std::uint32_t>(forkSize));
     if (macBinary->hasCrc) {
         PutBigEndian(out.before, kMacBinaryCrcOffset, 2,
                      MacBinaryCrc(std::span(out.before).first(kMacBinaryCrcOffset)));
@@ -182,18 +223,24 @@ std::vector<ForkLocation> LocateResourceForks(std::span<const std::uint8_t> head
                                               std::uint64_t fileSize) {
     head = head.first(std::min<std::uint64_t>(head.size(), fileSize));
     std::vector<ForkLocation> found;
+    // A declared length beyond what a fork can be is no fork: nothing that long is read.
+    const auto mayBeAFork = [](std::uint64_t length) {
+        return length > 0 && length <= kResourceForkLengthLimit;
+    };
     if (const auto apple = ReadAppleFile(head, fileSize)) {
         const AppleEntry* fork = ForkEntry(*apple);
-        if (fork != nullptr && fork->length > 0) {
+        if (fork != nullptr && mayBeAFork(fork->length)) {
             found.push_back({apple->layout, fork->offset, fork->length});
         }
     }
     if (const auto macBinary = ReadMacBinary(head, fileSize)) {
-        if (macBinary->forkLength > 0) {
+        if (mayBeAFork(macBinary->forkLength)) {
             found.push_back({ForkLayout::kMacBinary, macBinary->forkOffset, macBinary->forkLength});
         }
     }
-    if (LooksLikeBareFork(head, fileSize)) found.push_back({ForkLayout::kBareFork, 0, fileSize});
+    if (mayBeAFork(fileSize) && LooksLikeBareFork(head, fileSize)) {
+        found.push_back({ForkLayout::kBareFork, 0, fileSize});
+    }
     return found;
 }
 

@@ -2,15 +2,45 @@
 
 #include <algorithm>
 
+#include "runtime/ByteReader.h"
+
 namespace rt {
 namespace {
 
-constexpr std::size_t kHeaderSize = 16;
-// Map: header copy (16), next-map handle (4), file ref (2), attributes (2), type list offset (2),
-// name list offset (2).
-constexpr std::size_t kMapHeaderSize = 28;
-constexpr std::size_t kTypeEntrySize = 8;
-constexpr std::size_t kReferenceSize = 12;
+// Fork header, big-endian; the map starts with a copy of it.
+struct ForkHeaderLayout {
+    static constexpr std::uint64_t kDataOffset = 0;  // u32
+    static constexpr std::uint64_t kMapOffset = 4;   // u32
+    static constexpr std::uint64_t kDataLength = 8;  // u32
+    static constexpr std::uint64_t kMapLength = 12;  // u32
+    static constexpr std::uint64_t kSize = 16;
+};
+// Map, after the header copy: next-map handle (u32), file ref (u16), then these.
+struct ForkMapLayout {
+    static constexpr std::uint64_t kAttributes = 22;      // u16
+    static constexpr std::uint64_t kTypeListOffset = 24;  // u16, from the map
+    static constexpr std::uint64_t kNameListOffset = 26;  // u16, from the map
+    static constexpr std::uint64_t kSize = 28;
+};
+// Type list: count - 1 (u16), then one entry per type.
+struct TypeEntryLayout {
+    static constexpr std::uint64_t kType = 0;             // 4 bytes
+    static constexpr std::uint64_t kCountLess1 = 4;       // u16
+    static constexpr std::uint64_t kReferenceOffset = 6;  // u16, from the type list
+    static constexpr std::uint64_t kSize = 8;
+};
+struct ReferenceLayout {
+    static constexpr std::uint64_t kId = 0;          // i16
+    static constexpr std::uint64_t kNameOffset = 2;  // u16, from the name list; kNoName: none
+    static constexpr std::uint64_t kAttributes = 4;  // u8
+    static constexpr std::uint64_t kDataOffset = 5;  // u24, from the data area
+    static constexpr std::uint64_t kSize = 12;       // then the handle (u32)
+};
+
+constexpr std::size_t kHeaderSize = ForkHeaderLayout::kSize;
+constexpr std::size_t kMapHeaderSize = ForkMapLayout::kSize;
+constexpr std::size_t kTypeEntrySize = TypeEntryLayout::kSize;
+constexpr std::size_t kReferenceSize = ReferenceLayout::kSize;
 constexpr std::uint32_t kNoName = 0xFFFF;
 constexpr std::size_t kMaxNameLength = 255;
 
@@ -23,102 +53,100 @@ std::uint64_t StoredCount(std::uint32_t stored) {
     return (stored + 1u) & 0xFFFFu;
 }
 
-struct ForkReader {
-    std::span<const std::uint8_t> bytes;
-    std::string* reason;
-
-    std::nullopt_t Fail(const char* why) const {
-        if (reason != nullptr) *reason = why;
-        return std::nullopt;
-    }
-};
+std::nullopt_t Fail(std::string* reason, const char* why) {
+    if (reason != nullptr) *reason = why;
+    return std::nullopt;
+}
 
 }  // namespace
 
 std::optional<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> bytes,
                                                      ForkExtent extent, std::string* reason) {
-    const ForkReader in{bytes, reason};
+    ByteReader in(bytes);
     const std::uint64_t size = bytes.size();
-    if (size < kHeaderSize) return in.Fail("shorter than a resource fork header");
-    const std::uint64_t dataOffset = BigEndianAt(bytes, 0, 4);
-    const std::uint64_t mapOffset = BigEndianAt(bytes, 4, 4);
-    const std::uint64_t dataLength = BigEndianAt(bytes, 8, 4);
-    const std::uint64_t mapLength = BigEndianAt(bytes, 12, 4);
+    if (!in.Has(0, kHeaderSize)) return Fail(reason, "shorter than a resource fork header");
+    const std::uint64_t dataOffset = in.U32BEAt(ForkHeaderLayout::kDataOffset);
+    const std::uint64_t mapOffset = in.U32BEAt(ForkHeaderLayout::kMapOffset);
+    const std::uint64_t dataLength = in.U32BEAt(ForkHeaderLayout::kDataLength);
+    const std::uint64_t mapLength = in.U32BEAt(ForkHeaderLayout::kMapLength);
     const std::uint64_t dataEnd = dataOffset + dataLength;
     const std::uint64_t mapEnd = mapOffset + mapLength;
     if (dataOffset < kHeaderSize || mapOffset < kHeaderSize) {
-        return in.Fail("data or map overlaps the header");
+        return Fail(reason, "data or map overlaps the header");
     }
-    if (dataEnd > size || mapEnd > size) return in.Fail("data or map beyond the end");
+    if (dataEnd > size || mapEnd > size) return Fail(reason, "data or map beyond the end");
     if (extent == ForkExtent::kWhole && std::max(dataEnd, mapEnd) != size) {
-        return in.Fail("bytes after the end of the fork");
+        return Fail(reason, "bytes after the end of the fork");
     }
-    if (mapLength < kMapHeaderSize + 2) return in.Fail("map too short");
+    if (mapLength < kMapHeaderSize + 2) return Fail(reason, "map too short");
     if (dataLength > 0 && dataOffset < mapEnd && mapOffset < dataEnd) {
-        return in.Fail("data and map overlap");
+        return Fail(reason, "data and map overlap");
     }
 
-    const auto data = bytes.subspan(dataOffset, dataLength);
-    const auto map = bytes.subspan(mapOffset, mapLength);
-    const auto headerCopy = map.first(kHeaderSize);
+    ByteReader data = in.Sub(dataOffset, dataLength);
+    ByteReader map = in.Sub(mapOffset, mapLength);
+    const auto headerCopy = map.BytesAt(0, kHeaderSize);
     if (!std::equal(headerCopy.begin(), headerCopy.end(), bytes.begin()) &&
         std::any_of(headerCopy.begin(), headerCopy.end(), [](auto b) { return b != 0; })) {
-        return in.Fail("the map's copy of the header does not match");
+        return Fail(reason, "the map's copy of the header does not match");
     }
 
     ResourceForkContent content;
-    content.attributes = static_cast<std::uint16_t>(BigEndianAt(map, 22, 2));
-    const std::uint64_t typeList = BigEndianAt(map, 24, 2);
-    const std::uint64_t nameList = BigEndianAt(map, 26, 2);
-    if (typeList < kMapHeaderSize || typeList + 2 > mapLength) {
-        return in.Fail("type list outside the map");
+    content.attributes = map.U16BEAt(ForkMapLayout::kAttributes);
+    const std::uint64_t typeList = map.U16BEAt(ForkMapLayout::kTypeListOffset);
+    const std::uint64_t nameList = map.U16BEAt(ForkMapLayout::kNameListOffset);
+    if (typeList < kMapHeaderSize || !map.Has(typeList, 2)) {
+        return Fail(reason, "type list outside the map");
     }
-    const std::uint64_t typeCount = StoredCount(BigEndianAt(map, typeList, 2));
+    const std::uint64_t typeCount = StoredCount(map.U16BEAt(typeList));
     const std::uint64_t typeListEnd = typeList + 2 + kTypeEntrySize * typeCount;
-    if (typeListEnd > mapLength) return in.Fail("type list beyond the map");
-    if (nameList < typeListEnd || nameList > mapLength) return in.Fail("name list outside the map");
+    if (typeListEnd > mapLength) return Fail(reason, "type list beyond the map");
+    if (nameList < typeListEnd || nameList > mapLength) {
+        return Fail(reason, "name list outside the map");
+    }
 
     std::uint64_t claimed = 0;  // data bytes the references claim, bounded by the data area
     for (std::uint64_t t = 0; t < typeCount; ++t) {
-        const std::size_t entry = typeList + 2 + kTypeEntrySize * t;
+        ByteReader entry = map.Sub(typeList + 2 + kTypeEntrySize * t, kTypeEntrySize);
         ResourceTypeGroup group;
-        std::copy_n(map.begin() + static_cast<std::ptrdiff_t>(entry), 4, group.type.begin());
-        const std::uint64_t count = StoredCount(BigEndianAt(map, entry + 4, 2));
-        const std::uint64_t refs = typeList + BigEndianAt(map, entry + 6, 2);
-        if (count == 0) return in.Fail("type without resources");
-        if (refs < typeListEnd || refs + kReferenceSize * count > mapLength) {
-            return in.Fail("reference list outside the map");
+        const auto type = entry.BytesAt(TypeEntryLayout::kType, group.type.size());
+        std::copy(type.begin(), type.end(), group.type.begin());
+        const std::uint64_t count = StoredCount(entry.U16BEAt(TypeEntryLayout::kCountLess1));
+        const std::uint64_t refs = typeList + entry.U16BEAt(TypeEntryLayout::kReferenceOffset);
+        if (count == 0) return Fail(reason, "type without resources");
+        if (refs < typeListEnd || !map.Has(refs, kReferenceSize * count)) {
+            return Fail(reason, "reference list outside the map");
         }
         for (const auto& earlier : content.groups) {
-            if (earlier.type == group.type) return in.Fail("type listed twice");
+            if (earlier.type == group.type) return Fail(reason, "type listed twice");
         }
         for (std::uint64_t r = 0; r < count; ++r) {
-            const std::size_t ref = refs + kReferenceSize * r;
+            ByteReader ref = map.Sub(refs + kReferenceSize * r, kReferenceSize);
             ResourceEntry resource;
-            resource.id = static_cast<std::int16_t>(BigEndianAt(map, ref, 2));
-            const std::uint32_t nameOffset = BigEndianAt(map, ref + 2, 2);
-            resource.attributes = map[ref + 4];
-            const std::uint64_t offset = BigEndianAt(map, ref + 5, 3);
-            if (offset + 4 > dataLength) return in.Fail("resource data offset beyond the data");
-            const std::uint64_t length = BigEndianAt(data, offset, 4);
-            if (offset + 4 + length > dataLength) return in.Fail("resource data beyond the data");
+            resource.id = ref.I16BEAt(ReferenceLayout::kId);
+            const std::uint32_t nameOffset = ref.U16BEAt(ReferenceLayout::kNameOffset);
+            resource.attributes = ref.U8At(ReferenceLayout::kAttributes);
+            const std::uint64_t offset = ref.U24BEAt(ReferenceLayout::kDataOffset);
+            if (!data.Has(offset, 4)) return Fail(reason, "resource data offset beyond the data");
+            const std::uint64_t length = data.U32BEAt(offset);
+            if (!data.Has(offset + 4, length)) return Fail(reason, "resource data beyond the data");
             claimed += 4 + length;
-            if (claimed > dataLength) return in.Fail("resources share data");
-            const auto start = data.begin() + static_cast<std::ptrdiff_t>(offset + 4);
-            resource.data =
-                CopyBytes(std::span(start, start + static_cast<std::ptrdiff_t>(length)));
+            if (claimed > dataLength) return Fail(reason, "resources share data");
+            resource.data = CopyBytes(data.BytesAt(offset + 4, length));
             if (nameOffset != kNoName) {
                 const std::uint64_t name = nameList + nameOffset;
-                if (name >= mapLength || name + 1 + map[name] > mapLength) {
-                    return in.Fail("resource name outside the map");
+                if (!map.Has(name, 1) || !map.Has(name + 1, map.U8At(name))) {
+                    return Fail(reason, "resource name outside the map");
                 }
-                const auto text = map.subspan(name + 1, map[name]);
+                const auto text = map.BytesAt(name + 1, map.U8At(name));
                 resource.name = std::string(text.begin(), text.end());
             }
             group.resources.push_back(std::move(resource));
         }
         content.groups.push_back(std::move(group));
     }
+    // Every read above lies within checked bounds; a failed read is a fault of this parser.
+    if (!in.Ok() || !data.Ok() || !map.Ok()) return Fail(reason, "a field beyond the fork");
     return content;
 }
 
@@ -160,10 +188,11 @@ bool WriteResourceFork(const ResourceForkContent& content, const ByteSink& sink)
     const auto dataLength = size.dataArea;
 
     Bytes header(kResourceDataOffset, 0);
-    PutBigEndian(header, 0, 4, kResourceDataOffset);
-    PutBigEndian(header, 4, 4, static_cast<std::uint32_t>(kResourceDataOffset + dataLength));
-    PutBigEndian(header, 8, 4, static_cast<std::uint32_t>(dataLength));
-    PutBigEndian(header, 12, 4, static_cast<std::uint32_t>(mapLength));
+    PutBigEndian(header, ForkHeaderLayout::kDataOffset, 4, kResourceDataOffset);
+    PutBigEndian(header, ForkHeaderLayout::kMapOffset, 4,
+                 static_cast<std::uint32_t>(kResourceDataOffset + dataLength));
+    PutBigEndian(header, ForkHeaderLayout::kDataLength, 4, static_cast<std::uint32_t>(dataLength));
+    PutBigEndian(header, ForkHeaderLayout::kMapLength, 4, static_cast<std::uint32_t>(mapLength));
     sink(header);
     for (const auto& group : content.groups) {
         for (const auto& resource : group.resources) {

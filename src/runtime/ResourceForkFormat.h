@@ -36,6 +36,16 @@ inline constexpr std::uint64_t kResourceDataAreaLimit = 16u * 1024u * 1024u;
 inline constexpr std::uint64_t kResourceMapOffsetLimit = 0x7FFF;
 // Where the data area starts in forks we write: after the header and the reserved bytes.
 inline constexpr std::uint32_t kResourceDataOffset = 256;
+// The map's type list and reference lists lie within its first 64 KiB, its name list starts
+// there and each name's offset from it is 16-bit, so a map is never longer than this.
+inline constexpr std::uint64_t kResourceMapLengthLimit = 0x10000 + 0x10000 + 256;
+// The longest fork a reader takes. Data offsets are 24-bit, so every resource starts within the
+// first 16 MiB of the data area; the last one may run on past it (forks made elsewhere do, and
+// such a sound is read to be refused with a reason), and is taken up to another 16 MiB. A file
+// that declares a longer fork holds none: it is refused before any of it is read, however big
+// the file claims to be.
+inline constexpr std::uint64_t kResourceForkLengthLimit =
+    kResourceDataOffset + 2 * kResourceDataAreaLimit + kResourceMapLengthLimit;
 
 struct ResourceEntry {
     std::int16_t id = 0;

@@ -7,6 +7,23 @@
 
 namespace rt {
 
+// The sampled-sound header of a 'snd ' resource, big-endian, offsets from its first byte. The
+// standard header (encode 0x00) ends after baseFrequency; the extended one (0xFF) goes on.
+struct SoundHeaderLayout {
+    static constexpr std::uint64_t kSamplePtr = 0;         // u32, 0 in a resource
+    static constexpr std::uint64_t kLengthOrChannels = 4;  // u32: length (standard), numChannels
+    static constexpr std::uint64_t kSampleRate = 8;        // 16.16 fixed, integer part first
+    static constexpr std::uint64_t kLoopStart = 12;        // u32
+    static constexpr std::uint64_t kLoopEnd = 16;          // u32
+    static constexpr std::uint64_t kEncode = 20;           // u8
+    static constexpr std::uint64_t kBaseFrequency = 21;    // u8
+    static constexpr std::uint64_t kStandardSize = 22;
+    static constexpr std::uint64_t kNumFrames = 22;       // u32, extended only
+    static constexpr std::uint64_t kAiffSampleRate = 26;  // 10 bytes, extended only
+    static constexpr std::uint64_t kSampleSize = 48;      // u16, extended only
+    static constexpr std::uint64_t kExtendedSize = 64;
+};
+
 // The PCM of a sampled 'snd ' resource, as it goes to the audio device.
 struct SndPcm {
     std::int32_t sampleRate = 0;        // integer part of the header's 16.16 rate

@@ -4,37 +4,15 @@
 #include <cstddef>
 #include <utility>
 
-#include "app/ByteFunctions.h"
 #include "macpc/SndResourceImage.h"
 #include "macpc/WrappedInt32.h"
+#include "runtime/ByteOrder.h"
 
 namespace zerl {
 namespace {
 
 // Samples are read in pieces of this size (a few hundred KB: held twice, and in the cache).
 constexpr std::int64_t kSys7ReadPiece = 256 * 1024;
-
-// Where the fields that differ from the conversion's extended header lie in the image.
-constexpr std::size_t kInitOptionsByte = 6;     // u32
-constexpr std::size_t kLoopEndByte = 36;        // u32
-constexpr std::size_t kNumFramesByte = 42;      // u32
-constexpr std::size_t kAiffRateFieldByte = 46;  // first four of its ten bytes
-
-// A 32-bit field, high byte first: the same bytes on any host.
-void PutLong(rt::Bytes& image, std::size_t at, std::int32_t value) {
-    image[at] = static_cast<std::uint8_t>(HiByte(HiWord(value)));
-    image[at + 1] = static_cast<std::uint8_t>(LoByte(HiWord(value)));
-    image[at + 2] = static_cast<std::uint8_t>(HiByte(value));
-    image[at + 3] = static_cast<std::uint8_t>(LoByte(value));
-}
-
-// Two 16-bit halves as one 32-bit field, the high half first.
-void PutHalves(rt::Bytes& image, std::size_t at, std::int32_t high, std::int32_t low) {
-    image[at] = static_cast<std::uint8_t>(HiByte(high));
-    image[at + 1] = static_cast<std::uint8_t>(LoByte(high));
-    image[at + 2] = static_cast<std::uint8_t>(HiByte(low));
-    image[at + 3] = static_cast<std::uint8_t>(LoByte(low));
-}
 
 }  // namespace
 
@@ -46,11 +24,17 @@ std::int32_t Sys7FrameCount(std::int32_t dataLength, std::int32_t blockAlign) {
 rt::Bytes MakeSys7SndHeader(const PcEntry& entry) {
     rt::Bytes header = MakeSndHeader(entry);
     if (entry.blockAlign == 1 || entry.blockAlign == 2) return header;
-    PutLong(header, kInitOptionsByte, static_cast<std::int32_t>(kInitOptionsExtendedE0));
-    const std::int32_t frames = Sys7FrameCount(entry.dataLength, entry.blockAlign);
-    PutLong(header, kLoopEndByte, frames);
-    PutLong(header, kNumFramesByte, frames);
-    PutHalves(header, kAiffRateFieldByte, entry.sampleRateHigh, entry.sampleRateLow);
+    // The fields that differ from the conversion's extended header, high byte first.
+    rt::PutBigEndian(header, kImageInitOptionsByte, 4, kInitOptionsExtendedE0);
+    const auto frames =
+        static_cast<std::uint32_t>(Sys7FrameCount(entry.dataLength, entry.blockAlign));
+    rt::PutBigEndian(header, kImageLoopEndByte, 4, frames);
+    rt::PutBigEndian(header, kImageNumFramesByte, 4, frames);
+    // The sample rate's two halves, the high one first, in the AIFF rate's first four bytes.
+    rt::PutBigEndian(header, kImageAiffRateByte, 2,
+                     static_cast<std::uint32_t>(entry.sampleRateHigh));
+    rt::PutBigEndian(header, kImageAiffRateByte + 2, 2,
+                     static_cast<std::uint32_t>(entry.sampleRateLow));
     return header;
 }
 

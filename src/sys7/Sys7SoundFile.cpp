@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "forkpair/SoundForkPair.h"
+#include "macpc/SoundSetConstants.h"
 #include "runtime/ForkContainers.h"
 #include "runtime/ResourceFork.h"
 #include "runtime/Text.h"

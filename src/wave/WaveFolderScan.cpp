@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/ByteFunctions.h"
 #include "macpc/SoundSetConstants.h"
 #include "macpc/WrappedInt32.h"
+#include "runtime/ByteReader.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Text.h"
 #include "wave/WaveSoundFile.h"
@@ -13,21 +13,12 @@ namespace zerl {
 namespace {
 
 constexpr std::string_view kWaveExtension = ".WAV";
-constexpr std::int64_t kWaveRiffChunkStart = 16;  // "RIFF", its size, "WAVE", "fmt "
-
 // The chunk tags compare as raw bytes, letter case included.
-bool StartsWithTag(const rt::Bytes& bytes, std::string_view tag) {
-    return bytes.size() >= tag.size() &&
+bool HasTag(rt::ByteReader& header, std::uint64_t offset, std::string_view tag) {
+    const auto bytes = header.BytesAt(offset, tag.size());
+    return bytes.size() == tag.size() &&
            std::equal(tag.begin(), tag.end(), bytes.begin(),
                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
-}
-
-// A field from byte 20 on: read while there are bytes left, 0 once the file has ended.
-std::int32_t LongIfAny(rt::BinaryStream& in) {
-    return in.Eof() ? 0 : in.ReadLong();
-}
-std::int32_t ShortIfAny(rt::BinaryStream& in) {
-    return in.Eof() ? 0 : in.ReadShort();
 }
 
 // Why a WAVE file cannot supply its samples when it holds `missing` bytes too few.
@@ -46,29 +37,32 @@ bool HasWaveName(std::string_view name) {
 }
 
 WaveHeaderReading ReadWaveHeader(rt::BinaryStream& in) {
+    using Layout = WaveHeaderLayout;
     WaveHeaderReading reading;
-    if (in.Eof()) return reading;
     in.SetLittleEndian(true);
-    // "RIFF", the RIFF size, "WAVE" and "fmt ": only the first tag is looked at.
-    if (!StartsWithTag(in.Read(kWaveRiffChunkStart), kWaveRiffTag)) return reading;
-    if (in.Eof()) return reading;
-    if (in.ReadLong() != kWaveFormatChunkSize) return reading;
+    rt::Bytes bytes = in.Read(Layout::kSize);
+    // "RIFF", the RIFF size, "WAVE" and "fmt ": only the first tag is looked at, and the file
+    // must go on after them.
+    rt::ByteReader header(bytes);
+    if (!HasTag(header, Layout::kRiffTag, kWaveRiffTag) || bytes.size() <= Layout::kFormatSize) {
+        return reading;
+    }
+    // Fields cut by the end of the file read zeros for their missing bytes, as the stream's
+    // numbers do.
+    bytes.resize(Layout::kSize, 0);
+    header = rt::ByteReader(bytes);
+    if (header.U32LEAt(Layout::kFormatSize) != kWaveFormatChunkSize) return reading;
 
     reading.verdict = WaveHeaderVerdict::RefusedAtData;
     PcEntry& entry = reading.entry;
-    entry.formatLong = LongIfAny(in);
-    entry.sampleRateLow = LoWord(ShortIfAny(in));
-    ShortIfAny(in);  // the rate's high half: the PC sound file's record keeps it 0
-    entry.byteRateLow = LoWord(ShortIfAny(in));
-    ShortIfAny(in);
-    entry.blockAlign = ShortIfAny(in);
-    entry.bitsPerSample = ShortIfAny(in);
-
-    if (in.Eof() ||
-        !StartsWithTag(in.Read(static_cast<std::int64_t>(kWaveDataTag.size())), kWaveDataTag)) {
-        return reading;
-    }
-    entry.dataLength = LongIfAny(in);
+    entry.formatLong = static_cast<std::int32_t>(header.U32LEAt(Layout::kFormat));
+    // The rates' high halves are not taken: the PC sound file's record keeps them 0.
+    entry.sampleRateLow = header.U16LEAt(Layout::kSampleRate);
+    entry.byteRateLow = header.U16LEAt(Layout::kByteRate);
+    entry.blockAlign = static_cast<std::int16_t>(header.U16LEAt(Layout::kBlockAlign));
+    entry.bitsPerSample = static_cast<std::int16_t>(header.U16LEAt(Layout::kBitsPerSample));
+    if (!HasTag(header, Layout::kDataTag, kWaveDataTag)) return reading;
+    entry.dataLength = static_cast<std::int32_t>(header.U32LEAt(Layout::kDataLength));
     if (entry.dataLength == 0) return reading;
     reading.verdict = WaveHeaderVerdict::Accepted;
     return reading;

@@ -14,6 +14,20 @@ namespace zerl {
 //    0 "RIFF"   4 36 + dataLength   8 "WAVEfmt "   16 16 (the 'fmt ' body's size)
 //   20 the record's bytes 8 to 23 unchanged (format tag, channels, rates, block align, bits)
 //   36 "data"  40 dataLength       44 the sample bytes, nothing after them
+struct WaveHeaderLayout {
+    static constexpr std::uint64_t kRiffTag = 0;      // 4 bytes
+    static constexpr std::uint64_t kRiffSize = 4;     // u32
+    static constexpr std::uint64_t kFormTag = 8;      // 8 bytes
+    static constexpr std::uint64_t kFormatSize = 16;  // u32
+    static constexpr std::uint64_t kFormat = 20;      // u32: format tag, then channels (u16 each)
+    static constexpr std::uint64_t kSampleRate = 24;  // u32, low half first
+    static constexpr std::uint64_t kByteRate = 28;    // u32, low half first
+    static constexpr std::uint64_t kBlockAlign = 32;  // i16
+    static constexpr std::uint64_t kBitsPerSample = 34;  // i16
+    static constexpr std::uint64_t kDataTag = 36;        // 4 bytes
+    static constexpr std::uint64_t kDataLength = 40;     // u32
+    static constexpr std::uint64_t kSize = 44;
+};
 inline constexpr std::int32_t kWaveHeaderSize = 44;
 inline constexpr std::int32_t kWaveFormatChunkSize = 16;
 inline constexpr std::int32_t kWaveFormatOffset = 20;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/ByteFunctions.h"
+#include "macpc/ByteFunctions.h"
 
 namespace zerl {
 namespace {

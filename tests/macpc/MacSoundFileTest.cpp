@@ -12,6 +12,13 @@ namespace {
 using testing::B;
 using testing::Slice;
 
+// What the file holds of a samples piece: the bytes a writer would copy, as far as they go.
+rt::Bytes Samples(rt::BinaryStream& in, const std::optional<DataPiece>& piece) {
+    if (!piece || piece->source != &in) return {};
+    in.SetPosition(piece->position);
+    return in.Read(piece->count);
+}
+
 class MacSoundFileTest : public testing::TempFolder {
   protected:
     // Writes images of the given sizes, image i filled with the byte i + 1.
@@ -159,22 +166,29 @@ TEST_F(MacSoundFileTest, ReadsHeaderFieldsAndSamplesByOffset) {
     EXPECT_EQ(first.aiffRateWord, 0x5622);
     EXPECT_EQ(first.sampleSizeWord, 16);
     const SndImageSlot slot = SndImageToPcEntry(table[0].imageSize, first);
-    EXPECT_EQ(ReadImageSamples(*in, dataStart, table[0].imageOffset, slot.headerSize,
-                               slot.entry.dataLength),
+    EXPECT_EQ(Samples(*in, ImageSamplesPiece(*in, dataStart, table[0].imageOffset, slot.headerSize,
+                                             slot.entry.dataLength)),
               B({112, 113, 114, 115, 116, 117, 118, 119}));
 
     const SndImageFields second = ReadSndImageFields(*in, dataStart, table[1].imageOffset);
     EXPECT_EQ(SoundHeaderKindOf(second.initOptions), SoundHeaderKind::Standard);
     EXPECT_EQ(second.sampleRateWord, 22050);
-    EXPECT_EQ(ReadImageSamples(*in, dataStart, 0, 42, 4), B({0x55, 0x55, 0x55, 0x55}));
+    EXPECT_EQ(Samples(*in, ImageSamplesPiece(*in, dataStart, 0, 42, 4)),
+              B({0x55, 0x55, 0x55, 0x55}));
 }
 
-TEST_F(MacSoundFileTest, SamplesAtOrPastTheEndGiveNothingAndCutShortGiveWhatIsThere) {
+TEST_F(MacSoundFileTest, SamplesAtOrPastTheEndGiveNothingAndCutShortAskForAllTheyPromise) {
     const auto path = MakeRaw("tiny", B({0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 50, 9, 8, 7}));
     auto in = Open(path);
-    EXPECT_EQ(ReadImageSamples(*in, 12, 0, 1, 10), B({8, 7}));
-    EXPECT_EQ(ReadImageSamples(*in, 12, 0, 3, 10), std::nullopt);
-    EXPECT_EQ(ReadImageSamples(*in, 12, 100, 42, 10), std::nullopt);
+    // Cut short: the piece still asks for all ten bytes (the writer fails on the missing ones),
+    // of which the file holds two.
+    const auto cut = ImageSamplesPiece(*in, 12, 0, 1, 10);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->position, 13);
+    EXPECT_EQ(cut->count, 10);
+    EXPECT_EQ(Samples(*in, cut), B({8, 7}));
+    EXPECT_FALSE(ImageSamplesPiece(*in, 12, 0, 3, 10));
+    EXPECT_FALSE(ImageSamplesPiece(*in, 12, 100, 42, 10));
     // Header words beyond the end read as zeros, making the image Standard.
     const SndImageFields fields = ReadSndImageFields(*in, 12, 0);
     EXPECT_EQ(fields.initOptions, 0u);

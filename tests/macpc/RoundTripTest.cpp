@@ -38,7 +38,7 @@ class RoundTripTest : public testing::TempFolder {
             EXPECT_TRUE(WritePcSoundFile(out, n, entries,
                                          [&](std::int32_t i) {
                                              const auto k = static_cast<std::size_t>(i);
-                                             return ReadImageSamples(
+                                             return ImageSamplesPiece(
                                                  *in, dataStart, table[k].imageOffset,
                                                  headerSizes[k], entries[i].dataLength);
                                          },

@@ -270,6 +270,36 @@ TEST(ResourceForkContainersTest, TheForkWrittenInPiecesIsTheSerializedOne) {
     EXPECT_FALSE(handed);
 }
 
+// A container is looked into only for a fork as long as a fork can be: the longest one is
+// located, one byte more is none, however large the file says it is.
+TEST(ResourceForkContainersTest, DeclaredForkLengthsAreBoundedByWhatAForkCanHold) {
+    const std::uint64_t fileSize = 1ull << 32;
+    for (const std::uint64_t length : {kResourceForkLengthLimit, kResourceForkLengthLimit + 1}) {
+        const bool fits = length <= kResourceForkLengthLimit;
+        Bytes apple(38, 0);
+        Put(apple, 0, 4, kAppleDoubleMagic);
+        Put(apple, 4, 4, 0x00020000);
+        Put(apple, 24, 2, 1);
+        Put(apple, 26, 4, kAppleResourceForkEntry);
+        Put(apple, 30, 4, 38);
+        Put(apple, 34, 4, length);
+        EXPECT_EQ(LocateResourceForks(apple, fileSize).size(), fits ? 1u : 0u) << length;
+
+        Bytes macBinary(128, 0);
+        Put(macBinary, 1, 1, 1);
+        macBinary[2] = 'f';
+        Put(macBinary, 87, 4, length);
+        EXPECT_EQ(LocateResourceForks(macBinary, 128 + length).size(), fits ? 1u : 0u) << length;
+
+        Bytes bare(16, 0);
+        Put(bare, 0, 4, 256);
+        Put(bare, 4, 4, 256);
+        Put(bare, 8, 4, 0);
+        Put(bare, 12, 4, length - 256);
+        EXPECT_EQ(LocateResourceForks(bare, length).size(), fits ? 1u : 0u) << length;
+    }
+}
+
 TEST(ResourceForkContainersTest, FinderInfoAndNames) {
     EXPECT_EQ(MakeFinderInfo("sfil", "movr"), (FinderInfo{'s', 'f', 'i', 'l', 'm', 'o', 'v', 'r'}));
     EXPECT_EQ(MakeFinderInfo("????", "????"), (FinderInfo{'?', '?', '?', '?', '?', '?', '?', '?'}));

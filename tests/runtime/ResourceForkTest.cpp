@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -496,6 +497,80 @@ TEST_F(ResourceForkTest, GetSoundDecodesTheSndResource) {
     EXPECT_FALSE(fork->GetSound(2999));
     ASSERT_TRUE(fork->Close());
     EXPECT_FALSE(fork->GetSound(3000));
+}
+
+// The first bytes of a file of fileSize bytes that declares a resource fork of (nearly) its whole
+// length, in each layout a fork is looked for in.
+struct HugeForkHead {
+    const char* what;
+    bool sidecar;  // written as the sidecar of a small file rather than as the file itself
+    Bytes head;
+};
+
+std::vector<HugeForkHead> HugeForkHeads(std::uint64_t fileSize) {
+    const auto apple = [&](std::uint32_t magic) {
+        Bytes head(38, 0);
+        fixtures::Put(head, 0, 4, magic);
+        fixtures::Put(head, 4, 4, 0x00020000);
+        fixtures::Put(head, 24, 2, 1);
+        fixtures::Put(head, 26, 4, 2);  // the resource fork entry
+        fixtures::Put(head, 30, 4, 38);
+        fixtures::Put(head, 34, 4, fileSize - 38);
+        return head;
+    };
+    Bytes macBinary(128, 0);
+    fixtures::Put(macBinary, 1, 1, 3);
+    std::copy_n("big", 3, macBinary.begin() + 2);
+    fixtures::Put(macBinary, 87, 4, fileSize - 128);  // no data fork, then the fork
+    Bytes bare(256, 0);
+    fixtures::Put(bare, 0, 4, 256);
+    fixtures::Put(bare, 4, 4, fileSize - 1024);
+    fixtures::Put(bare, 8, 4, fileSize - 1024 - 256);
+    fixtures::Put(bare, 12, 4, 1024);
+    return {
+        {"AppleDouble sidecar", true, apple(0x00051607)},
+        {"AppleSingle file", false, apple(0x00051600)},
+        {"MacBinary file", false, macBinary},
+        {"bare fork file", false, bare},
+    };
+}
+
+// Sparse files of 3 GiB that hold a few KB: a fork declared that long is refused before it is
+// read. The open runs in a child whose address space is far smaller than the file, so reading
+// it whole could not succeed there.
+TEST_F(ResourceForkTest, AForkDeclaredLongerThanAForkCanBeIsNotRead) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+#endif
+    constexpr std::uint64_t kFileSize = 3ull << 30;
+    for (const auto& [what, sidecar, head] : HugeForkHeads(kFileSize)) {
+        const fs::path file = dir_ / "big";
+        const fs::path holder = sidecar ? Sidecar("big") : file;
+        WriteFile(file, Text("data"));
+        WriteFile(holder, head);
+        ASSERT_EQ(::truncate(holder.c_str(), static_cast<off_t>(kFileSize)), 0) << what;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit limit{1ull << 30, 1ull << 30};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+            try {
+                ::_exit(ResourceFork::Open(file) ? 1 : 0);
+            } catch (...) {
+                ::_exit(2);  // std::bad_alloc: the file was being read whole
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << what;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << what << " (1: a fork was found, 2: out of memory)";
+        fs::remove(file);
+        fs::remove(holder);
+    }
 }
 
 // The fixture files of the other layouts, written back into themselves.
