@@ -57,10 +57,8 @@ std::string Quoted(const std::filesystem::path& path) {
 }
 
 // The whole file, but only when its first bytes allow a fork in it: no need to read a big sound
-// file to learn that it holds none.
+// file to learn that it holds none. Only a plain file opens (a pipe or a device is no fork).
 std::optional<Bytes> ReadIfItMayHoldAFork(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
     auto stream = BinaryStream::OpenForReading(path);
     if (!stream) return std::nullopt;
     const std::int64_t size = stream->Length();

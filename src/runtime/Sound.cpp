@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "runtime/AudioOutput.h"
+#include "runtime/PlainFile.h"
 #include "runtime/SndResource.h"
 
 namespace rt {
@@ -57,8 +58,12 @@ std::shared_ptr<Sound> Sound::FromSndResource(const Bytes& resource) {
 }
 
 std::shared_ptr<Sound> Sound::FromFile(const std::filesystem::path& file) {
+    // libsndfile's own open would wait for a pipe's writer: it gets a plain file opened here,
+    // and closes it with the sound file (also when it cannot read it).
+    const int fd = OpenPlainFileForReading(file);
+    if (fd < 0) return nullptr;
     SF_INFO info{};
-    SNDFILE* in = sf_open(file.c_str(), SFM_READ, &info);
+    SNDFILE* in = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (in == nullptr) return nullptr;
     if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate <= 0) {
         sf_close(in);

@@ -1,9 +1,12 @@
 #include "runtime/TextInputStream.h"
 
-#include <fstream>
-#include <iterator>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
 
 #include "runtime/MacRoman.h"
+#include "runtime/PlainFile.h"
 
 namespace rt {
 namespace {
@@ -42,21 +45,33 @@ bool IsValidUtf8(const std::string& text) {
     return true;
 }
 
+// The whole content of the plain file open as fd; nullopt when a read fails.
+std::optional<std::string> ReadAll(int fd) {
+    std::string raw;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) return raw;
+        raw.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<TextInputStream> TextInputStream::Open(const std::filesystem::path& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return nullptr;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return nullptr;
-    std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return nullptr;
+    const int fd = OpenPlainFileForReading(path);
+    if (fd < 0) return nullptr;
+    std::optional<std::string> raw = ReadAll(fd);
+    ::close(fd);
+    if (!raw) return nullptr;
     auto stream = std::unique_ptr<TextInputStream>(new TextInputStream());
-    if (IsValidUtf8(raw)) {
-        if (raw.starts_with("\xEF\xBB\xBF")) raw.erase(0, 3);
-        stream->text_ = std::move(raw);
+    if (IsValidUtf8(*raw)) {
+        if (raw->starts_with("\xEF\xBB\xBF")) raw->erase(0, 3);
+        stream->text_ = std::move(*raw);
     } else {
-        stream->text_ = MacRomanToUtf8(raw);
+        stream->text_ = MacRomanToUtf8(*raw);
     }
     return stream;
 }

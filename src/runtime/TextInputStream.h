@@ -11,6 +11,8 @@ namespace rt {
 // any other text is read as Mac Roman, as old Mac text files are.
 class TextInputStream {
   public:
+    // The whole file, read at once; nullptr when it is not a plain file (see PlainFile.h) or
+    // cannot be read.
     static std::unique_ptr<TextInputStream> Open(const std::filesystem::path& path);
 
     std::string ReadLine();  // without its line end; "" at the end
