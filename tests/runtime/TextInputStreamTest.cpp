@@ -67,7 +67,21 @@ TEST(TextInputStream, LinesAndLettersAcrossThePiecesOfTheFile) {
     EXPECT_EQ(Lines("\xEF\xBB\xBF" + longLine + "\n" + longLine), (L{longLine, longLine}));
 }
 
-// A file of gigabytes chosen as a text file is read through without being held: the reader
+// The memory a reader of a huge file may take. A sanitizer build keeps freed memory for a
+// while, a lot of it: there only the time is bounded.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::int64_t kReaderMemoryKiB = std::int64_t{16} << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::int64_t kReaderMemoryKiB = std::int64_t{16} << 20;
+#else
+constexpr std::int64_t kReaderMemoryKiB = 256 * 1024;
+#endif
+#else
+constexpr std::int64_t kReaderMemoryKiB = 256 * 1024;
+#endif
+
+// A file of half a gigabyte chosen as a text file is read through without being held: the reader
 // keeps a line at a time. The file is sparse: the test writes next to nothing.
 TEST(TextInputStream, AHugeFileIsReadWithoutHoldingIt) {
     TempDir dir;
@@ -92,7 +106,7 @@ TEST(TextInputStream, AHugeFileIsReadWithoutHoldingIt) {
             }
             return lines == kSize / kLineLength ? 0 : 3;
         },
-        std::chrono::seconds(60), 256 * 1024);
+        std::chrono::seconds(60), kReaderMemoryKiB);
     ASSERT_TRUE(outcome.finished) << outcome.why;
     EXPECT_EQ(outcome.result, 0);
 }
