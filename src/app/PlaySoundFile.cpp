@@ -1,10 +1,22 @@
 // Playing a single System 7 sound file or WAVE file from disk.
 #include "app/App.h"
 #include "app/ZerlMainWindow.h"
+#include "runtime/PlainFile.h"
 #include "runtime/Sound.h"
 #include "runtime/gui/Dialogs.h"
 
 namespace zerl {
+namespace {
+
+// A pipe or a device chosen as the sound file would never give a sound, and reading one could
+// wait for good: the user is told and nothing plays. A folder goes the usual way of each handler.
+bool RefusedAsNoPlainFile(const rt::FolderItem& file) {
+    if (file.Directory() || !rt::IsThereButNotPlainFile(file.Path())) return false;
+    rt::MsgBox(rt::NotAPlainFileText(file.Path()));
+    return true;
+}
+
+}  // namespace
 
 bool App::MenuPlaySys7sound_Action() {
     rt::OpenDialog dialog;
@@ -13,7 +25,7 @@ bool App::MenuPlaySys7sound_Action() {
     dialog.Title = "Play System-7 sound-file";
     dialog.PromptText = "Select a System-7 sound-file to play the sound.";
     const auto file = dialog.ShowModal();
-    if (!file) return false;
+    if (!file || RefusedAsNoPlainFile(*file)) return false;
     if (const auto sound = file->OpenAsSound()) {
         sound->Play();
     } else {
@@ -32,7 +44,7 @@ void App::PlayAnExternalSoundFile() {
     dialog.Title = "Select a sound file to play it's sound";
     dialog.Filter = "soundedit/WAVE;special/any";
     const auto file = dialog.ShowModal();
-    if (!file || file->Directory() || !file->IsReadable()) return;
+    if (!file || file->Directory() || RefusedAsNoPlainFile(*file) || !file->IsReadable()) return;
     if (const auto sound = file->OpenAsSound()) sound->Play();
 }
 

@@ -386,37 +386,99 @@ bool BinaryStream::Close() {
         closed_ = true;
         return true;
     }
+    if (!Complete() || !PutInPlace()) {
+        Discard();
+        return false;
+    }
+    Finish();
+    return true;
+}
+
+bool BinaryStream::Complete() {
     FlushWrites();
     // Replacing a file: its new content must be on the disk before the rename takes the old one
     // away, or a crash could leave neither. A new name has nothing to lose, and leaves the
     // writing to the system as a copy does.
     std::error_code ignored;
-    const bool replacing = std::filesystem::exists(target_, ignored);
-    if (!Failed() && replacing && ::fsync(fd_) != 0 && errno != EINVAL) {
+    replacing_ = std::filesystem::exists(target_, ignored);
+    if (!Failed() && replacing_ && ::fsync(fd_) != 0 && errno != EINVAL) {
         FailWriting(errno);
     }
     // On the open file: an unnamed one has no path to set it by.
     if (!Failed() && !macType_.empty()) SetFinderInfo(fd_, macType_, macCreator_);
-    if (temporary_.empty()) {
-        if (!Failed()) LinkInPlace(replacing);
-    } else {
-        if (!Failed()) {
-            const int closeResult = ::close(fd_);
-            fd_ = -1;
-            if (closeResult != 0) FailWriting(errno);
-        }
-        if (!Failed() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            FailPlacing(errno);
-        }
+    if (!Failed() && !temporary_.empty()) {
+        const int closeResult = ::close(fd_);
+        fd_ = -1;
+        if (closeResult != 0) FailWriting(errno);
     }
-    if (Failed()) {
-        Discard();
+    return !Failed();
+}
+
+bool BinaryStream::PutInPlace() {
+    if (temporary_.empty()) return LinkInPlace(replacing_);
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        FailPlacing(errno);
         return false;
     }
+    return true;
+}
+
+void BinaryStream::Finish() {
     // Linked in place, an unnamed file is complete; closing it has nothing left to report.
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     closed_ = true;
+}
+
+bool BinaryStream::CloseTogether(BinaryStream& first, BinaryStream& second) {
+    if (first.closed_ || second.closed_ || !first.writable_ || !second.writable_) {
+        return first.Close() && second.Close();
+    }
+    const auto giveUp = [&] {
+        first.Discard();
+        second.Discard();
+        return false;
+    };
+    if (!first.Complete() || !second.Complete()) return giveUp();
+    // The way back for the first file once it is in place: its earlier file, kept under a
+    // hidden name by a second link. A file system without links has none; there the first file
+    // stays when the second cannot follow, as with two separate closes.
+    std::filesystem::path earlier;
+    if (first.replacing_) {
+        earlier = TemporaryBeside(first.target_);
+        int linked = ::link(first.target_.c_str(), earlier.c_str());
+        for (int attempt = 0; linked != 0 && errno == EEXIST && attempt < 8; ++attempt) {
+            earlier = TemporaryBeside(first.target_);
+            linked = ::link(first.target_.c_str(), earlier.c_str());
+        }
+        if (linked != 0) {
+            if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
+                first.FailPlacing(errno);
+                return giveUp();
+            }
+            earlier.clear();
+        }
+    }
+    if (!first.PutInPlace()) {
+        if (!earlier.empty()) ::unlink(earlier.c_str());
+        return giveUp();
+    }
+    if (!second.PutInPlace()) {
+        bool restored = false;
+        if (!first.replacing_) {
+            restored = ::unlink(first.target_.c_str()) == 0;
+        } else if (!earlier.empty()) {
+            restored = std::rename(earlier.c_str(), first.target_.c_str()) == 0;
+        }
+        if (!restored) {
+            second.error_ += " '" + first.target_.string() + "' was written all the same.";
+            if (!earlier.empty()) ::unlink(earlier.c_str());
+        }
+        return giveUp();
+    }
+    if (!earlier.empty()) ::unlink(earlier.c_str());
+    first.Finish();
+    second.Finish();
     return true;
 }
 

@@ -71,6 +71,11 @@ class BinaryStream {
 
     // Ends the stream. For a written file: true when the file is complete and in place.
     bool Close();
+    // Ends two written streams whose files belong together: both are completed before either
+    // takes its place, and when the second cannot take its place the first one's earlier file
+    // (or its absence) is brought back. True when both are in place; otherwise both targets are
+    // as they were, and the Error() of the stream that failed says why.
+    static bool CloseTogether(BinaryStream& first, BinaryStream& second);
     bool Failed() const { return !error_.empty(); }
     // What went wrong, in words a user can act on; empty when nothing did.
     const std::string& Error() const { return error_; }
@@ -89,12 +94,18 @@ class BinaryStream {
     void FailWriting(int errorNumber);
     void FailPlacing(int errorNumber);
     void Discard();
+    // Close() in steps: the file complete (written, and on the disk when it replaces one), then
+    // put in place, then the stream ended.
+    bool Complete();
+    bool PutInPlace();
+    void Finish();
     bool LinkInPlace(bool replacing);
 
     int fd_ = -1;
     bool writable_ = false;
     bool littleEndian_ = false;
     bool closed_ = false;
+    bool replacing_ = false;           // the target existed when the file was completed
     std::filesystem::path target_;     // the file read, or the name chosen for a written file
     std::filesystem::path temporary_;  // where the bytes go until Close(); empty when unnamed
     std::string macType_;

@@ -57,10 +57,8 @@ std::string Quoted(const std::filesystem::path& path) {
 }
 
 // The whole file, but only when its first bytes allow a fork in it: no need to read a big sound
-// file to learn that it holds none.
+// file to learn that it holds none. Only a plain file opens (a pipe or a device is no fork).
 std::optional<Bytes> ReadIfItMayHoldAFork(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
     auto stream = BinaryStream::OpenForReading(path);
     if (!stream) return std::nullopt;
     const std::int64_t size = stream->Length();
@@ -275,8 +273,9 @@ bool ResourceFork::WriteBack() {
         error_ = failed + ": " + Quoted(storage_) + " cannot hold a fork of this size.";
         return false;
     }
-    // The fork goes straight from the resources to the file. A new fork's data file is emptied
-    // as it is put in place, right after the fork.
+    // The fork goes straight from the resources to the file. A new fork's sidecar and emptied
+    // data file are both complete before either takes its place, and take it together: a failure
+    // in either leaves both as they were.
     std::string reason;
     auto stream = StartWriting(storage_, reason);
     auto dataFile = stream && created_ ? StartWriting(key_, reason) : nullptr;
@@ -285,11 +284,9 @@ bool ResourceFork::WriteBack() {
         WriteResourceFork(content_,
                           [&](std::span<const std::uint8_t> piece) { stream->Write(piece); });
         stream->Write(frame->after);
-        if (!stream->Close()) {
-            reason = stream->Error();
-        } else if (dataFile && !dataFile->Close()) {
-            reason = dataFile->Error();
-        }
+        const bool placed =
+            dataFile ? BinaryStream::CloseTogether(*stream, *dataFile) : stream->Close();
+        if (!placed) reason = stream->Failed() ? stream->Error() : dataFile->Error();
     }
     if (!reason.empty()) {
         error_ = failed + ". " + reason +

@@ -70,10 +70,11 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     static std::shared_ptr<ResourceFork> Open(const std::filesystem::path& file);
     // A new, empty fork for the file, with the Mac type and creator in the sidecar's Finder info.
     // Nothing is written until the fork is (Close, FlushAll, the last holder letting go): then
-    // the sidecar and an emptied data file take the place of any earlier ones, which stay as
-    // they were until then. nullptr when the files cannot be created (no such folder, one that
-    // cannot be written to, a folder of that name). A fork of that file that is open already is
-    // emptied and returned.
+    // the sidecar and an emptied data file, both complete, take the place of any earlier ones
+    // together; when either cannot be written or put in place, both earlier ones (or their
+    // absence) stay as they were. nullptr when the files cannot be created (no such folder, one
+    // that cannot be written to, a folder of that name). A fork of that file that is open already
+    // is emptied and returned.
     static std::shared_ptr<ResourceFork> Create(const std::filesystem::path& file,
                                                 std::string_view macType,
                                                 std::string_view macCreator);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "runtime/AudioOutput.h"
+#include "runtime/PlainFile.h"
 #include "runtime/SndResource.h"
 
 namespace rt {
@@ -14,6 +15,10 @@ namespace {
 
 constexpr std::int32_t kMaxChannels = 8;
 constexpr sf_count_t kReadFrames = 4096;
+// The most samples a sound file is decoded into (512 MiB of PCM, some fifty minutes of CD
+// stereo): a longer one, a file of gigabytes, would take the memory of the machine, and the
+// device gets a copy of its own besides.
+constexpr sf_count_t kMostSamples = sf_count_t{1} << 28;
 
 std::mutex observerMutex;
 std::function<void(const Sound&)> playObserver;
@@ -57,27 +62,47 @@ std::shared_ptr<Sound> Sound::FromSndResource(const Bytes& resource) {
 }
 
 std::shared_ptr<Sound> Sound::FromFile(const std::filesystem::path& file) {
+    // libsndfile's own open would wait for a pipe's writer: it gets a plain file opened here,
+    // and closes it with the sound file (also when it cannot read it).
+    const int fd = OpenPlainFileForReading(file);
+    if (fd < 0) return nullptr;
     SF_INFO info{};
-    SNDFILE* in = sf_open(file.c_str(), SFM_READ, &info);
+    SNDFILE* in = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (in == nullptr) return nullptr;
     if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate <= 0) {
         sf_close(in);
         return nullptr;
     }
-    // Floating-point files are scaled to the full 16-bit range rather than clipped.
-    sf_command(in, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-
-    // Read until the decoder stops instead of trusting the header's frame count.
+    // Read until the decoder stops instead of trusting the header's frame count; that count
+    // (which libsndfile keeps within the file) only turns a sound that is too long away early.
+    const sf_count_t mostFrames = kMostSamples / info.channels;
+    if (info.frames > mostFrames) {
+        sf_close(in);
+        return nullptr;
+    }
+    // Floating-point files are scaled to the full 16-bit range rather than clipped. Finding
+    // that range reads the whole file, so only they ask for it.
+    const int encoding = info.format & SF_FORMAT_SUBMASK;
+    if (encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE) {
+        sf_command(in, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    }
     const auto channels = static_cast<std::size_t>(info.channels);
     std::vector<std::int16_t> samples;
+    samples.reserve(static_cast<std::size_t>(std::max<sf_count_t>(info.frames, 0) + kReadFrames) *
+                    channels);
+    bool tooLong = false;
     for (;;) {
         const std::size_t start = samples.size();
         samples.resize(start + static_cast<std::size_t>(kReadFrames) * channels);
         const sf_count_t got = sf_readf_short(in, samples.data() + start, kReadFrames);
         samples.resize(start + static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * channels);
         if (got < kReadFrames) break;
+        if (static_cast<sf_count_t>(samples.size() / channels) > mostFrames) {
+            tooLong = true;
+            break;
+        }
     }
-    const bool failed = sf_error(in) != SF_ERR_NO_ERROR;
+    const bool failed = tooLong || sf_error(in) != SF_ERR_NO_ERROR;
     sf_close(in);
     if (failed) return nullptr;
     return FromSamples(info.samplerate, info.channels, BitsOfFormat(info.format),

@@ -20,7 +20,9 @@ class Sound {
     // A 'snd ' resource (format 1 or 2, standard or extended sampled-sound header, 8-bit unsigned
     // or 16-bit big-endian samples, one or two channels); nullptr when it cannot be decoded.
     static std::shared_ptr<Sound> FromSndResource(const Bytes& resource);
-    // A WAVE, AIFF or any other file libsndfile reads; nullptr when it is none of those.
+    // A WAVE, AIFF or any other plain file libsndfile reads; nullptr when it is none of those
+    // (a folder, a pipe or a device never is), or holds more than 2^28 samples (512 MiB of
+    // PCM), too long to be held in memory for playing.
     static std::shared_ptr<Sound> FromFile(const std::filesystem::path& file);
     // The first 'snd ' resource of the file's resource fork if it has one, otherwise FromFile.
     static std::shared_ptr<Sound> FromAnyFile(const std::filesystem::path& file);

@@ -5,9 +5,13 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
+#include "LimitedFileSize.h"
+#include "runtime/BinaryStream.h"
 #include "runtime/ResourceFork.h"
 #include "runtime/ResourceForkFixtures.h"
 #include "runtime/Sound.h"
@@ -461,6 +465,102 @@ TEST_F(ResourceForkTest, AWriteCutShortLeavesTheOldForkWhole) {
     EXPECT_FALSE(fork->Error().empty());
     EXPECT_EQ(ReadFile(Sidecar("f")), before);
     EXPECT_EQ(FolderContents(), (std::set<std::string>{"f", "._f"}));
+}
+
+// The test as user nobody in a folder with the sticky bit, where only a file's owner may replace
+// it: a file left to root cannot be replaced, one given to nobody can. Root only.
+class AsNobodyInStickyFolder {
+  public:
+    explicit AsNobodyInStickyFolder(const fs::path& folder) : folder_(folder) {
+        fs::permissions(folder_, fs::perms::all | fs::perms::sticky_bit);
+        works_ = ::geteuid() == 0 && ::seteuid(kNobody) == 0;
+    }
+    ~AsNobodyInStickyFolder() {
+        if (works_) {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+        fs::permissions(folder_,
+                        fs::perms::sticky_bit | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+    bool Works() const { return works_; }
+    static void GiveToNobody(const fs::path& file) {
+        EXPECT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+    }
+
+  private:
+    static constexpr uid_t kNobody = 65534;
+    fs::path folder_;
+    bool works_ = false;
+};
+
+// A new fork over earlier files: its sidecar and its emptied data file take their places
+// together or not at all, whichever of the two fails.
+TEST_F(ResourceForkTest, ANewForkThatCannotBeWrittenWholeLeavesBothFilesAsTheyWere) {
+    struct Case {
+        std::string what;
+        bool earlierSidecar;
+        bool asAnotherUser;      // as nobody in a sticky folder: root's files stay root's
+        std::int64_t sizeLimit;  // above 0: files may not grow beyond it
+        std::function<void(const fs::path& data, const fs::path& sidecar)> prepare;
+    };
+    const std::vector<Case> cases = {
+        {"the data file's name became a folder", true, false, 0,
+         [](const fs::path& data, const fs::path&) {
+             fs::remove(data);
+             fs::create_directory(data);
+         }},
+        {"the sidecar does not fit on the disk", true, false, 4096, {}},
+        {"the data file cannot be replaced", true, true, 0,
+         [](const fs::path&, const fs::path& sidecar) {
+             AsNobodyInStickyFolder::GiveToNobody(sidecar);
+         }},
+        {"the data file cannot be replaced, no earlier sidecar", false, true, 0, {}},
+        {"the sidecar cannot be replaced", true, true, 0,
+         [](const fs::path& data, const fs::path&) { AsNobodyInStickyFolder::GiveToNobody(data); }},
+    };
+    const Bytes earlierData = Text("earlier data");
+    const Bytes earlierSidecar = Text("earlier sidecar");
+    for (const bool unnamed : {true, false}) {
+        BinaryStream::UseUnnamedTemporaryFiles(unnamed);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what +
+                         (unnamed ? ", unnamed temporary files" : ", named temporary files"));
+            const std::string name = (unnamed ? "u" : "n") + std::to_string(&c - cases.data());
+            const fs::path data = dir_ / name;
+            WriteFile(data, earlierData);
+            if (c.earlierSidecar) WriteFile(Sidecar(name), earlierSidecar);
+            auto fork = ResourceFork::Create(data, "sfil", "movr");
+            ASSERT_TRUE(fork);
+            ASSERT_TRUE(fork->AddResource(Bytes(100000, 9), "snd ", 3000, "new"));
+            if (c.prepare) c.prepare(data, Sidecar(name));
+            const auto before = FolderContents();
+            bool closed = false;
+            {
+                std::optional<AsNobodyInStickyFolder> nobody;
+                if (c.asAnotherUser) nobody.emplace(dir_);
+                std::optional<LimitedFileSize> limit;
+                if (c.sizeLimit > 0) limit.emplace(c.sizeLimit);
+                if (nobody && !nobody->Works()) {
+                    fork->CloseWithoutSaving();
+                    continue;  // needs root
+                }
+                closed = fork->Close();
+            }
+            EXPECT_FALSE(closed);
+            EXPECT_NE(fork->Error().find("was not saved"), std::string::npos) << fork->Error();
+            EXPECT_EQ(FolderContents(), before);  // nothing left behind, nothing gone
+            if (fs::is_directory(data)) {
+                EXPECT_TRUE(fs::is_empty(data));
+            } else {
+                EXPECT_EQ(ReadFile(data), earlierData);
+            }
+            if (c.earlierSidecar) {
+                EXPECT_EQ(ReadFile(Sidecar(name)), earlierSidecar);
+            }
+        }
+    }
+    BinaryStream::UseUnnamedTemporaryFiles(true);
 }
 
 // A format 1 'snd ' with a standard sound header and eight 8-bit samples.

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "BoundedChild.h"
 #include "runtime/AudioOutput.h"
 #include "runtime/ResourceForkFormat.h"
 #include "runtime/Sound.h"
@@ -213,6 +214,39 @@ TEST_F(SoundTest, FilesThatAreNoSoundGiveNothing) {
     EXPECT_EQ(Sound::FromFile(Write("empty", {})), nullptr);
     EXPECT_EQ(Sound::FromFile(folder_ / "missing.wav"), nullptr);
     EXPECT_EQ(Sound::FromFile(folder_), nullptr);
+}
+
+// A WAVE file of gigabytes would take the machine's memory once decoded: past 2^28 samples a
+// file is no sound to play. The files are sparse, so the test writes next to nothing.
+TEST_F(SoundTest, FilesTooLongToHoldAreNoSound) {
+    struct Case {
+        std::string name;
+        std::uint16_t channels;
+        std::uint16_t bits;
+        std::uint32_t dataBytes;
+    };
+    const std::vector<Case> cases = {
+        {"one frame past the limit, 16-bit mono", 1, 16, (1u << 29) + 2},
+        {"one frame past the limit, 8-bit stereo", 2, 8, (1u << 28) + 2},
+        {"4 GB, 16-bit stereo", 2, 16, 0xFFFFFFC0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes header = Wave(44100, c.channels, c.bits, {});
+        for (const auto& [at, value] : {std::pair{4, 36 + c.dataBytes}, {40, c.dataBytes}}) {
+            for (int i = 0; i < 4; ++i) {
+                header[static_cast<std::size_t>(at + i)] =
+                    static_cast<std::uint8_t>(value >> (8 * i));
+            }
+        }
+        const fs::path file = Write("long.wav", header);
+        fs::resize_file(file, header.size() + c.dataBytes);
+        // In a child that may not grow for good: decoding it all would.
+        const BoundedOutcome outcome =
+            RunInBoundedChild([&] { return Sound::FromFile(file) == nullptr ? 1 : 0; });
+        ASSERT_TRUE(outcome.finished) << outcome.why;
+        EXPECT_EQ(outcome.result, 1);
+    }
 }
 
 // A System 7 sound file keeps its sound in the resource fork; other files play as themselves.

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <vector>
 
+#include "BoundedChild.h"
 #include "TempDir.h"
 #include "runtime/TextInputStream.h"
 
@@ -43,6 +44,71 @@ TEST(TextInputStream, Utf8OrMacRoman) {
     EXPECT_EQ(Lines("Gr\x8A\xA7"
                     "e\r"),
               (L{"Gräße"}));
+}
+
+// The file is read in pieces: a line end, a CRLF or a UTF-8 letter may be cut anywhere by the
+// end of one, and lines may be longer than one.
+TEST(TextInputStream, LinesAndLettersAcrossThePiecesOfTheFile) {
+    const std::string umlaut = "\xC3\xBC";    // u-umlaut in UTF-8
+    const std::string euro = "\xE2\x82\xAC";  // the euro sign in UTF-8
+    const std::string sharpS = "\xA7";        // sharp s in Mac Roman
+    for (std::size_t at = 65530; at <= 65540; ++at) {
+        SCOPED_TRACE(at);
+        const std::string filler(at, 'x');
+        EXPECT_EQ(Lines(filler + "\r\nb\r\n"), (L{filler, "b"}));
+        EXPECT_EQ(Lines(filler + "\r\rb"), (L{filler, "", "b"}));
+        EXPECT_EQ(Lines(filler + umlaut + euro + "\nb"), (L{filler + umlaut + euro, "b"}));
+        EXPECT_EQ(Lines(filler + sharpS + "\n"), (L{filler + "\xC3\x9F"}));
+        // Mac Roman all along when the one byte that is no UTF-8 comes pieces later.
+        EXPECT_EQ(Lines("\x8A\n" + filler + umlaut),
+                  (L{"\xC3\xA4", filler + "\xE2\x88\x9A\xC2\xBA"}));
+    }
+    const std::string longLine(300000, 'n');
+    EXPECT_EQ(Lines("\xEF\xBB\xBF" + longLine + "\n" + longLine), (L{longLine, longLine}));
+}
+
+// The memory a reader of a huge file may take. A sanitizer build keeps freed memory for a
+// while, a lot of it: there only the time is bounded.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::int64_t kReaderMemoryKiB = std::int64_t{16} << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::int64_t kReaderMemoryKiB = std::int64_t{16} << 20;
+#else
+constexpr std::int64_t kReaderMemoryKiB = 256 * 1024;
+#endif
+#else
+constexpr std::int64_t kReaderMemoryKiB = 256 * 1024;
+#endif
+
+// A file of half a gigabyte chosen as a text file is read through without being held: the reader
+// keeps a line at a time. The file is sparse: the test writes next to nothing.
+TEST(TextInputStream, AHugeFileIsReadWithoutHoldingIt) {
+    TempDir dir;
+    const auto path = dir.Path() / "huge.txt";
+    constexpr std::int64_t kSize = std::int64_t{1} << 29;
+    constexpr std::int64_t kLineLength = 1 << 20;
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (std::int64_t at = kLineLength - 1; at < kSize; at += kLineLength) {
+            out.seekp(at);
+            out.put('\n');
+        }
+    }
+    const BoundedOutcome outcome = RunInBoundedChild(
+        [&] {
+            auto stream = TextInputStream::Open(path);
+            if (!stream) return 1;
+            std::int64_t lines = 0;
+            while (!stream->Eof()) {
+                if (stream->ReadLine().size() != kLineLength - 1) return 2;
+                ++lines;
+            }
+            return lines == kSize / kLineLength ? 0 : 3;
+        },
+        std::chrono::seconds(60), kReaderMemoryKiB);
+    ASSERT_TRUE(outcome.finished) << outcome.why;
+    EXPECT_EQ(outcome.result, 0);
 }
 
 TEST(TextInputStream, FoldersAndMissingFilesGiveNoStream) {

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "GuardedPipe.h"
 #include "ScriptedRun.h"
 #include "runtime/ResourceFork.h"
 
@@ -107,6 +108,34 @@ TEST_F(PlaySound, MenuItemsWorkWhileTheMainWindowIsClosed) {
                           "\nmenu MenuPlaySys7sound\n");
     ASSERT_EQ(run.Status(), 0);
     EXPECT_EQ(run.Lines("play ").size(), 2u);
+}
+
+// A pipe or a device chosen in any of the three ways is refused with a message: nothing plays
+// and nothing waits, and a sound chosen afterwards plays as usual.
+TEST_F(PlaySound, PipesAndDevicesAreRefusedWithAMessage) {
+    const GuardedPipe pipe(dir_.Path() / "pipe.wav");
+    ASSERT_TRUE(pipe.Made());
+    // The button is on the "PC sound file" tab, chosen first.
+    const std::vector<std::string> ways = {"menu MenuPlaySys7sound", "menu MenuPlayWaveSound",
+                                           "click PushButtonPlayWave"};
+    const std::vector<std::string> inputs = {pipe.Path().string(), "/dev/zero"};
+    std::string script = "tab 2\n";
+    std::vector<std::string> expected;
+    for (const std::string& way : ways) {
+        for (const std::string& input : inputs) {
+            script += "open " + input + "\n" + way + "\n";
+            expected.push_back("msgbox Cannot open '" + input +
+                               "': it is not a plain file (a folder, a pipe or a device). "
+                               "Choose a file.");
+        }
+    }
+    script += "open " + Path("wave.wav") + "\nclick PushButtonPlayWave\n";
+    const ScriptedRun run(script);
+    EXPECT_FALSE(pipe.ReleasedAReader()) << "the program waited for the pipe's writer";
+    ASSERT_EQ(run.Status(), 0);
+    EXPECT_EQ(run.Lines("msgbox "), expected);
+    EXPECT_EQ(run.Lines("play "),
+              std::vector<std::string>{"play 44100 Hz 2 ch 16 bit 1000 frames"});
 }
 
 }  // namespace

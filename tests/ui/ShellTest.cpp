@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "GuardedPipe.h"
 #include "ScriptedRun.h"
 
 namespace {
@@ -303,6 +304,30 @@ TEST_F(IndexFile, PcTabLeavesThePopupAndCancelKeepsTheNames) {
     EXPECT_EQ(rows[1][0], "001 - two");
     EXPECT_EQ(run.Dump("folder")["app"].toObject()["gSoundListCount"].toInt(), 2);
     EXPECT_EQ(run.Lines("dialog open \"Select sound index file (a text file)\"").size(), 3u);
+}
+
+// A pipe or a device is refused as a folder is, with a message: the names held stay, and the
+// program does not wait for the pipe's writer.
+TEST_F(IndexFile, PipesAndDevicesKeepTheNamesAndSaySo) {
+    const std::string path = Write("index.txt", "one\ntwo\n");
+    const GuardedPipe pipe(dir_.Path() / "pipe.txt");
+    ASSERT_TRUE(pipe.Made());
+    std::string script = "tab 1\nopen " + path + "\nmenu MenuImportIndex\n";
+    std::vector<std::string> messages;
+    for (const std::string& input : {pipe.Path().string(), std::string("/dev/zero")}) {
+        script += "open " + input + "\nmenu MenuImportIndex\n";
+        messages.push_back("msgbox Cannot open '" + input +
+                           "': it is not a plain file (a folder, a pipe or a device). Choose a "
+                           "file.");
+    }
+    const ScriptedRun run(script + "dump d\n");
+    EXPECT_FALSE(pipe.ReleasedAReader()) << "the program waited for the pipe's writer";
+    ASSERT_EQ(run.Status(), 0);
+    EXPECT_EQ(run.Lines("msgbox "), messages);
+    EXPECT_EQ(run.Dump("d")["app"].toObject()["gSoundListCount"].toInt(), 2);
+    const Rows rows = ScriptedRun::Rows(ScriptedRun::Control(run.Dump("d"), "PopupMenuPlay"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][0], "001 - two");
 }
 
 TEST_F(IndexFile, NamesSurviveClosingTheWindowAndAboutMakesItAnew) {
