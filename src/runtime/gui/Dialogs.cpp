@@ -8,15 +8,12 @@
 #include <QMessageBox>
 
 #include "runtime/FileTypes.h"
+#include "runtime/gui/QtText.h"
 #include "runtime/gui/Runtime.h"
 #include "runtime/gui/Script.h"
 
 namespace rt {
 namespace {
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The name filters of a dialog: every file where the filter offers every file, else the
 // extensions of its types.

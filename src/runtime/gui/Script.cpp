@@ -19,6 +19,7 @@
 #include "runtime/Sound.h"
 #include "runtime/gui/Application.h"
 #include "runtime/gui/Dialogs.h"
+#include "runtime/gui/QtText.h"
 #include "runtime/gui/Runtime.h"
 #include "runtime/gui/Window.h"
 
@@ -57,10 +58,6 @@ const char* KindName(DialogKind kind) {
             return "folder";
     }
     return "open";
-}
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 struct ScriptError {
@@ -224,7 +221,6 @@ void ChooseMenu(const std::string& name) {
     }
 }
 
-// Runs one command; false when the run is over.
 // This process's peak resident memory so far (VmHWM), for benchmarks: what the system tells a
 // parent about a child may be the parent's own peak, carried across exec.
 void TranscribePeakMemory() {
@@ -238,6 +234,7 @@ void TranscribePeakMemory() {
     }
 }
 
+// Runs one command; false when the run is over.
 bool RunCommand(const std::string& line) {
     auto [command, rest] = SplitFirst(line);
     auto& state = State();

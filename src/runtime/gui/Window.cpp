@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "runtime/gui/Application.h"
+#include "runtime/gui/QtText.h"
 #include "runtime/gui/Runtime.h"
 
 namespace rt {
@@ -27,10 +28,6 @@ std::vector<Window*>& Registry() {
 std::vector<Window*>& ClosesAsked() {
     static std::vector<Window*> windows;
     return windows;
-}
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // The standard edit items work on the edit field that has the keyboard focus.
