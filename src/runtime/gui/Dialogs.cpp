@@ -11,6 +11,7 @@
 #include "runtime/gui/QtText.h"
 #include "runtime/gui/Runtime.h"
 #include "runtime/gui/Script.h"
+#include "runtime/gui/Window.h"
 
 namespace rt {
 namespace {
@@ -39,9 +40,23 @@ void AddPrompt(QFileDialog& dialog, const std::string& prompt) {
 
 }  // namespace
 
+QWidget* DialogParent() {
+    // A modal dialog that is up stands in front of every window.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+        return modal;
+    }
+    // Right after a dialog closes the window system may not yet have made the window behind it
+    // active again: the window last in front stands in for the active one.
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) {
+        return active;
+    }
+    if (Window* front = Window::Frontmost()) return front->HostWidget();
+    return nullptr;
+}
+
 std::optional<FolderItem> FolderItemDialog::ShowModal() {
     if (ScriptActive()) return TakeScriptDialogAnswer(kind_, Title);
-    QFileDialog dialog(QApplication::activeWindow(), Q(Title));
+    QFileDialog dialog(DialogParent(), Q(Title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     if (InitialDirectory) dialog.setDirectory(Q(InitialDirectory->Path().string()));
     switch (kind_) {
@@ -80,7 +95,7 @@ void MsgBox(std::string_view text) {
     }
     QString shown = Q(text);
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(DialogParent());
     box.setText(shown);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();

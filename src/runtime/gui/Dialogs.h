@@ -6,6 +6,8 @@
 
 #include "runtime/FolderItem.h"
 
+class QWidget;
+
 namespace rt {
 
 enum class DialogKind { Open, Save, Folder };
@@ -45,6 +47,10 @@ class SelectFolderDialog : public FolderItemDialog {
   public:
     SelectFolderDialog() : FolderItemDialog(DialogKind::Folder) {}
 };
+
+// What a modal dialog or message box stands over: the program's window in front (a dialog
+// window when it is in front, else the main window); nullptr when no window is open.
+QWidget* DialogParent();
 
 // An open dialog with just a filter.
 std::optional<FolderItem> GetOpenFolderItem(std::string_view filter);

@@ -60,7 +60,7 @@ void RunHandler(const std::function<void()>& handler) {
         if (ScriptActive()) {
             TranscriptLine(std::string("error unhandled exception: ") + error.what());
         } else {
-            QMessageBox::critical(nullptr, QString(),
+            QMessageBox::critical(DialogParent(), QString(),
                                   QStringLiteral("An unexpected error occurred: %1")
                                       .arg(QString::fromUtf8(error.what())));
         }

@@ -70,6 +70,10 @@ class HostWindow : public QMainWindow {
         event->accept();
         window_->HandleCloseBox();
     }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) window_->BroughtToFront();
+        return QMainWindow::event(event);
+    }
     void resizeEvent(QResizeEvent* event) override {
         QMainWindow::resizeEvent(event);
         window_->HandleResize();
@@ -92,6 +96,20 @@ Window::~Window() {
 
 const std::vector<Window*>& Window::OpenWindows() {
     return Registry();
+}
+
+Window* Window::Frontmost() {
+    Window* front = nullptr;
+    for (Window* window : Registry()) {
+        if (!window->Visible() || window->closing_) continue;
+        if (!front || window->frontOrder_ > front->frontOrder_) front = window;
+    }
+    return front;
+}
+
+void Window::BroughtToFront() {
+    static unsigned long long order = 0;
+    frontOrder_ = ++order;
 }
 
 void Window::Construct() {
@@ -138,6 +156,7 @@ bool Window::Visible() const {
 }
 
 void Window::Show() {
+    BroughtToFront();
     host_->show();
     host_->raise();
     host_->activateWindow();
