@@ -1,5 +1,5 @@
 // The dialogs outside scripted runs: they show what they were given, give nothing when the
-// user cancels, and stand over the window in front.
+// user cancels, open where the user last was, and stand over the window in front.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,9 +11,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 
+#include "TempDir.h"
 #include "runtime/gui/Dialogs.h"
 #include "runtime/gui/Runtime.h"
 #include "runtime/gui/Window.h"
@@ -118,6 +121,58 @@ TEST(Dialogs, MessageBoxShowsItsTextWithLineBreaks) {
     closer.Arm();
     MsgBox("cannot create output file.\rsecond line");
     EXPECT_TRUE(closer.labels.contains("cannot create output file.\nsecond line"));
+}
+
+// A dialog that sets no folder opens where the last answered dialog found its item, the first
+// in the working folder; a dialog's own folder wins, and a cancel changes nothing.
+TEST(Dialogs, OpenWhereTheLastAnsweredDialogFoundItsItem) {
+    const TempDir dir;
+    const auto first = dir.Path() / "first";
+    const auto second = dir.Path() / "second";
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second / "waves");
+    std::ofstream(first / "index.txt") << "Mouse click\n";
+    std::ofstream(second / "CC Sounds") << "sounds\n";
+
+    struct Step {
+        const char* what;
+        DialogKind kind;
+        std::filesystem::path initialDirectory;  // empty: the dialog sets none
+        std::filesystem::path choose;            // empty: cancelled
+        std::filesystem::path expectedStart;
+    };
+    const Step steps[] = {
+        {"first dialog, cancelled", DialogKind::Open, {}, {}, std::filesystem::current_path()},
+        {"first answered dialog",
+         DialogKind::Open,
+         {},
+         first / "index.txt",
+         std::filesystem::current_path()},
+        {"save after an open", DialogKind::Save, {}, second / "new Sounds.cc2", first},
+        {"own folder wins", DialogKind::Folder, first, second / "waves", first},
+        {"after a chosen folder", DialogKind::Open, {}, {}, second},
+        {"a cancel changed nothing", DialogKind::Folder, {}, second / "waves", second},
+        {"after an open with a folder of its own", DialogKind::Open, second, second / "CC Sounds",
+         second},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        auto dialog = MakeDialog(step.kind);
+        dialog->Title = step.what;
+        if (!step.initialDirectory.empty())
+            dialog->InitialDirectory = FolderItem(step.initialDirectory);
+        Closer closer;
+        closer.choose = step.choose;
+        closer.Arm();
+        const auto chosen = dialog->ShowModal();
+        EXPECT_EQ(std::filesystem::weakly_canonical(closer.directory.toStdString()),
+                  std::filesystem::weakly_canonical(step.expectedStart));
+        ASSERT_EQ(chosen.has_value(), !step.choose.empty());
+        if (chosen) {
+            EXPECT_EQ(std::filesystem::weakly_canonical(chosen->Path()),
+                      std::filesystem::weakly_canonical(step.choose));
+        }
+    }
 }
 
 class PlainWindow : public Window {

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <filesystem>
 
 #include "runtime/FileTypes.h"
 #include "runtime/gui/QtText.h"
@@ -15,6 +16,19 @@
 
 namespace rt {
 namespace {
+
+// The folder that held the last answered dialog's item; empty before the first.
+std::filesystem::path rememberedFolder;
+std::optional<FolderItem> lastDialogFolder;
+
+// The folder an item lies in; a folder's path may end with a separator.
+std::filesystem::path FolderHolding(const std::filesystem::path& item) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(item, error).lexically_normal();
+    if (error) return {};
+    if (!absolute.has_filename()) absolute = absolute.parent_path();
+    return absolute.parent_path();
+}
 
 // The name filters of a dialog: every file where the filter offers every file, else the
 // extensions of its types.
@@ -40,6 +54,18 @@ void AddPrompt(QFileDialog& dialog, const std::string& prompt) {
 
 }  // namespace
 
+FolderItem DefaultDialogFolder() {
+    std::error_code error;
+    if (!rememberedFolder.empty() && std::filesystem::is_directory(rememberedFolder, error)) {
+        return FolderItem(rememberedFolder);
+    }
+    return FolderItem(std::filesystem::current_path(error));
+}
+
+std::optional<FolderItem> LastDialogFolder() {
+    return lastDialogFolder;
+}
+
 QWidget* DialogParent() {
     // A modal dialog that is up stands in front of every window.
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
@@ -55,10 +81,22 @@ QWidget* DialogParent() {
 }
 
 std::optional<FolderItem> FolderItemDialog::ShowModal() {
-    if (ScriptActive()) return TakeScriptDialogAnswer(kind_, Title);
+    const FolderItem startFolder = InitialDirectory ? *InitialDirectory : DefaultDialogFolder();
+    lastDialogFolder = startFolder;
+    std::optional<FolderItem> chosen =
+        ScriptActive() ? TakeScriptDialogAnswer(kind_, Title) : ShowOnScreen(startFolder);
+    if (chosen) {
+        if (auto folder = FolderHolding(chosen->Path()); !folder.empty()) {
+            rememberedFolder = std::move(folder);
+        }
+    }
+    return chosen;
+}
+
+std::optional<FolderItem> FolderItemDialog::ShowOnScreen(const FolderItem& startFolder) const {
     QFileDialog dialog(DialogParent(), Q(Title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (InitialDirectory) dialog.setDirectory(Q(InitialDirectory->Path().string()));
+    dialog.setDirectory(Q(startFolder.Path().string()));
     switch (kind_) {
         case DialogKind::Open:
             dialog.setFileMode(QFileDialog::ExistingFile);

@@ -180,6 +180,11 @@ void Dump(const std::string& path) {
         windows.append(described);
     }
     root["windows"] = windows;
+    // Where dialogs open: the last one shown, and the next one that sets no folder of its own.
+    QJsonObject dialogs;
+    if (const auto last = LastDialogFolder()) dialogs["lastOpenedIn"] = Q(last->AbsolutePath());
+    dialogs["nextOpensIn"] = Q(DefaultDialogFolder().AbsolutePath());
+    root["dialogs"] = dialogs;
     QFile file(Q(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         throw ScriptError{"cannot write " + path};
