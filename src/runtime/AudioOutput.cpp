@@ -3,7 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <iostream>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -20,24 +24,18 @@ class Output {
 
     void Play(std::int32_t sampleRate, std::int32_t channels,
               std::span<const std::int16_t> samples) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (sampleRate <= 0 || channels < 1 || channels > kMaxChannels) return;
-        if (!Start()) return;
-        // A device opened in the sound's own format leaves resampling to the system's mixer.
-        if (device_ != 0 && (sampleRate != openedRate_ || channels != openedChannels_)) {
-            CloseDevice();
+        std::optional<std::string> unavailable;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            unavailable = PlayLocked(sampleRate, channels, samples);
         }
-        if (device_ == 0 && !OpenDevice(sampleRate, channels)) return;
+        // Outside the lock: the handler may run an event loop (a message box) that plays again.
+        if (unavailable) ReportUnavailable(*unavailable);
+    }
 
-        const std::vector<std::uint8_t> converted = Convert(sampleRate, channels, samples);
-        SDL_ClearQueuedAudio(device_);
-        for (std::size_t done = 0; done < converted.size(); done += kConversionChunk) {
-            const std::size_t chunk = std::min(kConversionChunk, converted.size() - done);
-            if (SDL_QueueAudio(device_, converted.data() + done, static_cast<Uint32>(chunk)) != 0) {
-                break;
-            }
-        }
-        SDL_PauseAudioDevice(device_, 0);
+    void SetUnavailableHandler(std::function<void(const std::string&)> handler) {
+        std::lock_guard<std::mutex> lock(reportMutex_);
+        unavailableHandler_ = std::move(handler);
     }
 
     void Shutdown() {
@@ -49,6 +47,48 @@ class Output {
     }
 
   private:
+    // Why no device could be opened, when none could; nothing when the sound was started (or
+    // could not be taken for another reason).
+    std::optional<std::string> PlayLocked(std::int32_t sampleRate, std::int32_t channels,
+                                          std::span<const std::int16_t> samples) {
+        if (sampleRate <= 0 || channels < 1 || channels > kMaxChannels) return std::nullopt;
+        if (!Start()) return startError_;
+        // A device opened in the sound's own format leaves resampling to the system's mixer.
+        if (device_ != 0 && (sampleRate != openedRate_ || channels != openedChannels_)) {
+            CloseDevice();
+        }
+        if (device_ == 0 && !OpenDevice(sampleRate, channels)) return SdlReason();
+
+        const std::vector<std::uint8_t> converted = Convert(sampleRate, channels, samples);
+        SDL_ClearQueuedAudio(device_);
+        for (std::size_t done = 0; done < converted.size(); done += kConversionChunk) {
+            const std::size_t chunk = std::min(kConversionChunk, converted.size() - done);
+            if (SDL_QueueAudio(device_, converted.data() + done, static_cast<Uint32>(chunk)) != 0) {
+                break;
+            }
+        }
+        SDL_PauseAudioDevice(device_, 0);
+        return std::nullopt;
+    }
+
+    static std::string SdlReason() {
+        const char* reason = SDL_GetError();
+        return reason && *reason ? std::string(reason) : std::string("no reason given");
+    }
+
+    // Once per run, however often the audio system is started again.
+    void ReportUnavailable(const std::string& reason) {
+        std::function<void(const std::string&)> handler;
+        {
+            std::lock_guard<std::mutex> lock(reportMutex_);
+            if (reported_) return;
+            reported_ = true;
+            handler = unavailableHandler_;
+        }
+        std::cerr << "No audio device could be opened: " << reason << '\n';
+        if (handler) handler(reason);
+    }
+
     // One attempt per run of the audio system: a machine without audio stays quiet rather
     // than probing its drivers on every sound.
     bool Start() {
@@ -56,6 +96,7 @@ class Output {
         if (startFailed_) return false;
         started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         startFailed_ = !started_;
+        if (startFailed_) startError_ = SdlReason();
         return started_;
     }
 
@@ -114,10 +155,15 @@ class Output {
     std::mutex mutex_;
     bool started_ = false;
     bool startFailed_ = false;
+    std::string startError_;
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec obtained_{};
     std::int32_t openedRate_ = 0;
     std::int32_t openedChannels_ = 0;
+
+    std::mutex reportMutex_;
+    bool reported_ = false;
+    std::function<void(const std::string&)> unavailableHandler_;
 };
 
 // Destroyed at exit, which closes the device and ends SDL's audio.
@@ -135,6 +181,10 @@ void AudioOutput::Play(std::int32_t sampleRate, std::int32_t channels,
 
 void AudioOutput::Shutdown() {
     TheOutput().Shutdown();
+}
+
+void AudioOutput::SetUnavailableHandler(std::function<void(const std::string& reason)> handler) {
+    TheOutput().SetUnavailableHandler(std::move(handler));
 }
 
 }  // namespace rt

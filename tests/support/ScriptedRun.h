@@ -17,6 +17,12 @@ class ScriptedRun {
   public:
     // The script's text; "dump NAME" lines write NAME.json into the run's folder.
     explicit ScriptedRun(const std::string& script, const std::filesystem::path& folder = {});
+    // The run in a folder of its own, playing through SDL's audio driver of that name (the
+    // others use the dummy driver, which plays into nothing).
+    struct AudioDriver {
+        std::string name;
+    };
+    ScriptedRun(const std::string& script, const AudioDriver& audio);
     // A moment in a run where the test steps in: when the program starts to create a file in
     // creationFolder (the system call that opens it, before it runs).
     struct Interruption {
@@ -45,6 +51,8 @@ class ScriptedRun {
     static std::vector<std::vector<std::string>> Rows(const QJsonObject& control);
 
   private:
+    // Runs the program on the script until it ends.
+    void Run(const std::string& script, const std::string& audioDriver);
     // Writes the script into the run's folder; gives its path.
     std::filesystem::path WriteScript(const std::string& script) const;
     void ReadTranscript();

@@ -138,4 +138,33 @@ TEST_F(PlaySound, PipesAndDevicesAreRefusedWithAMessage) {
               std::vector<std::string>{"play 44100 Hz 2 ch 16 bit 1000 frames"});
 }
 
+// Without a usable audio device the sounds stay silent and the user is told so once, whatever
+// the number of sounds asked for; a working device shows nothing.
+TEST_F(PlaySound, NoAudioDeviceIsToldOnce) {
+    const std::string script = "open " + Path("wave.wav") + "\nmenu MenuPlayWaveSound\n" +
+                               "tab 2\nopen " + Path("wave.wav") + "\nclick PushButtonPlayWave\n" +
+                               "open " + Path("CC2sound007") + "\nmenu MenuPlaySys7sound\n";
+    const std::string told = "msgbox No sound can be played: no audio device could be opened (";
+    struct Case {
+        const char* driver;
+        bool toldOnce;
+    };
+    for (const Case& c : {Case{"dummy", false}, Case{"no-such-audio-driver", true}}) {
+        SCOPED_TRACE(c.driver);
+        const ScriptedRun run(script, ScriptedRun::AudioDriver{c.driver});
+        ASSERT_EQ(run.Status(), 0);
+        EXPECT_EQ(run.Lines("play ").size(), 3u);
+        const auto messages = run.Lines("msgbox ");
+        if (!c.toldOnce) {
+            EXPECT_TRUE(messages.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].rfind(told, 0), 0u) << messages[0];
+        // The reason stands between the brackets.
+        EXPECT_GT(messages[0].size(), told.size() + 2) << messages[0];
+        EXPECT_TRUE(messages[0].ends_with(").")) << messages[0];
+    }
+}
+
 }  // namespace

@@ -93,11 +93,20 @@ int ExitStatus(int status) {
 
 ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path& folder)
     : folder_(folder.empty() ? own_.Path() : folder) {
+    Run(script, "dummy");
+}
+
+ScriptedRun::ScriptedRun(const std::string& script, const AudioDriver& audio)
+    : folder_(own_.Path()) {
+    Run(script, audio.name);
+}
+
+void ScriptedRun::Run(const std::string& script, const std::string& audioDriver) {
     const auto scriptPath = WriteScript(script);
     const std::string command = "ZERL_SCRIPT='" + scriptPath.string() + "' ZERL_TRANSCRIPT='" +
                                 (folder_ / "transcript.txt").string() +
-                                "' QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy '" ZERL_PROGRAM
-                                "' >/dev/null 2>&1";
+                                "' QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER='" + audioDriver +
+                                "' '" ZERL_PROGRAM "' >/dev/null 2>&1";
     const int raw = std::system(command.c_str());
     status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     ReadTranscript();

@@ -22,15 +22,12 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "runtime/gui/QtText.h"
 #include "runtime/gui/Runtime.h"
 #include "runtime/gui/Window.h"
 
 namespace rt {
 namespace {
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Texts break lines at CR, as the program writes them.
 QString Displayed(std::string_view text) {

@@ -6,16 +6,28 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <filesystem>
 
 #include "runtime/FileTypes.h"
+#include "runtime/gui/QtText.h"
 #include "runtime/gui/Runtime.h"
 #include "runtime/gui/Script.h"
+#include "runtime/gui/Window.h"
 
 namespace rt {
 namespace {
 
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+// The folder that held the last answered dialog's item; empty before the first.
+std::filesystem::path rememberedFolder;
+std::optional<FolderItem> lastDialogFolder;
+
+// The folder an item lies in; a folder's path may end with a separator.
+std::filesystem::path FolderHolding(const std::filesystem::path& item) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(item, error).lexically_normal();
+    if (error) return {};
+    if (!absolute.has_filename()) absolute = absolute.parent_path();
+    return absolute.parent_path();
 }
 
 // The name filters of a dialog: every file where the filter offers every file, else the
@@ -42,11 +54,49 @@ void AddPrompt(QFileDialog& dialog, const std::string& prompt) {
 
 }  // namespace
 
+FolderItem DefaultDialogFolder() {
+    std::error_code error;
+    if (!rememberedFolder.empty() && std::filesystem::is_directory(rememberedFolder, error)) {
+        return FolderItem(rememberedFolder);
+    }
+    return FolderItem(std::filesystem::current_path(error));
+}
+
+std::optional<FolderItem> LastDialogFolder() {
+    return lastDialogFolder;
+}
+
+QWidget* DialogParent() {
+    // A modal dialog that is up stands in front of every window.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+        return modal;
+    }
+    // Right after a dialog closes the window system may not yet have made the window behind it
+    // active again: the window last in front stands in for the active one.
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) {
+        return active;
+    }
+    if (Window* front = Window::Frontmost()) return front->HostWidget();
+    return nullptr;
+}
+
 std::optional<FolderItem> FolderItemDialog::ShowModal() {
-    if (ScriptActive()) return TakeScriptDialogAnswer(kind_, Title);
-    QFileDialog dialog(QApplication::activeWindow(), Q(Title));
+    const FolderItem startFolder = InitialDirectory ? *InitialDirectory : DefaultDialogFolder();
+    lastDialogFolder = startFolder;
+    std::optional<FolderItem> chosen =
+        ScriptActive() ? TakeScriptDialogAnswer(kind_, Title) : ShowOnScreen(startFolder);
+    if (chosen) {
+        if (auto folder = FolderHolding(chosen->Path()); !folder.empty()) {
+            rememberedFolder = std::move(folder);
+        }
+    }
+    return chosen;
+}
+
+std::optional<FolderItem> FolderItemDialog::ShowOnScreen(const FolderItem& startFolder) const {
+    QFileDialog dialog(DialogParent(), Q(Title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (InitialDirectory) dialog.setDirectory(Q(InitialDirectory->Path().string()));
+    dialog.setDirectory(Q(startFolder.Path().string()));
     switch (kind_) {
         case DialogKind::Open:
             dialog.setFileMode(QFileDialog::ExistingFile);
@@ -83,7 +133,7 @@ void MsgBox(std::string_view text) {
     }
     QString shown = Q(text);
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(DialogParent());
     box.setText(shown);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();

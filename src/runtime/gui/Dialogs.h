@@ -6,12 +6,15 @@
 
 #include "runtime/FolderItem.h"
 
+class QWidget;
+
 namespace rt {
 
 enum class DialogKind { Open, Save, Folder };
 
 // The open, save and folder dialogs: ShowModal gives the chosen item, nothing when the user
-// cancels. Under a scripted run the answer comes from the script's queue.
+// cancels. Under a scripted run the answer comes from the script's queue. A dialog without an
+// InitialDirectory opens in DefaultDialogFolder(), as the desktop's own dialogs do.
 class FolderItemDialog {
   public:
     virtual ~FolderItemDialog() = default;
@@ -28,6 +31,8 @@ class FolderItemDialog {
     explicit FolderItemDialog(DialogKind kind) : kind_(kind) {}
 
   private:
+    std::optional<FolderItem> ShowOnScreen(const FolderItem& startFolder) const;
+
     DialogKind kind_;
 };
 
@@ -45,6 +50,17 @@ class SelectFolderDialog : public FolderItemDialog {
   public:
     SelectFolderDialog() : FolderItemDialog(DialogKind::Folder) {}
 };
+
+// Where a dialog without an InitialDirectory opens: the folder that holds the item the last
+// answered dialog gave (a cancelled one changes nothing); the working folder before any, or when
+// that folder is gone.
+FolderItem DefaultDialogFolder();
+// The folder the last dialog shown opened in; nothing before the first.
+std::optional<FolderItem> LastDialogFolder();
+
+// What a modal dialog or message box stands over: the program's window in front (a dialog
+// window when it is in front, else the main window); nullptr when no window is open.
+QWidget* DialogParent();
 
 // An open dialog with just a filter.
 std::optional<FolderItem> GetOpenFolderItem(std::string_view filter);

@@ -9,6 +9,7 @@
 #include <exception>
 #include <vector>
 
+#include "runtime/AudioOutput.h"
 #include "runtime/ResourceFork.h"
 #include "runtime/gui/Dialogs.h"
 #include "runtime/gui/Script.h"
@@ -60,7 +61,7 @@ void RunHandler(const std::function<void()>& handler) {
         if (ScriptActive()) {
             TranscriptLine(std::string("error unhandled exception: ") + error.what());
         } else {
-            QMessageBox::critical(nullptr, QString(),
+            QMessageBox::critical(DialogParent(), QString(),
                                   QStringLiteral("An unexpected error occurred: %1")
                                       .arg(QString::fromUtf8(error.what())));
         }
@@ -85,6 +86,11 @@ QApplication& RuntimeInit(int& argc, char** argv) {
         AddAfterHandlerHook([] {
             std::string error;
             if (!ResourceFork::FlushAll(&error)) MsgBox(error);
+        });
+        // A machine without a usable audio device: said once, not at every sound that stays
+        // silent.
+        AudioOutput::SetUnavailableHandler([](const std::string& reason) {
+            MsgBox("No sound can be played: no audio device could be opened (" + reason + ").");
         });
         StartScriptIfRequested();
     }

@@ -19,6 +19,7 @@
 #include "runtime/Sound.h"
 #include "runtime/gui/Application.h"
 #include "runtime/gui/Dialogs.h"
+#include "runtime/gui/QtText.h"
 #include "runtime/gui/Runtime.h"
 #include "runtime/gui/Window.h"
 
@@ -57,10 +58,6 @@ const char* KindName(DialogKind kind) {
             return "folder";
     }
     return "open";
-}
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 struct ScriptError {
@@ -183,6 +180,11 @@ void Dump(const std::string& path) {
         windows.append(described);
     }
     root["windows"] = windows;
+    // Where dialogs open: the last one shown, and the next one that sets no folder of its own.
+    QJsonObject dialogs;
+    if (const auto last = LastDialogFolder()) dialogs["lastOpenedIn"] = Q(last->AbsolutePath());
+    dialogs["nextOpensIn"] = Q(DefaultDialogFolder().AbsolutePath());
+    root["dialogs"] = dialogs;
     QFile file(Q(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         throw ScriptError{"cannot write " + path};
@@ -224,7 +226,6 @@ void ChooseMenu(const std::string& name) {
     }
 }
 
-// Runs one command; false when the run is over.
 // This process's peak resident memory so far (VmHWM), for benchmarks: what the system tells a
 // parent about a child may be the parent's own peak, carried across exec.
 void TranscribePeakMemory() {
@@ -238,6 +239,7 @@ void TranscribePeakMemory() {
     }
 }
 
+// Runs one command; false when the run is over.
 bool RunCommand(const std::string& line) {
     auto [command, rest] = SplitFirst(line);
     auto& state = State();

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "runtime/gui/Application.h"
+#include "runtime/gui/QtText.h"
 #include "runtime/gui/Runtime.h"
 
 namespace rt {
@@ -27,10 +28,6 @@ std::vector<Window*>& Registry() {
 std::vector<Window*>& ClosesAsked() {
     static std::vector<Window*> windows;
     return windows;
-}
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // The standard edit items work on the edit field that has the keyboard focus.
@@ -73,6 +70,10 @@ class HostWindow : public QMainWindow {
         event->accept();
         window_->HandleCloseBox();
     }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) window_->BroughtToFront();
+        return QMainWindow::event(event);
+    }
     void resizeEvent(QResizeEvent* event) override {
         QMainWindow::resizeEvent(event);
         window_->HandleResize();
@@ -95,6 +96,20 @@ Window::~Window() {
 
 const std::vector<Window*>& Window::OpenWindows() {
     return Registry();
+}
+
+Window* Window::Frontmost() {
+    Window* front = nullptr;
+    for (Window* window : Registry()) {
+        if (!window->Visible() || window->closing_) continue;
+        if (!front || window->frontOrder_ > front->frontOrder_) front = window;
+    }
+    return front;
+}
+
+void Window::BroughtToFront() {
+    static unsigned long long order = 0;
+    frontOrder_ = ++order;
 }
 
 void Window::Construct() {
@@ -141,6 +156,7 @@ bool Window::Visible() const {
 }
 
 void Window::Show() {
+    BroughtToFront();
     host_->show();
     host_->raise();
     host_->activateWindow();

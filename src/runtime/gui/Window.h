@@ -42,6 +42,9 @@ class Window {
         return nullptr;
     }
     static const std::vector<Window*>& OpenWindows();
+    // The open, visible window that was last shown or activated: the one in front of the
+    // program's windows. nullptr when none is.
+    static Window* Frontmost();
 
     const std::string& ClassName() const { return className_; }
     std::string Title() const { return title_; }
@@ -100,6 +103,7 @@ class Window {
     void BuildQtMenus();
     void HandleCloseBox();
     void HandleResize();
+    void BroughtToFront();
 
     std::string className_;
     std::string title_;
@@ -116,6 +120,8 @@ class Window {
     int shownHeight_ = 0;
     bool closing_ = false;
     bool closeAsked_ = false;  // by a handler, see Close()
+    // When the window last came to the front; higher is later.
+    unsigned long long frontOrder_ = 0;
 };
 
 }  // namespace rt
