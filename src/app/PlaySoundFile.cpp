@@ -1,6 +1,7 @@
 // Playing a single System 7 sound file or WAVE file from disk.
 #include "app/App.h"
 #include "app/ZerlMainWindow.h"
+#include "macpc/FileTypeNames.h"
 #include "runtime/PlainFile.h"
 #include "runtime/Sound.h"
 #include "runtime/gui/Dialogs.h"
@@ -21,7 +22,7 @@ bool RefusedAsNoPlainFile(const rt::FolderItem& file) {
 bool App::MenuPlaySys7sound_Action() {
     rt::OpenDialog dialog;
     dialog.ActionButtonCaption = "Play";
-    dialog.Filter = "special/any";
+    dialog.Filter = kFileTypeSpecialAny;
     dialog.Title = "Play System-7 sound-file";
     dialog.PromptText = "Select a System-7 sound-file to play the sound.";
     const auto file = dialog.ShowModal();
@@ -42,7 +43,7 @@ bool App::MenuPlayWaveSound_Action() {
 void App::PlayAnExternalSoundFile() {
     rt::OpenDialog dialog;
     dialog.Title = "Select a sound file to play it's sound";
-    dialog.Filter = "soundedit/WAVE;special/any";
+    dialog.Filter = kFilterWaveOrAny;
     const auto file = dialog.ShowModal();
     if (!file || file->Directory() || RefusedAsNoPlainFile(*file) || !file->IsReadable()) return;
     if (const auto sound = file->OpenAsSound()) sound->Play();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "macpc/FileTypeNames.h"
 #include "macpc/SoundSetConstants.h"
 #include "runtime/ForkContainers.h"
 #include "runtime/ResourceFork.h"
@@ -48,7 +49,7 @@ Sys7WriteResult WriteSys7SoundFile(const rt::FolderItem& targetFile, std::int32_
     // The new fork reaches the disk only on Close, complete, in place of any earlier file; an
     // earlier file stays as it was until then, and after a failure.
     errno = 0;
-    const auto fork = targetFile.CreateResourceFork(kSys7FileTypeName);
+    const auto fork = targetFile.CreateResourceFork(kFileTypeSystem7Sound);
     if (!fork) {
         const int cause = errno;
         // A file cannot take the place of a folder: the runtime refuses, this says why.

@@ -14,7 +14,6 @@ namespace zerl {
 //   'WNDW' 1000, no name: the 8 bytes of kSys7WindowData
 //   'STR ' -16396, no name: the program's signature as a Pascal string
 //   'snd ' 3000 + entry, named "CC2sound" + entry in decimal: the entry's image
-inline constexpr const char* kSys7FileTypeName = "system7SOUND";
 // Files are named this followed by the entry's number text (at least three digits), the 'snd '
 // resource this followed by the entry number unpadded: CC2sound007 holds CC2sound7.
 inline constexpr const char* kSys7NamePrefix = "CC2sound";

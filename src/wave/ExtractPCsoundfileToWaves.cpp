@@ -5,6 +5,7 @@
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
 #include "macpc/ConversionChecks.h"
+#include "macpc/FileTypeNames.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 #include "runtime/gui/Runtime.h"
@@ -63,7 +64,7 @@ void ZerlMainWindow::ExtractPCsoundfileToWaves() {
         const std::string path = file.Path().string();
         progress->SetValue(SetProgressPercent(i, count));
         std::string whyNot;
-        auto out = file.CreateBinaryFile(kWaveFileType, &whyNot);
+        auto out = file.CreateBinaryFile(kFileTypeWave, &whyNot);
         if (!out) {
             // The export stops here, and its closing line counts the files written before.
             const std::string cannot =

@@ -36,8 +36,6 @@ inline constexpr std::int32_t kWaveRiffSizeBeforeData = kWaveHeaderSize - 8;
 inline constexpr std::string_view kWaveRiffTag = "RIFF";
 inline constexpr std::string_view kWaveFormTag = "WAVEfmt ";
 inline constexpr std::string_view kWaveDataTag = "data";
-// Every exported WAVE file is created with this file type.
-inline constexpr std::string_view kWaveFileType = "soundedit/WAVE";
 
 // "Wave" + the entry's number as the list's first column shows it + ".wav": Wave007.wav.
 std::string WaveFileName(std::int32_t entryNumber);
