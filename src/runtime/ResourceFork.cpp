@@ -306,6 +306,7 @@ bool ResourceFork::WriteBack() {
     // before either takes its place, and take it together: a failure in either leaves both as
     // they were.
     std::string reason;
+    bool readFailed = false;  // the file as read, not the one written
     auto stream = StartWriting(storage_, reason);
     auto dataFile = stream && created_ ? StartWriting(key_, reason) : nullptr;
     if (stream && (dataFile || !created_)) {
@@ -315,6 +316,7 @@ bool ResourceFork::WriteBack() {
                           [&](std::span<const std::uint8_t> piece) { stream->Write(piece); });
         stream->Write(frame->padding);
         whole = CopyStored(*stream, frame->keptAfter) && whole;
+        readFailed = stream->SourceFailed() || !whole;
         if (stream->Failed()) {
             reason = stream->Error();
         } else if (!whole) {
@@ -325,8 +327,10 @@ bool ResourceFork::WriteBack() {
         }
     }
     if (!reason.empty()) {
-        error_ = failed + ". " + reason +
-                 " Check that its folder can be written to and that the disk is not full.";
+        error_ = failed + ". " + reason;
+        if (!readFailed) {
+            error_ += " Check that its folder can be written to and that the disk is not full.";
+        }
         return false;
     }
     changed_ = false;

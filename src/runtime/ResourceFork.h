@@ -21,7 +21,9 @@ class Sound;
 //
 // Where it lives: in the AppleDouble sidecar "._NAME" beside the file, as macOS keeps forks on
 // file systems without them; Open also reads a file that is itself AppleSingle, AppleDouble,
-// MacBinary or a bare fork, and writes such a fork back into that file in its own layout.
+// MacBinary or a bare fork, and writes such a fork back into that file in its own layout. Of such
+// a container only the head and the fork are read: a write back copies its other parts (a big
+// data fork, say) from the file as it was opened, which stays open while the fork is.
 //
 // One object per file (by canonical path), shared by everyone who opens it, so that two opens
 // never overwrite each other and every reader sees every change at once. Changes reach the disk

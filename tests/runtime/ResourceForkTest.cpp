@@ -850,6 +850,28 @@ TEST_F(ResourceForkTest, AContainerWithABigDataForkKeepsItWhenItsForkIsWrittenBa
     }
 }
 
+// A container made shorter in place after its fork was read cannot give its other parts to the
+// write back: the fork is not saved, and the file is left as it is rather than filled up.
+TEST_F(ResourceForkTest, AContainerCutShortSinceItWasReadIsNotWrittenBack) {
+    const Bytes fork = fixtures::HandMadeFork(fixtures::SampleResources());
+    const Bytes dataFork = fixtures::RandomBytes(3 * kForkProbeSize, 5);
+    const std::pair<const char*, Bytes> files[] = {
+        {"AppleSingle", fixtures::AppleFile(0x00051600, {{1, dataFork}, {2, fork}})},
+        {"MacBinary II", fixtures::MacBinaryFile(2, dataFork, fork, "a comment")},
+    };
+    for (const auto& [what, bytes] : files) {
+        const fs::path file = dir_ / what;
+        WriteFile(file, bytes);
+        auto opened = ResourceFork::Open(file);
+        ASSERT_TRUE(opened) << what;
+        ASSERT_TRUE(opened->AddResource(Text("new"), "snd ", 3002, "")) << what;
+        ASSERT_EQ(::truncate(file.c_str(), 2 * kForkProbeSize), 0) << what;
+        EXPECT_FALSE(opened->Close()) << what;
+        EXPECT_NE(opened->Error().find("was not saved"), std::string::npos) << opened->Error();
+        EXPECT_EQ(ReadFile(file), Bytes(bytes.begin(), bytes.begin() + 2 * kForkProbeSize)) << what;
+    }
+}
+
 // The fixture files of the other layouts, written back into themselves.
 TEST_F(ResourceForkTest, ForksInOtherLayoutsAreWrittenBackInPlace) {
     const Bytes fork = fixtures::HandMadeFork(fixtures::SampleResources(), 0x0080);
