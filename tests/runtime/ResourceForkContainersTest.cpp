@@ -37,6 +37,16 @@ std::vector<Layout> Layouts() {
     };
 }
 
+// Every layout, and a fork that a rewrite moves to the end, past the entries after it.
+std::vector<Layout> LayoutsForRewrites() {
+    auto layouts = Layouts();
+    layouts.push_back(
+        {"fork amid other entries",
+         fixtures::AppleFile(kAppleSingleMagic, {{3, kRealName}, {2, kFork}, {1, kDataFork}}),
+         ForkLayout::kAppleSingle});
+    return layouts;
+}
+
 ResourceForkContent SampleContent() {
     return *ParseResourceFork(kFork, ForkExtent::kWhole);
 }
@@ -212,11 +222,7 @@ TEST(ResourceForkContainersTest, AnEmptyEntryPastTheEndDoesNotSpoilARewrite) {
 // A fork is written into the file as kept without its fork: that must give the very bytes that
 // replacing the fork of the whole file gives, write after write.
 TEST(ResourceForkContainersTest, WritingIntoTheFileWithoutItsForkGivesTheSameBytes) {
-    auto layouts = Layouts();
-    layouts.push_back(
-        {"fork amid other entries",
-         fixtures::AppleFile(kAppleSingleMagic, {{3, kRealName}, {2, kFork}, {1, kDataFork}}),
-         ForkLayout::kAppleSingle});
+    auto layouts = LayoutsForRewrites();
     // A MacBinary I header (no CRC) whose CRC, with a fork length of 0, would be 0: the CRC field's
     // own value. Emptying its fork would make it look like MacBinary II.
     Bytes crcByChance(128, 0);
@@ -259,11 +265,7 @@ TEST(ResourceForkContainersTest, WritingIntoTheFileWithoutItsForkGivesTheSameByt
 // range: put together, that must be the frame of the whole file, whatever part of the file the
 // head holds from the header on.
 TEST(ResourceForkContainersTest, FramingFromTheHeadAloneGivesTheWholeFilesFrame) {
-    auto layouts = Layouts();
-    layouts.push_back(
-        {"fork amid other entries",
-         fixtures::AppleFile(kAppleSingleMagic, {{3, kRealName}, {2, kFork}, {1, kDataFork}}),
-         ForkLayout::kAppleSingle});
+    const auto layouts = LayoutsForRewrites();
     const auto headerSize = [](const Layout& layout) -> std::size_t {
         switch (layout.layout) {
             case ForkLayout::kAppleDouble:

@@ -600,6 +600,39 @@ TEST_F(ResourceForkTest, GetSoundDecodesTheSndResource) {
     EXPECT_FALSE(fork->GetSound(3000));
 }
 
+// The address sanitizer reserves more address space than a test's limit leaves.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Runs call in a child whose address space is 1 GiB, far less than the big files the tests give
+// it: the exit status is what call returned, 2 when it ran out of memory, 3 when the limit could
+// not be set, -1 when the child did not exit.
+int ExitUnderAddressLimit(const std::function<int()>& call) {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        const rlimit limit{1ull << 30, 1ull << 30};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+        try {
+            ::_exit(call());
+        } catch (...) {
+            ::_exit(2);  // std::bad_alloc: the file was being read whole
+        }
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 // The first bytes of a file of fileSize bytes that declares a resource fork of (nearly) its whole
 // length, in each layout a fork is looked for in.
 struct HugeForkHead {
@@ -640,13 +673,9 @@ std::vector<HugeForkHead> HugeForkHeads(std::uint64_t fileSize) {
 // read. The open runs in a child whose address space is far smaller than the file, so reading
 // it whole could not succeed there.
 TEST_F(ResourceForkTest, AForkDeclaredLongerThanAForkCanBeIsNotRead) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#endif
-#endif
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+    }
     constexpr std::uint64_t kFileSize = 3ull << 30;
     for (const auto& [what, sidecar, head] : HugeForkHeads(kFileSize)) {
         const fs::path file = dir_ / "big";
@@ -654,21 +683,8 @@ TEST_F(ResourceForkTest, AForkDeclaredLongerThanAForkCanBeIsNotRead) {
         WriteFile(file, Text("data"));
         WriteFile(holder, head);
         ASSERT_EQ(::truncate(holder.c_str(), static_cast<off_t>(kFileSize)), 0) << what;
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const rlimit limit{1ull << 30, 1ull << 30};
-            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
-            try {
-                ::_exit(ResourceFork::Open(file) ? 1 : 0);
-            } catch (...) {
-                ::_exit(2);  // std::bad_alloc: the file was being read whole
-            }
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << what;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << what << " (1: a fork was found, 2: out of memory)";
+        const int status = ExitUnderAddressLimit([&] { return ResourceFork::Open(file) ? 1 : 0; });
+        EXPECT_EQ(status, 0) << what << " (1: a fork was found, 2: out of memory)";
         fs::remove(file);
         fs::remove(holder);
     }
@@ -744,41 +760,26 @@ Bytes ReadAt(const fs::path& path, std::uint64_t offset, std::uint64_t length) {
 // Opening the fork of a 3 GiB container reads the head and the fork, never its data fork: the
 // open runs in a child whose address space is far smaller than the file.
 TEST_F(ResourceForkTest, AContainerWithAHugeDataForkOpensWithoutReadingIt) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#endif
-#endif
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+    }
     const Bytes fork = fixtures::HandMadeFork(fixtures::SampleResources());
     for (const auto& huge : HugeDataForkFiles(3ull << 30, fork)) {
         const fs::path file = dir_ / "big";
         WriteSparse(file, huge);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const rlimit limit{1ull << 30, 1ull << 30};
-            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
-            try {
-                const auto opened = ResourceFork::Open(file);
-                if (!opened) ::_exit(1);
-                const bool read = opened->ResourceCount("snd ") == 2 &&
-                                  opened->GetResource("snd ", 3001) == Text("second") &&
-                                  opened->ResourceName("snd ", 1) ==
-                                      "Gr\xC3\xBC\xC3\x9F"
-                                      "e";
-                opened->CloseWithoutSaving();
-                ::_exit(read ? 0 : 4);
-            } catch (...) {
-                ::_exit(2);  // std::bad_alloc: the file was being read whole
-            }
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << huge.what;
-        EXPECT_EQ(WEXITSTATUS(status), 0)
-            << huge.what << " (1: no fork found, 2: out of memory, 4: resources misread)";
+        const int status = ExitUnderAddressLimit([&] {
+            const auto opened = ResourceFork::Open(file);
+            if (!opened) return 1;
+            const bool read = opened->ResourceCount("snd ") == 2 &&
+                              opened->GetResource("snd ", 3001) == Text("second") &&
+                              opened->ResourceName("snd ", 1) ==
+                                  "Gr\xC3\xBC\xC3\x9F"
+                                  "e";
+            opened->CloseWithoutSaving();
+            return read ? 0 : 4;
+        });
+        EXPECT_EQ(status, 0) << huge.what
+                             << " (1: no fork found, 2: out of memory, 4: resources misread)";
         fs::remove(file);
     }
 }
