@@ -316,12 +316,14 @@ TEST(ResourceForkContainersTest, FramingFromTheHeadAloneGivesTheWholeFilesFrame)
 // Reading a fork needs the head and the fork's bytes: the reader is asked for nothing else, and
 // bytes it cannot give make that place no fork.
 TEST(ResourceForkContainersTest, AForkIsFoundFromTheHeadAndItsOwnBytes) {
-    for (const auto& [what, file, layout] : Layouts()) {
-        const auto head = std::span(file).first(std::min(file.size(), kForkProbeSize));
+    for (const auto& layout : Layouts()) {
+        const std::span<const std::uint8_t> file = layout.file;
+        const char* what = layout.what;
+        const auto head = file.first(std::min(file.size(), kForkProbeSize));
         std::vector<ForkLocation> asked;
         const auto found = FindResourceFork(head, file.size(), [&](const ForkLocation& where) {
             asked.push_back(where);
-            return std::span(file).subspan(where.offset, where.length);
+            return file.subspan(where.offset, where.length);
         });
         ASSERT_TRUE(found) << what;
         EXPECT_EQ(found->content, SampleContent()) << what;
@@ -330,7 +332,7 @@ TEST(ResourceForkContainersTest, AForkIsFoundFromTheHeadAndItsOwnBytes) {
         EXPECT_EQ(asked[0].length, kFork.size()) << what;
 
         const auto cut = FindResourceFork(head, file.size(), [&](const ForkLocation& where) {
-            return std::span(file).subspan(where.offset, where.length - 1);
+            return file.subspan(where.offset, where.length - 1);
         });
         EXPECT_FALSE(cut) << what;
     }
