@@ -49,6 +49,18 @@ void CheckRewrite(std::span<const std::uint8_t> file, const rt::FoundFork& found
     rt::AppendBytes(framed, *fork);
     rt::AppendBytes(framed, frame->after);
     Check(framed == bytes);
+    // How ResourceFork writes a big container: from its first bytes, the other parts copied from
+    // the file by range.
+    const auto head = file.first(std::min(file.size(), rt::kForkProbeSize));
+    const auto fromHead = rt::FrameContainer(head, file.size(), found.location, fork->size());
+    Check(fromHead.has_value());
+    Check(fromHead->kept.End() <= file.size() && fromHead->keptAfter.End() <= file.size());
+    rt::Bytes pieced = fromHead->head;
+    rt::AppendBytes(pieced, file.subspan(fromHead->kept.offset, fromHead->kept.length));
+    rt::AppendBytes(pieced, *fork);
+    rt::AppendBytes(pieced, fromHead->padding);
+    rt::AppendBytes(pieced, file.subspan(fromHead->keptAfter.offset, fromHead->keptAfter.length));
+    Check(pieced == bytes);
     // The file as written gives the same when kept again (a MacBinary header's CRC is judged
     // anew in a written file, so that one may differ).
     if (found.location.layout == rt::ForkLayout::kMacBinary) return;
@@ -74,6 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Check(rt::Utf8ToMacRoman(utf8) == *resource.name);
             }
         }
+        // Found from the first bytes and the fork's own, as ResourceFork reads a file.
+        const auto fromHead =
+            rt::FindResourceFork(file.first(std::min(size, rt::kForkProbeSize)), size,
+                                 [file](const rt::ForkLocation& where) {
+                                     return file.subspan(where.offset, where.length);
+                                 });
+        Check(fromHead && fromHead->content == found->content &&
+              fromHead->location.offset == found->location.offset);
         CheckRewrite(file, *found);
     }
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -156,9 +156,19 @@ bool LooksLikeBareFork(std::span<const std::uint8_t> head, std::uint64_t fileSiz
     return in.Ok() && dataOffset >= 16 && mapOffset >= 16 && std::max(dataEnd, mapEnd) == fileSize;
 }
 
-std::optional<ForkFrame> FrameInAppleFile(std::span<const std::uint8_t> file,
-                                          std::uint64_t forkSize) {
-    const auto apple = ReadAppleFile(file, file.size());
+// The old file's bytes before offset: those in head are copied into the new header, the rest
+// is kept by reference.
+ContainerFrame StartFrame(std::span<const std::uint8_t> head, std::uint64_t offset) {
+    const std::uint64_t inHead = std::min<std::uint64_t>(offset, head.size());
+    ContainerFrame out;
+    out.head = CopyBytes(head.first(inHead));
+    out.kept = {inHead, offset - inHead};
+    return out;
+}
+
+std::optional<ContainerFrame> FrameInAppleFile(std::span<const std::uint8_t> head,
+                                               std::uint64_t fileSize, std::uint64_t forkSize) {
+    const auto apple = ReadAppleFile(head, fileSize);
     if (!apple) return std::nullopt;
     const AppleEntry* old = ForkEntry(*apple);
     if (old == nullptr) return std::nullopt;
@@ -174,37 +184,35 @@ std::optional<ForkFrame> FrameInAppleFile(std::span<const std::uint8_t> file,
     std::uint64_t offset = old->offset;
     if (old->offset < othersEnd) offset = std::max(othersEnd, old->offset + old->length);
     // An empty fork's offset may point past the end.
-    offset = std::min<std::uint64_t>(offset, file.size());
+    offset = std::min<std::uint64_t>(offset, fileSize);
     if (offset + forkSize > 0xFFFFFFFFu) return std::nullopt;
-    ForkFrame out;
-    out.before = CopyBytes(file.first(offset));
-    PutBigEndian(out.before, old->descriptor + AppleDescriptorLayout::kOffset, 4,
+    // The header lies before the fork's offset, so in the new head.
+    ContainerFrame out = StartFrame(head, offset);
+    PutBigEndian(out.head, old->descriptor + AppleDescriptorLayout::kOffset, 4,
                  static_cast<std::uint32_t>(offset));
-    PutBigEndian(out.before, old->descriptor + AppleDescriptorLayout::kLength, 4,
+    PutBigEndian(out.head, old->descriptor + AppleDescriptorLayout::kLength, 4,
                  static_cast<std::uint32_t>(forkSize));
     out.fork = {apple->layout, offset, forkSize};
     return out;
 }
 
-std::optional<ForkFrame> FrameInMacBinary(std::span<const std::uint8_t> file,
-                                          std::uint64_t forkSize) {
-    const auto macBinary = ReadMacBinary(file, file.size());
+std::optional<ContainerFrame> FrameInMacBinary(std::span<const std::uint8_t> head,
+                                               std::uint64_t fileSize, std::uint64_t forkSize) {
+    const auto macBinary = ReadMacBinary(head, fileSize);
     if (!macBinary || forkSize > 0xFFFFFFFFu) return std::nullopt;
-    ForkFrame out;
-    out.before = CopyBytes(file.first(macBinary->forkOffset));
-    out.after.resize(PadTo128(macBinary->forkOffset + forkSize) - macBinary->forkOffset - forkSize,
-                     0);
+    ContainerFrame out = StartFrame(head, macBinary->forkOffset);
+    out.padding.resize(
+        PadTo128(macBinary->forkOffset + forkSize) - macBinary->forkOffset - forkSize, 0);
     // The comment follows the padded fork; keep what the old file had of it.
     const std::uint64_t oldComment = PadTo128(macBinary->forkOffset + macBinary->forkLength);
-    if (macBinary->commentLength > 0 && oldComment < file.size()) {
-        AppendBytes(out.after,
-                    file.subspan(oldComment, std::min<std::uint64_t>(macBinary->commentLength,
-                                                                     file.size() - oldComment)));
+    if (macBinary->commentLength > 0 && oldComment < fileSize) {
+        out.keptAfter = {oldComment,
+                         std::min<std::uint64_t>(macBinary->commentLength, fileSize - oldComment)};
     }
-    PutBigEndian(out.before, MacBinaryLayout::kForkLength, 4, static_cast<std::uint32_t>(forkSize));
+    PutBigEndian(out.head, MacBinaryLayout::kForkLength, 4, static_cast<std::uint32_t>(forkSize));
     if (macBinary->hasCrc) {
-        PutBigEndian(out.before, kMacBinaryCrcOffset, 2,
-                     MacBinaryCrc(std::span(out.before).first(kMacBinaryCrcOffset)));
+        PutBigEndian(out.head, kMacBinaryCrcOffset, 2,
+                     MacBinaryCrc(std::span(out.head).first(kMacBinaryCrcOffset)));
     }
     out.fork = {ForkLayout::kMacBinary, macBinary->forkOffset, forkSize};
     return out;
@@ -244,18 +252,32 @@ std::vector<ForkLocation> LocateResourceForks(std::span<const std::uint8_t> head
     return found;
 }
 
-std::optional<ForkFrame> FrameResourceFork(std::span<const std::uint8_t> file,
-                                           const ForkLocation& where, std::uint64_t forkSize) {
+std::optional<ContainerFrame> FrameContainer(std::span<const std::uint8_t> head,
+                                             std::uint64_t fileSize, const ForkLocation& where,
+                                             std::uint64_t forkSize) {
+    head = head.first(std::min<std::uint64_t>(head.size(), fileSize));
     switch (where.layout) {
         case ForkLayout::kAppleDouble:
         case ForkLayout::kAppleSingle:
-            return FrameInAppleFile(file, forkSize);
+            return FrameInAppleFile(head, fileSize, forkSize);
         case ForkLayout::kMacBinary:
-            return FrameInMacBinary(file, forkSize);
+            return FrameInMacBinary(head, fileSize, forkSize);
         case ForkLayout::kBareFork:
             break;
     }
-    return ForkFrame{{}, {}, {ForkLayout::kBareFork, 0, forkSize}};
+    ContainerFrame out;
+    out.fork = {ForkLayout::kBareFork, 0, forkSize};
+    return out;
+}
+
+std::optional<ForkFrame> FrameResourceFork(std::span<const std::uint8_t> file,
+                                           const ForkLocation& where, std::uint64_t forkSize) {
+    auto frame = FrameContainer(file, file.size(), where, forkSize);
+    if (!frame) return std::nullopt;
+    ForkFrame out{std::move(frame->head), std::move(frame->padding), frame->fork};
+    AppendBytes(out.before, file.subspan(frame->kept.offset, frame->kept.length));
+    AppendBytes(out.after, file.subspan(frame->keptAfter.offset, frame->keptAfter.length));
+    return out;
 }
 
 std::optional<ForkFile> ReplaceResourceFork(std::span<const std::uint8_t> file,
@@ -312,15 +334,25 @@ std::filesystem::path AppleDoublePath(const std::filesystem::path& file) {
     return file.parent_path() / ("._" + file.filename().string());
 }
 
-std::optional<FoundFork> ReadResourceForkFile(std::span<const std::uint8_t> file) {
-    for (const ForkLocation& where : LocateResourceForks(file, file.size())) {
+std::optional<FoundFork> FindResourceFork(std::span<const std::uint8_t> head,
+                                          std::uint64_t fileSize,
+                                          const ForkBytesReader& forkBytes) {
+    for (const ForkLocation& where : LocateResourceForks(head, fileSize)) {
+        const auto bytes = forkBytes(where);
+        if (bytes.size() != where.length) continue;
         const ForkExtent extent =
             where.layout == ForkLayout::kBareFork ? ForkExtent::kWhole : ForkExtent::kPart;
-        if (auto content = ParseResourceFork(file.subspan(where.offset, where.length), extent)) {
+        if (auto content = ParseResourceFork(bytes, extent)) {
             return FoundFork{where, std::move(*content)};
         }
     }
     return std::nullopt;
+}
+
+std::optional<FoundFork> ReadResourceForkFile(std::span<const std::uint8_t> file) {
+    return FindResourceFork(file, file.size(), [file](const ForkLocation& where) {
+        return file.subspan(where.offset, where.length);
+    });
 }
 
 std::uint16_t MacBinaryCrc(std::span<const std::uint8_t> bytes) {

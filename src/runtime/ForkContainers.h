@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -56,6 +57,13 @@ struct FoundFork {
 // lie within the container's entry for it.
 std::optional<FoundFork> ReadResourceForkFile(std::span<const std::uint8_t> file);
 
+// The same for a file of fileSize bytes seen through its first bytes (see LocateResourceForks):
+// forkBytes gives the file's bytes at a place where a fork may lie, or fewer when they cannot be
+// read. Nothing else of the file is needed.
+using ForkBytesReader = std::function<std::span<const std::uint8_t>(const ForkLocation&)>;
+std::optional<FoundFork> FindResourceFork(std::span<const std::uint8_t> head,
+                                          std::uint64_t fileSize, const ForkBytesReader& forkBytes);
+
 struct ForkFile {
     Bytes bytes;
     ForkLocation fork;
@@ -78,6 +86,28 @@ struct ForkFrame {
 };
 std::optional<ForkFrame> FrameResourceFork(std::span<const std::uint8_t> file,
                                            const ForkLocation& where, std::uint64_t forkSize);
+
+// Bytes of a file, by place.
+struct ByteRange {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    std::uint64_t End() const { return offset + length; }
+};
+
+// FrameResourceFork for a file of fileSize bytes seen through its first bytes (at least its
+// header: all that LocateResourceForks needed), so that a big container is never held whole: the
+// new file is head, the old file's bytes in kept, the new fork, padding, the old file's bytes in
+// keptAfter. Only the header is changed; what it says of the other parts is kept as it was.
+struct ContainerFrame {
+    Bytes head;
+    ByteRange kept;       // what lies between the header and the fork
+    Bytes padding;        // after the fork
+    ByteRange keptAfter;  // what lies after the fork: a MacBinary comment
+    ForkLocation fork;    // where the new fork lies
+};
+std::optional<ContainerFrame> FrameContainer(std::span<const std::uint8_t> head,
+                                             std::uint64_t fileSize, const ForkLocation& where,
+                                             std::uint64_t forkSize);
 
 // All that a rewrite needs of the file (framing it gives the same as framing the whole file):
 // the file with an empty fork in place of its own, so that the fork is not held twice; a

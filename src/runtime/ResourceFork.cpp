@@ -56,21 +56,6 @@ std::string Quoted(const std::filesystem::path& path) {
     return text;
 }
 
-// The whole file, but only when its first bytes allow a fork in it: no need to read a big sound
-// file to learn that it holds none. Only a plain file opens (a pipe or a device is no fork).
-std::optional<Bytes> ReadIfItMayHoldAFork(const std::filesystem::path& path) {
-    auto stream = BinaryStream::OpenForReading(path);
-    if (!stream) return std::nullopt;
-    const std::int64_t size = stream->Length();
-    const Bytes head = stream->Read(std::min<std::int64_t>(size, kForkProbeSize));
-    if (LocateResourceForks(head, static_cast<std::uint64_t>(size)).empty()) return std::nullopt;
-    // Read whole anew rather than appended to the head: no second copy of a big fork.
-    stream->SetPosition(0);
-    Bytes bytes = stream->Read(size);
-    if (static_cast<std::int64_t>(bytes.size()) != size) return std::nullopt;
-    return bytes;
-}
-
 // A new file for path, put in place by Close() when whole (see BinaryStream); nullptr, with the
 // reason in error, when it cannot be started.
 std::unique_ptr<BinaryStream> StartWriting(const std::filesystem::path& path, std::string& error) {
@@ -94,15 +79,19 @@ bool CanCreate(const std::filesystem::path& file) {
            !std::filesystem::is_directory(AppleDoublePath(file), error);
 }
 
-// The sidecar of a new fork, without the fork.
-ForkFile NewSidecar(std::string_view macType, std::string_view macCreator) {
-    return MakeAppleDouble(MakeFinderInfo(macType, macCreator), {});
+// The first bytes of a file; nullopt when fewer can be read.
+std::optional<Bytes> ReadHead(BinaryStream& stream, std::uint64_t size) {
+    const auto length = static_cast<std::int64_t>(std::min<std::uint64_t>(size, kForkProbeSize));
+    stream.SetPosition(0);
+    Bytes head = stream.Read(length);
+    if (static_cast<std::int64_t>(head.size()) != length) return std::nullopt;
+    return head;
 }
 
 }  // namespace
 
 ResourceFork::ResourceFork(std::filesystem::path file, std::filesystem::path key,
-                           std::filesystem::path storage, ForkFile stored,
+                           std::filesystem::path storage, Container stored,
                            ResourceForkContent content)
     : file_(std::move(file)),
       key_(std::move(key)),
@@ -259,6 +248,45 @@ std::string ResourceFork::ResourceName(std::string_view type, std::int32_t index
     return name ? MacRomanToUtf8(*name) : std::string();
 }
 
+std::optional<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
+    const std::filesystem::path& path) {
+    // Only a plain file opens (a pipe or a device is no fork).
+    std::shared_ptr<BinaryStream> stream = BinaryStream::OpenForReading(path);
+    if (!stream) return std::nullopt;
+    const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(stream->Length(), 0));
+    auto head = ReadHead(*stream, size);
+    if (!head) return std::nullopt;
+    Bytes forkBytes;
+    auto found = FindResourceFork(*head, size, [&](const ForkLocation& where) {
+        // A located fork is no longer than a fork can be: this reads a bounded amount.
+        stream->SetPosition(static_cast<std::int64_t>(where.offset));
+        forkBytes = stream->Read(static_cast<std::int64_t>(where.length));
+        return std::span<const std::uint8_t>(forkBytes);
+    });
+    if (!found) return std::nullopt;
+    // The file stays open only when a rewrite needs more of it than its head.
+    const auto frame = FrameContainer(*head, size, found->location, 0);
+    if (!frame) return std::nullopt;
+    const bool beyondHead = std::max(frame->kept.End(), frame->keptAfter.End()) > head->size();
+    return ReadFork{Container{std::move(*head), size, found->location,
+                              beyondHead ? std::move(stream) : nullptr},
+                    std::move(*found)};
+}
+
+bool ResourceFork::CopyStored(BinaryStream& out, const ByteRange& range) const {
+    const Bytes& head = stored_.head;
+    if (range.offset < head.size()) {
+        const auto inHead = std::min<std::uint64_t>(range.length, head.size() - range.offset);
+        out.Write(std::span(head).subspan(range.offset, inHead));
+    }
+    const std::uint64_t from = std::max<std::uint64_t>(range.offset, head.size());
+    if (from >= range.End()) return !out.Failed();
+    // The source is kept whenever a part lies beyond the head (see ReadIfItMayHoldAFork).
+    if (!stored_.source) return false;
+    stored_.source->SetPosition(static_cast<std::int64_t>(from));
+    return out.CopyAllFrom(*stored_.source, static_cast<std::int64_t>(range.End() - from));
+}
+
 bool ResourceFork::WriteBack() {
     if (closed_ || !changed_) return true;
     const std::string failed = "The resource fork of " + Quoted(file_) + " was not saved";
@@ -267,30 +295,42 @@ bool ResourceFork::WriteBack() {
         error_ = failed + ": it is larger than a resource fork can be.";
         return false;
     }
-    const auto frame =
-        FrameResourceFork(stored_.bytes, stored_.fork, SerializedResourceForkLength(size));
+    const auto frame = FrameContainer(stored_.head, stored_.size, stored_.fork,
+                                      SerializedResourceForkLength(size));
     if (!frame) {
         error_ = failed + ": " + Quoted(storage_) + " cannot hold a fork of this size.";
         return false;
     }
-    // The fork goes straight from the resources to the file. A new fork's sidecar and emptied
-    // data file are both complete before either takes its place, and take it together: a failure
-    // in either leaves both as they were.
+    // The fork goes straight from the resources to the file, and the container's other parts
+    // straight from the file as read. A new fork's sidecar and emptied data file are both complete
+    // before either takes its place, and take it together: a failure in either leaves both as
+    // they were.
     std::string reason;
+    bool readFailed = false;  // the file as read, not the one written
     auto stream = StartWriting(storage_, reason);
     auto dataFile = stream && created_ ? StartWriting(key_, reason) : nullptr;
     if (stream && (dataFile || !created_)) {
-        stream->Write(frame->before);
+        stream->Write(frame->head);
+        bool whole = CopyStored(*stream, frame->kept);
         WriteResourceFork(content_,
                           [&](std::span<const std::uint8_t> piece) { stream->Write(piece); });
-        stream->Write(frame->after);
-        const bool placed =
-            dataFile ? BinaryStream::CloseTogether(*stream, *dataFile) : stream->Close();
-        if (!placed) reason = stream->Failed() ? stream->Error() : dataFile->Error();
+        stream->Write(frame->padding);
+        whole = CopyStored(*stream, frame->keptAfter) && whole;
+        readFailed = stream->SourceFailed() || !whole;
+        if (stream->Failed()) {
+            reason = stream->Error();
+        } else if (!whole) {
+            reason = "The rest of " + Quoted(storage_) + " could not be read.";
+        } else if (!(dataFile ? BinaryStream::CloseTogether(*stream, *dataFile)
+                              : stream->Close())) {
+            reason = stream->Failed() ? stream->Error() : dataFile->Error();
+        }
     }
     if (!reason.empty()) {
-        error_ = failed + ". " + reason +
-                 " Check that its folder can be written to and that the disk is not full.";
+        error_ = failed + ". " + reason;
+        if (!readFailed) {
+            error_ += " Check that its folder can be written to and that the disk is not full.";
+        }
         return false;
     }
     changed_ = false;
@@ -322,23 +362,15 @@ void ResourceFork::CloseWithoutSaving() {
 std::shared_ptr<ResourceFork> ResourceFork::Read(const std::filesystem::path& file,
                                                  const std::filesystem::path& key) {
     const std::filesystem::path sidecar = AppleDoublePath(key);
-    if (auto bytes = ReadIfItMayHoldAFork(sidecar)) {
-        if (auto found = ReadResourceForkFile(*bytes);
-            found && (found->location.layout == ForkLayout::kAppleDouble ||
-                      found->location.layout == ForkLayout::kAppleSingle)) {
-            auto stored = WithoutFork(*bytes, found->location);
-            if (!stored) return nullptr;
-            return std::shared_ptr<ResourceFork>(new ResourceFork(
-                file, key, sidecar, std::move(*stored), std::move(found->content)));
-        }
+    if (auto read = ReadIfItMayHoldAFork(sidecar);
+        read && (read->found.location.layout == ForkLayout::kAppleDouble ||
+                 read->found.location.layout == ForkLayout::kAppleSingle)) {
+        return std::shared_ptr<ResourceFork>(new ResourceFork(
+            file, key, sidecar, std::move(read->stored), std::move(read->found.content)));
     }
-    if (auto bytes = ReadIfItMayHoldAFork(key)) {
-        if (auto found = ReadResourceForkFile(*bytes)) {
-            auto stored = WithoutFork(*bytes, found->location);
-            if (!stored) return nullptr;
-            return std::shared_ptr<ResourceFork>(
-                new ResourceFork(file, key, key, std::move(*stored), std::move(found->content)));
-        }
+    if (auto read = ReadIfItMayHoldAFork(key)) {
+        return std::shared_ptr<ResourceFork>(new ResourceFork(
+            file, key, key, std::move(read->stored), std::move(read->found.content)));
     }
     return nullptr;
 }
@@ -374,7 +406,10 @@ std::shared_ptr<ResourceFork> ResourceFork::Create(const std::filesystem::path& 
         registry.forks[key] = fork;
     }
     fork->storage_ = sidecarPath;
-    fork->stored_ = NewSidecar(macType, macCreator);
+    // The sidecar of a new fork, without the fork: all of it in memory.
+    ForkFile sidecar = MakeAppleDouble(MakeFinderInfo(macType, macCreator), {});
+    const std::uint64_t sidecarSize = sidecar.bytes.size();
+    fork->stored_ = {std::move(sidecar.bytes), sidecarSize, sidecar.fork, nullptr};
     fork->content_ = {};
     fork->changed_ = true;
     fork->created_ = true;

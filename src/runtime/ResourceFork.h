@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,13 +14,16 @@
 
 namespace rt {
 
+class BinaryStream;
 class Sound;
 
 // A file's resource fork, held in memory and written back as a whole.
 //
 // Where it lives: in the AppleDouble sidecar "._NAME" beside the file, as macOS keeps forks on
 // file systems without them; Open also reads a file that is itself AppleSingle, AppleDouble,
-// MacBinary or a bare fork, and writes such a fork back into that file in its own layout.
+// MacBinary or a bare fork, and writes such a fork back into that file in its own layout. Of such
+// a container only the head and the fork are read: a write back copies its other parts (a big
+// data fork, say) from the file as it was opened, which stays open while the fork is.
 //
 // One object per file (by canonical path), shared by everyone who opens it, so that two opens
 // never overwrite each other and every reader sees every change at once. Changes reach the disk
@@ -83,8 +87,26 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     static bool FlushAll(std::string* errorOut = nullptr);
 
   private:
+    // The file that holds the fork, as it was read (or the new sidecar): its first bytes, with
+    // its header; its size; the fork's place in it; and, when a rewrite needs more of it than the
+    // head, the file itself, open for reading. A write back copies the container's other parts
+    // from there rather than holding them: the descriptor keeps the content that was read even
+    // when the file is replaced meanwhile.
+    struct Container {
+        Bytes head;
+        std::uint64_t size = 0;
+        ForkLocation fork;
+        std::shared_ptr<BinaryStream> source;
+    };
+    struct ReadFork {
+        Container stored;
+        FoundFork found;
+    };
+
     ResourceFork(std::filesystem::path file, std::filesystem::path key,
-                 std::filesystem::path storage, ForkFile stored, ResourceForkContent content);
+                 std::filesystem::path storage, Container stored, ResourceForkContent content);
+    // The fork of the file when its first bytes show one, read with nothing else of the file.
+    static std::optional<ReadFork> ReadIfItMayHoldAFork(const std::filesystem::path& path);
     static std::shared_ptr<ResourceFork> Read(const std::filesystem::path& file,
                                               const std::filesystem::path& key);
     const ResourceTypeGroup* Group(std::string_view type) const;
@@ -93,13 +115,14 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     bool Refuse(std::string reason);
     // Writes the fork if it has changes; false (and error_) when that failed.
     bool WriteBack();
+    // Copies bytes of the file as read into out; false when out failed.
+    bool CopyStored(BinaryStream& out, const ByteRange& range) const;
 
     std::filesystem::path file_;     // as the caller named it
     std::filesystem::path key_;      // canonical, for the registry
     std::filesystem::path storage_;  // the file that holds the fork: sidecar or the file itself
-    // That file as read, kept without its fork (WithoutFork), or the new sidecar: what the fork
-    // is written into.
-    ForkFile stored_;
+    // What the fork is written into.
+    Container stored_;
     ResourceForkContent content_;
     bool changed_ = false;
     bool created_ = false;  // made by Create and not written yet: the data file is emptied too

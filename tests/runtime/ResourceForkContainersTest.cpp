@@ -37,6 +37,16 @@ std::vector<Layout> Layouts() {
     };
 }
 
+// Every layout, and a fork that a rewrite moves to the end, past the entries after it.
+std::vector<Layout> LayoutsForRewrites() {
+    auto layouts = Layouts();
+    layouts.push_back(
+        {"fork amid other entries",
+         fixtures::AppleFile(kAppleSingleMagic, {{3, kRealName}, {2, kFork}, {1, kDataFork}}),
+         ForkLayout::kAppleSingle});
+    return layouts;
+}
+
 ResourceForkContent SampleContent() {
     return *ParseResourceFork(kFork, ForkExtent::kWhole);
 }
@@ -212,11 +222,7 @@ TEST(ResourceForkContainersTest, AnEmptyEntryPastTheEndDoesNotSpoilARewrite) {
 // A fork is written into the file as kept without its fork: that must give the very bytes that
 // replacing the fork of the whole file gives, write after write.
 TEST(ResourceForkContainersTest, WritingIntoTheFileWithoutItsForkGivesTheSameBytes) {
-    auto layouts = Layouts();
-    layouts.push_back(
-        {"fork amid other entries",
-         fixtures::AppleFile(kAppleSingleMagic, {{3, kRealName}, {2, kFork}, {1, kDataFork}}),
-         ForkLayout::kAppleSingle});
+    auto layouts = LayoutsForRewrites();
     // A MacBinary I header (no CRC) whose CRC, with a fork length of 0, would be 0: the CRC field's
     // own value. Emptying its fork would make it look like MacBinary II.
     Bytes crcByChance(128, 0);
@@ -252,6 +258,83 @@ TEST(ResourceForkContainersTest, WritingIntoTheFileWithoutItsForkGivesTheSameByt
             file = whole->bytes;
             where = whole->fork;
         }
+    }
+}
+
+// A big container is framed from its first bytes alone, its other parts copied from the file by
+// range: put together, that must be the frame of the whole file, whatever part of the file the
+// head holds from the header on.
+TEST(ResourceForkContainersTest, FramingFromTheHeadAloneGivesTheWholeFilesFrame) {
+    const auto layouts = LayoutsForRewrites();
+    const auto headerSize = [](const Layout& layout) -> std::size_t {
+        switch (layout.layout) {
+            case ForkLayout::kAppleDouble:
+            case ForkLayout::kAppleSingle:
+                return 26 + 12 * Get(layout.file, 24, 2);
+            case ForkLayout::kMacBinary:
+                return 128;
+            case ForkLayout::kBareFork:
+                break;
+        }
+        return 0;
+    };
+    const auto range = [](const Bytes& file, const ByteRange& r) {
+        EXPECT_LE(r.End(), file.size());
+        return Bytes(file.begin() + static_cast<std::ptrdiff_t>(std::min(r.offset, file.size())),
+                     file.begin() + static_cast<std::ptrdiff_t>(std::min(r.End(), file.size())));
+    };
+    for (const auto& layout : layouts) {
+        const Bytes& file = layout.file;
+        const auto found = ReadResourceForkFile(file);
+        ASSERT_TRUE(found) << layout.what;
+        for (const std::uint64_t forkSize :
+             {std::uint64_t{0}, std::uint64_t{kFork.size()}, std::uint64_t{kFork.size() + 300}}) {
+            const auto whole = FrameResourceFork(file, found->location, forkSize);
+            ASSERT_TRUE(whole) << layout.what;
+            for (std::size_t headSize = headerSize(layout); headSize <= file.size(); ++headSize) {
+                const std::string what = std::string(layout.what) + ", head of " +
+                                         std::to_string(headSize) + ", fork of " +
+                                         std::to_string(forkSize);
+                const auto frame = FrameContainer(std::span(file).first(headSize), file.size(),
+                                                  found->location, forkSize);
+                ASSERT_TRUE(frame) << what;
+                EXPECT_LE(frame->head.size(), headSize) << what;
+                EXPECT_EQ(frame->kept.offset, frame->head.size()) << what;
+                Bytes before = frame->head;
+                AppendBytes(before, range(file, frame->kept));
+                Bytes after = frame->padding;
+                AppendBytes(after, range(file, frame->keptAfter));
+                EXPECT_EQ(before, whole->before) << what;
+                EXPECT_EQ(after, whole->after) << what;
+                EXPECT_EQ(frame->fork.offset, whole->fork.offset) << what;
+                EXPECT_EQ(frame->fork.length, forkSize) << what;
+            }
+        }
+    }
+}
+
+// Reading a fork needs the head and the fork's bytes: the reader is asked for nothing else, and
+// bytes it cannot give make that place no fork.
+TEST(ResourceForkContainersTest, AForkIsFoundFromTheHeadAndItsOwnBytes) {
+    for (const auto& layout : Layouts()) {
+        const std::span<const std::uint8_t> file = layout.file;
+        const char* what = layout.what;
+        const auto head = file.first(std::min(file.size(), kForkProbeSize));
+        std::vector<ForkLocation> asked;
+        const auto found = FindResourceFork(head, file.size(), [&](const ForkLocation& where) {
+            asked.push_back(where);
+            return file.subspan(where.offset, where.length);
+        });
+        ASSERT_TRUE(found) << what;
+        EXPECT_EQ(found->content, SampleContent()) << what;
+        ASSERT_EQ(asked.size(), 1u) << what;
+        EXPECT_EQ(asked[0].offset, found->location.offset) << what;
+        EXPECT_EQ(asked[0].length, kFork.size()) << what;
+
+        const auto cut = FindResourceFork(head, file.size(), [&](const ForkLocation& where) {
+            return file.subspan(where.offset, where.length - 1);
+        });
+        EXPECT_FALSE(cut) << what;
     }
 }
 

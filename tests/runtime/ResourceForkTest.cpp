@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "ForkLayoutReader.h"
 #include "LimitedFileSize.h"
 #include "runtime/BinaryStream.h"
 #include "runtime/ResourceFork.h"
@@ -599,6 +600,39 @@ TEST_F(ResourceForkTest, GetSoundDecodesTheSndResource) {
     EXPECT_FALSE(fork->GetSound(3000));
 }
 
+// The address sanitizer reserves more address space than a test's limit leaves.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Runs call in a child whose address space is 1 GiB, far less than the big files the tests give
+// it: the exit status is what call returned, 2 when it ran out of memory, 3 when the limit could
+// not be set, -1 when the child did not exit.
+int ExitUnderAddressLimit(const std::function<int()>& call) {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        const rlimit limit{1ull << 30, 1ull << 30};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+        try {
+            ::_exit(call());
+        } catch (...) {
+            ::_exit(2);  // std::bad_alloc: the file was being read whole
+        }
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 // The first bytes of a file of fileSize bytes that declares a resource fork of (nearly) its whole
 // length, in each layout a fork is looked for in.
 struct HugeForkHead {
@@ -639,13 +673,9 @@ std::vector<HugeForkHead> HugeForkHeads(std::uint64_t fileSize) {
 // read. The open runs in a child whose address space is far smaller than the file, so reading
 // it whole could not succeed there.
 TEST_F(ResourceForkTest, AForkDeclaredLongerThanAForkCanBeIsNotRead) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#endif
-#endif
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+    }
     constexpr std::uint64_t kFileSize = 3ull << 30;
     for (const auto& [what, sidecar, head] : HugeForkHeads(kFileSize)) {
         const fs::path file = dir_ / "big";
@@ -653,23 +683,193 @@ TEST_F(ResourceForkTest, AForkDeclaredLongerThanAForkCanBeIsNotRead) {
         WriteFile(file, Text("data"));
         WriteFile(holder, head);
         ASSERT_EQ(::truncate(holder.c_str(), static_cast<off_t>(kFileSize)), 0) << what;
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const rlimit limit{1ull << 30, 1ull << 30};
-            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
-            try {
-                ::_exit(ResourceFork::Open(file) ? 1 : 0);
-            } catch (...) {
-                ::_exit(2);  // std::bad_alloc: the file was being read whole
-            }
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << what;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << what << " (1: a fork was found, 2: out of memory)";
+        const int status = ExitUnderAddressLimit([&] { return ResourceFork::Open(file) ? 1 : 0; });
+        EXPECT_EQ(status, 0) << what << " (1: a fork was found, 2: out of memory)";
         fs::remove(file);
         fs::remove(holder);
+    }
+}
+
+// A container whose data fork is dataLength bytes, nearly all of it a hole in the file: marked
+// regions at its start, amid it and at its end, then a small fork (and for MacBinary a comment).
+struct HugeDataForkFile {
+    const char* what;
+    std::uint64_t size;
+    std::uint64_t dataOffset;
+    std::vector<std::pair<std::uint64_t, Bytes>> marks;   // offsets in the data fork
+    std::vector<std::pair<std::uint64_t, Bytes>> pieces;  // offsets in the file
+};
+
+std::vector<HugeDataForkFile> HugeDataForkFiles(std::uint64_t dataLength, const Bytes& fork) {
+    const auto pad = [](std::uint64_t size) { return (size + 127) / 128 * 128; };
+    std::vector<std::pair<std::uint64_t, Bytes>> marks;
+    for (const std::uint64_t at : {std::uint64_t{0}, dataLength / 2 + 7, dataLength - 64}) {
+        marks.emplace_back(at, fixtures::RandomBytes(64, static_cast<unsigned>(at)));
+    }
+    const auto file = [&](const char* what, std::uint64_t size, std::uint64_t dataOffset,
+                          std::vector<std::pair<std::uint64_t, Bytes>> pieces) {
+        for (const auto& [at, bytes] : marks) pieces.emplace_back(dataOffset + at, bytes);
+        return HugeDataForkFile{what, size, dataOffset, marks, std::move(pieces)};
+    };
+
+    // A name, the data fork, the fork.
+    Bytes apple = fixtures::AppleFile(0x00051600, {{3, Text("big")}, {1, {}}, {2, {}}});
+    const std::uint64_t appleData = apple.size();
+    fixtures::Put(apple, 26 + 12 + 4, 4, appleData);
+    fixtures::Put(apple, 26 + 12 + 8, 4, dataLength);
+    fixtures::Put(apple, 26 + 24 + 4, 4, appleData + dataLength);
+    fixtures::Put(apple, 26 + 24 + 8, 4, fork.size());
+
+    const Bytes comment = Text("a comment");
+    Bytes macBinary = fixtures::MacBinaryFile(2, {}, fork, "a comment");
+    macBinary.resize(128);
+    fixtures::Put(macBinary, 83, 4, dataLength);
+    fixtures::Put(macBinary, 124, 2, fixtures::MacBinaryCrc(macBinary, 124));
+    const std::uint64_t macFork = 128 + pad(dataLength);
+    const std::uint64_t macComment = pad(macFork + fork.size());
+
+    return {
+        file("AppleSingle", appleData + dataLength + fork.size(), appleData,
+             {{0, apple}, {appleData + dataLength, fork}}),
+        file("MacBinary II", macComment + comment.size(), 128,
+             {{0, macBinary}, {macFork, fork}, {macComment, comment}}),
+    };
+}
+
+void WriteSparse(const fs::path& path, const HugeDataForkFile& file) {
+    { std::ofstream created(path, std::ios::binary | std::ios::trunc); }
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(file.size)), 0) << file.what;
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    for (const auto& [at, bytes] : file.pieces) {
+        out.seekp(static_cast<std::streamoff>(at));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    ASSERT_TRUE(out.good()) << file.what;
+}
+
+Bytes ReadAt(const fs::path& path, std::uint64_t offset, std::uint64_t length) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    Bytes bytes(length);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(length));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+// Opening the fork of a 3 GiB container reads the head and the fork, never its data fork: the
+// open runs in a child whose address space is far smaller than the file.
+TEST_F(ResourceForkTest, AContainerWithAHugeDataForkOpensWithoutReadingIt) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+    }
+    const Bytes fork = fixtures::HandMadeFork(fixtures::SampleResources());
+    for (const auto& huge : HugeDataForkFiles(3ull << 30, fork)) {
+        const fs::path file = dir_ / "big";
+        WriteSparse(file, huge);
+        const int status = ExitUnderAddressLimit([&] {
+            const auto opened = ResourceFork::Open(file);
+            if (!opened) return 1;
+            const bool read = opened->ResourceCount("snd ") == 2 &&
+                              opened->GetResource("snd ", 3001) == Text("second") &&
+                              opened->ResourceName("snd ", 1) ==
+                                  "Gr\xC3\xBC\xC3\x9F"
+                                  "e";
+            opened->CloseWithoutSaving();
+            return read ? 0 : 4;
+        });
+        EXPECT_EQ(status, 0) << huge.what
+                             << " (1: no fork found, 2: out of memory, 4: resources misread)";
+        fs::remove(file);
+    }
+}
+
+// A changed fork of a big container is written back with the container's other parts copied
+// from the file as it was read: the data fork and the comment come through intact, and the file
+// as replaced meanwhile does not get into the new one.
+TEST_F(ResourceForkTest, AContainerWithABigDataForkKeepsItWhenItsForkIsWrittenBack) {
+    const Bytes fork = fixtures::HandMadeFork(fixtures::SampleResources());
+    constexpr std::uint64_t kDataLength = 300ull << 20;
+    for (const auto& huge : HugeDataForkFiles(kDataLength, fork)) {
+        const fs::path file = dir_ / "big";
+        WriteSparse(file, huge);
+        auto opened = ResourceFork::Open(file);
+        ASSERT_TRUE(opened) << huge.what;
+        ASSERT_TRUE(opened->AddResource(Text("new"), "snd ", 3002, "added")) << huge.what;
+        // Another program puts a file of its own in place of the one read.
+        fs::rename(file, dir_ / "moved");
+        WriteFile(file, Text("another file"));
+        ASSERT_TRUE(opened->Close()) << huge.what << ": " << opened->Error();
+        fs::remove(dir_ / "moved");
+
+        // The layout read with nothing but its published description.
+        const Bytes head = ReadAt(file, 0, 128);
+        std::uint64_t dataOffset = 0, dataLength = 0, forkOffset = 0, forkLength = 0;
+        if (huge.dataOffset == 128) {  // MacBinary
+            ASSERT_EQ(head.size(), 128u) << huge.what;
+            EXPECT_EQ(Get(head, 124, 2), fixtures::MacBinaryCrc(head, 124)) << huge.what;
+            dataOffset = 128;
+            dataLength = Get(head, 83, 4);
+            forkOffset = 128 + (dataLength + 127) / 128 * 128;
+            forkLength = Get(head, 87, 4);
+            const std::uint64_t comment = (forkOffset + forkLength + 127) / 128 * 128;
+            EXPECT_EQ(Get(head, 99, 2), 9u) << huge.what;
+            EXPECT_EQ(ReadAt(file, comment, 100), Text("a comment")) << huge.what;
+        } else {
+            EXPECT_EQ(Get(head, 0, 4), 0x00051600u) << huge.what;
+            ASSERT_EQ(Get(head, 24, 2), 3u) << huge.what;
+            for (std::size_t i = 0; i < 3; ++i) {
+                const std::uint64_t id = Get(head, 26 + 12 * i, 4);
+                const std::uint64_t offset = Get(head, 26 + 12 * i + 4, 4);
+                const std::uint64_t length = Get(head, 26 + 12 * i + 8, 4);
+                if (id == 1) std::tie(dataOffset, dataLength) = std::pair(offset, length);
+                if (id == 2) std::tie(forkOffset, forkLength) = std::pair(offset, length);
+                if (id == 3) {
+                    EXPECT_EQ(ReadAt(file, offset, length), Text("big")) << huge.what;
+                }
+            }
+            EXPECT_EQ(fs::file_size(file), forkOffset + forkLength) << huge.what;
+        }
+        EXPECT_EQ(dataOffset, huge.dataOffset) << huge.what;
+        ASSERT_EQ(dataLength, kDataLength) << huge.what;
+        for (const auto& [at, bytes] : huge.marks) {
+            EXPECT_EQ(ReadAt(file, dataOffset + at, bytes.size()), bytes)
+                << huge.what << " at " << at;
+        }
+        EXPECT_EQ(ReadAt(file, dataOffset + kDataLength / 4, 16), Bytes(16, 0)) << huge.what;
+
+        const Bytes forkRead = ReadAt(file, forkOffset, forkLength);
+        const auto written =
+            forklayout::ParseResourceFork(forklayout::Bytes(forkRead.begin(), forkRead.end()));
+        ASSERT_TRUE(written.error.empty()) << huge.what << ": " << written.error;
+        ASSERT_NE(written.Find("snd ", 3002), nullptr) << huge.what;
+        EXPECT_EQ(written.Find("snd ", 3002)->data, forklayout::Bytes({'n', 'e', 'w'}))
+            << huge.what;
+        EXPECT_EQ(written.Find("snd ", 3002)->name, "added") << huge.what;
+        EXPECT_EQ(written.OfType("snd ").size(), 3u) << huge.what;
+        fs::remove(file);
+    }
+}
+
+// A container made shorter in place after its fork was read cannot give its other parts to the
+// write back: the fork is not saved, and the file is left as it is rather than filled up.
+TEST_F(ResourceForkTest, AContainerCutShortSinceItWasReadIsNotWrittenBack) {
+    const Bytes fork = fixtures::HandMadeFork(fixtures::SampleResources());
+    const Bytes dataFork = fixtures::RandomBytes(3 * kForkProbeSize, 5);
+    const std::pair<const char*, Bytes> files[] = {
+        {"AppleSingle", fixtures::AppleFile(0x00051600, {{1, dataFork}, {2, fork}})},
+        {"MacBinary II", fixtures::MacBinaryFile(2, dataFork, fork, "a comment")},
+    };
+    for (const auto& [what, bytes] : files) {
+        const fs::path file = dir_ / what;
+        WriteFile(file, bytes);
+        auto opened = ResourceFork::Open(file);
+        ASSERT_TRUE(opened) << what;
+        ASSERT_TRUE(opened->AddResource(Text("new"), "snd ", 3002, "")) << what;
+        ASSERT_EQ(::truncate(file.c_str(), 2 * kForkProbeSize), 0) << what;
+        EXPECT_FALSE(opened->Close()) << what;
+        EXPECT_NE(opened->Error().find("was not saved"), std::string::npos) << opened->Error();
+        EXPECT_EQ(ReadFile(file), Bytes(bytes.begin(), bytes.begin() + 2 * kForkProbeSize)) << what;
     }
 }
 
