@@ -527,7 +527,9 @@ TEST_F(ResourceForkTest, ANewForkThatCannotBeWrittenWholeLeavesBothFilesAsTheyWe
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what +
                          (unnamed ? ", unnamed temporary files" : ", named temporary files"));
-            const std::string name = (unnamed ? "u" : "n") + std::to_string(&c - cases.data());
+            // Appended: g++ 12 at -O3 sees a bogus overlap in "u" + std::string.
+            std::string name = unnamed ? "u" : "n";
+            name += std::to_string(&c - cases.data());
             const fs::path data = dir_ / name;
             WriteFile(data, earlierData);
             if (c.earlierSidecar) WriteFile(Sidecar(name), earlierSidecar);
