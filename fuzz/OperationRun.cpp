@@ -1,0 +1,449 @@
+#include "OperationRun.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "SoundSetFiles.h"
+#include "app/App.h"
+#include "app/FileTypes.h"
+#include "app/MainWindowLayout.h"
+#include "app/MyMenubar.h"
+#include "app/ZerlMainWindow.h"
+#include "forkpair/ImportWindow.h"
+#include "runtime/Sound.h"
+#include "runtime/gui/Runtime.h"
+#include "runtime/gui/Script.h"
+#include "runtime/gui/Window.h"
+
+// The scripted run's entry points, served by the harness instead of a script file: dialogs take
+// the run's queued answers, and the transcript lines are checked as they come.
+namespace {
+
+struct QueuedAnswer {
+    rt::DialogKind kind;
+    std::string path;
+};
+
+struct Session {
+    std::deque<QueuedAnswer> answers;
+    int messageBoxes = 0;
+    int dialogs = 0;
+    std::vector<std::string> lastLines;  // what the run showed, for a finding's report
+};
+
+Session& CurrentSession() {
+    static Session session;
+    return session;
+}
+
+[[noreturn]] void Finding(const std::string& what) {
+    std::fprintf(stderr, "==opsfuzz== finding: %s\n", what.c_str());
+    for (const auto& line : CurrentSession().lastLines)
+        std::fprintf(stderr, "==opsfuzz==   %s\n", line.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+bool Verbose() {
+    static const bool verbose = std::getenv("ZERL_FUZZ_VERBOSE") != nullptr;
+    return verbose;
+}
+
+}  // namespace
+
+// What the system's libraries keep for the life of the process (font configuration, the
+// platform's caches) is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\nleak:libQt6Widgets\n"
+           "leak:libSDL2\nleak:libdbus\n";
+}
+
+namespace rt {
+
+bool ScriptActive() {
+    return true;
+}
+
+std::string TranscriptText(std::string_view text) {
+    return std::string(text);
+}
+
+void TranscriptLine(std::string_view line) {
+    Session& session = CurrentSession();
+    const std::string text(line.substr(0, 300));
+    if (Verbose()) std::fprintf(stderr, "  %s\n", text.c_str());
+    session.lastLines.push_back(text);
+    if (session.lastLines.size() > 8) session.lastLines.erase(session.lastLines.begin());
+    if (line.starts_with("msgbox ") && ++session.messageBoxes > opsfuzz::kMaxMessageBoxes) {
+        Finding("more than " + std::to_string(opsfuzz::kMaxMessageBoxes) +
+                " message boxes in one run");
+    }
+    // A handler that lets an exception escape is a fault the user sees as "An unexpected
+    // error occurred".
+    if (line.starts_with("error ")) Finding(std::string(line));
+}
+
+std::optional<FolderItem> TakeScriptDialogAnswer(DialogKind kind, std::string_view title) {
+    Session& session = CurrentSession();
+    if (++session.dialogs > opsfuzz::kMaxDialogs) {
+        Finding("more than " + std::to_string(opsfuzz::kMaxDialogs) + " dialogs in one run");
+    }
+    auto& answers = session.answers;
+    const auto answer = std::find_if(answers.begin(), answers.end(),
+                                     [kind](const QueuedAnswer& a) { return a.kind == kind; });
+    if (answer == answers.end()) {
+        TranscriptLine("dialog \"" + std::string(title) + "\" -> cancel");
+        return std::nullopt;
+    }
+    const std::string path = answer->path;
+    answers.erase(answer);
+    TranscriptLine("dialog \"" + std::string(title) + "\" -> " + path);
+    return FolderItem(path);
+}
+
+void StartScriptIfRequested() {}
+void ScheduleScriptRun() {}
+
+}  // namespace rt
+
+namespace opsfuzz {
+namespace {
+
+// The open window of that class name.
+rt::Window* WindowNamed(std::string_view className) {
+    for (rt::Window* window : rt::Window::OpenWindows()) {
+        if (window->ClassName() == className) return window;
+    }
+    return nullptr;
+}
+
+// "WINDOW.NAME" or "NAME" of the main window.
+template <class T>
+T* ControlOf(std::string_view reference) {
+    std::string_view windowName = "ZerlMainWindow";
+    std::string_view name = reference;
+    if (const auto dot = reference.find('.'); dot != std::string_view::npos) {
+        windowName = reference.substr(0, dot);
+        name = reference.substr(dot + 1);
+    }
+    rt::Window* window = WindowNamed(windowName);
+    return window ? window->Control<T>(name) : nullptr;
+}
+
+void CloseAllWindows() {
+    while (!rt::Window::OpenWindows().empty()) {
+        rt::Window* window = rt::Window::OpenWindows().front();
+        window->Close();
+        if (!rt::Window::OpenWindows().empty() && rt::Window::OpenWindows().front() == window)
+            delete window->HostWidget();
+    }
+}
+
+std::unique_ptr<zerl::App>& TheRunApp() {
+    static std::unique_ptr<zerl::App> app;
+    return app;
+}
+
+}  // namespace
+
+void StartProgram() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Each run's folder: in memory unless the caller chose another place.
+    ::setenv("TMPDIR", "/dev/shm", 0);
+    static int argc = 1;
+    static char name[] = "myzerl-opsfuzz";
+    static char* argv[] = {name, nullptr};
+    rt::RuntimeInit(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    zerl::FileTypes::_Initialize();
+    zerl::myMenubar::Instance();
+    rt::Sound::SetPlayObserver([](const rt::Sound& sound) {
+        rt::TranscriptLine("play " + std::to_string(sound.SampleRate()) + " Hz " +
+                           std::to_string(sound.Channels()) + " ch " +
+                           std::to_string(sound.Frames()) + " frames");
+    });
+    // As main() does before the statics go: the file types leave the runtime's registry while
+    // it still stands. Registered after both exist, this runs before their destructors.
+    std::atexit([] {
+        zerl::ReleaseLogoPicture();
+        zerl::FileTypes::Release();
+        zerl::myMenubar::Release();
+    });
+}
+
+OperationRun::OperationRun() {
+    StartProgram();
+    CurrentSession() = Session{};
+    auto& app = TheRunApp();
+    app = std::make_unique<zerl::App>();
+    app->SetMenuBar(zerl::myMenubar::Instance());
+    zerl::App* shown = app.get();
+    app->AddMenuHandler("MenuPlaySys7sound",
+                        [shown] { return shown->_MenuPlaySys7sound_Action(); });
+    app->AddMenuHandler("MenuPlayWaveSound",
+                        [shown] { return shown->_MenuPlayWaveSound_Action(); });
+    zerl::ZerlMainWindow::Instance();
+}
+
+OperationRun::~OperationRun() {
+    // What the run left to paint is painted, as it would be on screen.
+    QCoreApplication::processEvents();
+    CloseAllWindows();
+    TheRunApp().reset();
+}
+
+void OperationRun::Answer(rt::DialogKind kind, const std::filesystem::path& path) {
+    CurrentSession().answers.push_back({kind, path.string()});
+}
+
+void OperationRun::Click(std::string_view control) {
+    if (auto* button = ControlOf<rt::PushButton>(control)) button->Push();
+}
+
+void OperationRun::Type(std::string_view control, std::string_view text) {
+    if (auto* field = ControlOf<rt::EditField>(control)) field->SetText(std::string(text));
+}
+
+void OperationRun::Choose(std::string_view control, int row) {
+    if (auto* popup = ControlOf<rt::PopupMenu>(control)) popup->SetListIndex(row);
+}
+
+void OperationRun::Menu(std::string_view itemName) {
+    rt::Window* window = WindowNamed("ZerlMainWindow");
+    rt::MenuBar* bar = window ? window->GetMenuBar() : nullptr;
+    rt::MenuItem* item = bar ? bar->Lookup(std::string(itemName)) : nullptr;
+    if (item) window->ChooseMenuItem(*item);
+}
+
+std::vector<Bytes> SplitFiles(std::span<const std::uint8_t> input, std::size_t most) {
+    const std::string_view all(reinterpret_cast<const char*>(input.data()), input.size());
+    std::vector<Bytes> files;
+    std::size_t start = 0;
+    while (files.size() + 1 < most) {
+        const auto next = all.find(kFileSeparator, start);
+        if (next == std::string_view::npos) break;
+        files.emplace_back(input.begin() + static_cast<std::ptrdiff_t>(start),
+                           input.begin() + static_cast<std::ptrdiff_t>(next));
+        start = next + kFileSeparator.size();
+    }
+    files.emplace_back(input.begin() + static_cast<std::ptrdiff_t>(start), input.end());
+    return files;
+}
+
+Bytes JoinFiles(const std::vector<Bytes>& files) {
+    Bytes joined;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (i > 0) joined.insert(joined.end(), kFileSeparator.begin(), kFileSeparator.end());
+        joined.insert(joined.end(), files[i].begin(), files[i].end());
+    }
+    return joined;
+}
+
+Bytes ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+namespace {
+
+// A sound fork pair as "Translate" writes it from a small sound set, every file of its folder
+// (data files and sidecars) by name; made once, laid anew into each run that needs an open pair.
+const std::vector<std::pair<std::string, Bytes>>& PairFiles() {
+    static const auto files = [] {
+        std::vector<std::pair<std::string, Bytes>> written;
+        OperationRun run;
+        std::vector<soundset::MacSound> sounds(3);
+        for (std::size_t i = 0; i < sounds.size(); ++i)
+            sounds[i].samples = soundset::Samples(8 + i, static_cast<std::uint32_t>(i));
+        WriteBytes(run.File("CC Sounds"), soundset::MacSoundFile(sounds));
+        run.Open(run.File("CC Sounds"));
+        run.Save(run.File("SndResForkFile01"));
+        run.Save(run.File("SndResForkFile02"));
+        run.Click("PushButtonTranslate");
+        for (const auto& entry : std::filesystem::directory_iterator(run.Folder())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "CC Sounds") written.emplace_back(name, ReadBytes(entry.path()));
+        }
+        return written;
+    }();
+    return files;
+}
+
+// Plays a few entries of the open pair by number and by name, then builds a Mac sound file
+// from it.
+void PlayAndBuild(OperationRun& run) {
+    for (const char* entry : {"0", "2", "161"}) {
+        run.Type("EditFieldMacEntryNumber", entry);
+        run.Click("PushButtonPlay");
+    }
+    run.Choose("PopupMenuPlay", 1);
+    run.Save(run.File("CC Sounds new"));
+    run.Click("PushButtonBuild");
+}
+
+void OpenPair(OperationRun& run, const std::filesystem::path& file1,
+              const std::filesystem::path& file2) {
+    run.Open(file1);
+    run.Open(file2);
+    run.Click("PushButtonOpen");
+}
+
+void MacToPc(OperationRun& run, std::span<const std::uint8_t> input) {
+    WriteBytes(run.File("CC Sounds"), input);
+    run.Open(run.File("CC Sounds"));
+    run.Save(run.File("Sounds.cc2"));
+    run.Click("PushButtonMacToPC");
+}
+
+void PcToMac(OperationRun& run, std::span<const std::uint8_t> input) {
+    WriteBytes(run.File("Sounds.cc2"), input);
+    run.Open(run.File("Sounds.cc2"));
+    run.Save(run.File("CC Sounds"));
+    run.Click("PushButtonPCtoMAC");
+}
+
+// The PC sound file in, the output folder for the export.
+void ExportFromPc(OperationRun& run, std::span<const std::uint8_t> input, const char* button) {
+    WriteBytes(run.File("Sounds.cc2"), input);
+    std::filesystem::create_directory(run.File("out"));
+    run.Open(run.File("Sounds.cc2"));
+    run.ChooseFolder(run.File("out"));
+    run.Click(button);
+}
+
+void ExtractWaves(OperationRun& run, std::span<const std::uint8_t> input) {
+    ExportFromPc(run, input, "PushButtonExtractAsWave");
+}
+
+void ExtractMacSnd(OperationRun& run, std::span<const std::uint8_t> input) {
+    ExportFromPc(run, input, "PushButtonExtractAsMACsnd");
+}
+
+void RepackWaves(OperationRun& run, std::span<const std::uint8_t> input) {
+    const auto folder = run.File("waves");
+    std::filesystem::create_directory(folder);
+    const auto files = SplitFiles(input, 4);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        WriteBytes(folder / ("Wave00" + std::to_string(i) + ".wav"), files[i]);
+    run.ChooseFolder(folder);
+    run.Save(run.File("Sounds.cc2"));
+    run.Click("PushButtonRepackFromWave");
+}
+
+void Translate(OperationRun& run, std::span<const std::uint8_t> input) {
+    WriteBytes(run.File("CC Sounds"), input);
+    run.Open(run.File("CC Sounds"));
+    run.Save(run.File("SndResForkFile01"));
+    run.Save(run.File("SndResForkFile02"));
+    run.Click("PushButtonTranslate");
+    OpenPair(run, run.File("SndResForkFile01"), run.File("SndResForkFile02"));
+    PlayAndBuild(run);
+}
+
+void OpenForkPair(OperationRun& run, std::span<const std::uint8_t> input) {
+    const auto files = SplitFiles(input, 2);
+    WriteBytes(run.File("SndResForkFile01"), files[0]);
+    WriteBytes(run.File("SndResForkFile02"), files.size() > 1 ? files[1] : Bytes{});
+    OpenPair(run, run.File("SndResForkFile01"), run.File("SndResForkFile02"));
+    PlayAndBuild(run);
+}
+
+void OpenCC1(OperationRun& run, std::span<const std::uint8_t> input) {
+    WriteBytes(run.File("CC Sounds"), input);
+    run.Open(run.File("CC Sounds"));
+    run.Click("PushButtonCC1Open");
+    run.Save(run.File("CC Sounds CC2-like"));
+    run.Click("PushButtonCC1Create");
+}
+
+// Into each file of the pair, then the pair built into a Mac sound file.
+void ImportSound(OperationRun& run, std::span<const std::uint8_t> input) {
+    for (const auto& [name, bytes] : PairFiles()) WriteBytes(run.File(name), bytes);
+    WriteBytes(run.File("sound"), input);
+    OpenPair(run, run.File("SndResForkFile01"), run.File("SndResForkFile02"));
+    run.Click("PushButtonImport");
+    for (const char* entry : {"1", "200"}) {
+        run.Type("ImportWindow.EditFieldImport", entry);
+        run.Open(run.File("sound"));
+        run.Click("ImportWindow.PushButton1");
+    }
+    run.Save(run.File("CC Sounds new"));
+    run.Click("PushButtonBuild");
+}
+
+void PlaySys7(OperationRun& run, std::span<const std::uint8_t> input) {
+    WriteBytes(run.File("sound"), input);
+    run.Open(run.File("sound"));
+    run.Menu("MenuPlaySys7sound");
+}
+
+void PlayWavMenu(OperationRun& run, std::span<const std::uint8_t> input) {
+    WriteBytes(run.File("sound.wav"), input);
+    run.Open(run.File("sound.wav"));
+    run.Menu("MenuPlayWaveSound");
+}
+
+void PlayWaveButton(OperationRun& run, std::span<const std::uint8_t> input) {
+    WriteBytes(run.File("sound.wav"), input);
+    run.Open(run.File("sound.wav"));
+    run.Click("PushButtonPlayWave");
+}
+
+// The names imported, then shown in a listing that uses them and copied from it.
+void ImportIndex(OperationRun& run, std::span<const std::uint8_t> input) {
+    WriteBytes(run.File("index.txt"), input);
+    run.Open(run.File("index.txt"));
+    run.Menu("MenuImportIndex");
+    std::vector<soundset::PcSound> sounds(3);
+    for (std::size_t i = 0; i < sounds.size(); ++i)
+        sounds[i].samples = soundset::Samples(4 + i, static_cast<std::uint32_t>(i));
+    WriteBytes(run.File("Sounds.cc2"), soundset::PcSoundFile(sounds));
+    run.Open(run.File("Sounds.cc2"));
+    run.Save(run.File("CC Sounds"));
+    run.Click("PushButtonPCtoMAC");
+    run.Menu("EditCopy");
+}
+
+constexpr Operation kOperations[] = {
+    {"mac_to_pc", MacToPc},          {"pc_to_mac", PcToMac},
+    {"extract_waves", ExtractWaves}, {"extract_macsnd", ExtractMacSnd},
+    {"repack_waves", RepackWaves},   {"translate", Translate},
+    {"open_pair", OpenForkPair},     {"cc1", OpenCC1},
+    {"import_sound", ImportSound},   {"play_sys7", PlaySys7},
+    {"play_wav_menu", PlayWavMenu},  {"play_wave_button", PlayWaveButton},
+    {"import_index", ImportIndex},
+};
+
+}  // namespace
+
+std::span<const Operation> Operations() {
+    return kOperations;
+}
+
+const Operation* FindOperation(std::string_view name) {
+    for (const Operation& operation : kOperations) {
+        if (name == operation.name) return &operation;
+    }
+    return nullptr;
+}
+
+}  // namespace opsfuzz
