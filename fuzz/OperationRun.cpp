@@ -153,6 +153,90 @@ std::unique_ptr<zerl::App>& TheRunApp() {
     return app;
 }
 
+// Making the main window takes most of a run's time, so runs share one: each starts from what
+// its controls showed when it opened (texts, rows, progress, what is shown and enabled).
+class KeptMainWindow {
+  public:
+    // The window as it opened, made anew when there is none (or it was closed).
+    void Reset() {
+        auto* open = rt::Window::FindOpen<zerl::ZerlMainWindow>();
+        if (!open || open != window_) {
+            CloseAllWindows();
+            window_ = zerl::ZerlMainWindow::Instance();
+            Save();
+            return;
+        }
+        for (const Saved& saved : saved_) Restore(saved);
+        // A new application object: the names come from the window, as when it opens.
+        window_->Event_Open();
+    }
+    // The run's other windows closed, and the pair's forks with them as closing it does.
+    void EndRun(bool closeWindow) {
+        for (rt::Window* window : std::vector(rt::Window::OpenWindows())) {
+            if (window != window_) window->Close();
+        }
+        if (auto* open = rt::Window::FindOpen<zerl::ZerlMainWindow>()) open->Event_Close();
+        if (closeWindow) {
+            CloseAllWindows();
+            window_ = nullptr;
+        }
+    }
+
+  private:
+    struct Saved {
+        rt::RectControl* control;
+        std::string text;
+        std::int32_t value = 0;
+        std::int32_t maximum = 0;
+        bool visible = false;
+        bool enabled = false;
+    };
+
+    void Save() {
+        saved_.clear();
+        for (const auto& control : window_->Controls()) {
+            Saved saved{control.get(), {}, 0, 0, control->Visible(), control->Enabled()};
+            if (auto* text = dynamic_cast<rt::StaticText*>(control.get())) {
+                saved.text = text->Text();
+            } else if (auto* field = dynamic_cast<rt::EditField*>(control.get())) {
+                saved.text = field->Text();
+            } else if (auto* bar = dynamic_cast<rt::ProgressBar*>(control.get())) {
+                saved.value = bar->Value();
+                saved.maximum = bar->Maximum();
+            } else if (auto* panel = dynamic_cast<rt::TabPanel*>(control.get())) {
+                saved.value = panel->Value();
+            }
+            saved_.push_back(saved);
+        }
+    }
+
+    static void Restore(const Saved& saved) {
+        rt::RectControl* control = saved.control;
+        if (auto* text = dynamic_cast<rt::StaticText*>(control)) {
+            text->SetText(saved.text);
+        } else if (auto* field = dynamic_cast<rt::EditField*>(control)) {
+            field->SetText(saved.text);
+        } else if (auto* list = dynamic_cast<rt::Listbox*>(control)) {
+            list->DeleteAllRows();  // every list of the window opens empty
+        } else if (auto* bar = dynamic_cast<rt::ProgressBar*>(control)) {
+            bar->SetMaximum(saved.maximum);
+            bar->SetValue(saved.value);
+        } else if (auto* panel = dynamic_cast<rt::TabPanel*>(control)) {
+            panel->SetValue(saved.value);
+        }
+        control->SetVisible(saved.visible);
+        control->SetEnabled(saved.enabled);
+    }
+
+    zerl::ZerlMainWindow* window_ = nullptr;
+    std::vector<Saved> saved_;
+};
+
+KeptMainWindow& MainWindow() {
+    static KeptMainWindow window;
+    return window;
+}
+
 }  // namespace
 
 void StartProgram() {
@@ -184,7 +268,7 @@ void StartProgram() {
     });
 }
 
-OperationRun::OperationRun() {
+OperationRun::OperationRun(bool freshWindow) : freshWindow_(freshWindow) {
     StartProgram();
     CurrentSession() = Session{};
     auto& app = TheRunApp();
@@ -195,13 +279,16 @@ OperationRun::OperationRun() {
                         [shown] { return shown->_MenuPlaySys7sound_Action(); });
     app->AddMenuHandler("MenuPlayWaveSound",
                         [shown] { return shown->_MenuPlayWaveSound_Action(); });
-    zerl::ZerlMainWindow::Instance();
+    MainWindow().Reset();
 }
 
 OperationRun::~OperationRun() {
-    // What the run left to paint is painted, as it would be on screen.
-    QCoreApplication::processEvents();
-    CloseAllWindows();
+    // Painting what the run left (the lists' cells among it) doubles a run's time: only with
+    // ZERL_FUZZ_PAINT set. Windows closed by a handler go in any case.
+    static const bool paint = std::getenv("ZERL_FUZZ_PAINT") != nullptr;
+    if (paint) QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MainWindow().EndRun(freshWindow_);
     TheRunApp().reset();
 }
 
@@ -266,7 +353,8 @@ void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t>
 namespace {
 
 // A sound fork pair as "Translate" writes it from a small sound set, every file of its folder
-// (data files and sidecars) by name; made once, laid anew into each run that needs an open pair.
+// (data files and sidecars) by name; made once in a run of its own before the first input (see
+// Operation::prepare), laid anew into each run that needs an open pair.
 const std::vector<std::pair<std::string, Bytes>>& PairFiles() {
     static const auto files = [] {
         std::vector<std::pair<std::string, Bytes>> written;
@@ -424,13 +512,19 @@ void ImportIndex(OperationRun& run, std::span<const std::uint8_t> input) {
 }
 
 constexpr Operation kOperations[] = {
-    {"mac_to_pc", MacToPc},          {"pc_to_mac", PcToMac},
-    {"extract_waves", ExtractWaves}, {"extract_macsnd", ExtractMacSnd},
-    {"repack_waves", RepackWaves},   {"translate", Translate},
-    {"open_pair", OpenForkPair},     {"cc1", OpenCC1},
-    {"import_sound", ImportSound},   {"play_sys7", PlaySys7},
-    {"play_wav_menu", PlayWavMenu},  {"play_wave_button", PlayWaveButton},
-    {"import_index", ImportIndex},
+    {"mac_to_pc", MacToPc},
+    {"pc_to_mac", PcToMac},
+    {"extract_waves", ExtractWaves},
+    {"extract_macsnd", ExtractMacSnd},
+    {"repack_waves", RepackWaves},
+    {"translate", Translate},
+    {"open_pair", OpenForkPair},
+    {"cc1", OpenCC1},
+    {"import_sound", ImportSound, false, [] { PairFiles(); }},
+    {"play_sys7", PlaySys7},
+    {"play_wav_menu", PlayWavMenu},
+    {"play_wave_button", PlayWaveButton},
+    {"import_index", ImportIndex, true},
 };
 
 }  // namespace

@@ -37,11 +37,13 @@ Bytes JoinFiles(const std::vector<Bytes>& files);
 Bytes ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
-// One run: the application object and main window exist while it lives; the windows are
-// closed (and the pair's forks with them) and the folder removed when it ends.
+// One run: a new application object and the main window as it opened while it lives; when it
+// ends the pair's forks are closed, as closing the window does, and the folder removed. The
+// main window serves the next run too, unless the run asks for a fresh one (a run that changes
+// what the window holds beyond its texts, rows and progress: the names of its pop-up).
 class OperationRun {
   public:
-    OperationRun();
+    explicit OperationRun(bool freshWindow = false);
     ~OperationRun();
     OperationRun(const OperationRun&) = delete;
     OperationRun& operator=(const OperationRun&) = delete;
@@ -63,6 +65,7 @@ class OperationRun {
     void Menu(std::string_view itemName);
 
   private:
+    bool freshWindow_;
     TempDir folder_;
 };
 
@@ -73,6 +76,8 @@ class OperationRun {
 struct Operation {
     const char* name;
     void (*run)(OperationRun& run, std::span<const std::uint8_t> input);
+    bool freshWindow = false;     // see OperationRun
+    void (*prepare)() = nullptr;  // what its runs share, made before the first
 };
 std::span<const Operation> Operations();
 const Operation* FindOperation(std::string_view name);

@@ -25,11 +25,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::exit(2);
     }
     opsfuzz::StartProgram();
+    if (chosen->prepare) chosen->prepare();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    opsfuzz::OperationRun run;
+    opsfuzz::OperationRun run(chosen->freshWindow);
     chosen->run(run, std::span<const std::uint8_t>(data, size));
     return 0;
 }
