@@ -53,6 +53,14 @@ Session& CurrentSession() {
     std::abort();
 }
 
+int MessageBoxLimit() {
+    static const int limit = [] {
+        const char* set = std::getenv("ZERL_FUZZ_MESSAGE_BOX_LIMIT");
+        return set && std::atoi(set) > 0 ? std::atoi(set) : opsfuzz::kMaxMessageBoxes;
+    }();
+    return limit;
+}
+
 bool Verbose() {
     static const bool verbose = std::getenv("ZERL_FUZZ_VERBOSE") != nullptr;
     return verbose;
@@ -83,9 +91,8 @@ void TranscriptLine(std::string_view line) {
     if (Verbose()) std::fprintf(stderr, "  %s\n", text.c_str());
     session.lastLines.push_back(text);
     if (session.lastLines.size() > 8) session.lastLines.erase(session.lastLines.begin());
-    if (line.starts_with("msgbox ") && ++session.messageBoxes > opsfuzz::kMaxMessageBoxes) {
-        Finding("more than " + std::to_string(opsfuzz::kMaxMessageBoxes) +
-                " message boxes in one run");
+    if (line.starts_with("msgbox ") && ++session.messageBoxes > MessageBoxLimit()) {
+        Finding("more than " + std::to_string(MessageBoxLimit()) + " message boxes in one run");
     }
     // A handler that lets an exception escape is a fault the user sees as "An unexpected
     // error occurred".

@@ -19,7 +19,8 @@ namespace opsfuzz {
 using Bytes = std::vector<std::uint8_t>;
 
 // Message boxes or dialogs beyond this many in one run are a fault of their own: the user would
-// face an endless row of them.
+// face an endless row of them. ZERL_FUZZ_MESSAGE_BOX_LIMIT sets another limit for message boxes,
+// so that a row already known does not hide what lies behind it.
 inline constexpr int kMaxMessageBoxes = 50;
 inline constexpr int kMaxDialogs = 50;
 
