@@ -133,9 +133,15 @@ rt::Window* WindowNamed(std::string_view className) {
     return nullptr;
 }
 
+// A step the harness cannot take: its own fault, not the program's.
+[[noreturn]] void HarnessFault(const std::string& what) {
+    std::fprintf(stderr, "==opsfuzz== harness fault: %s\n", what.c_str());
+    std::abort();
+}
+
 // "WINDOW.NAME" or "NAME" of the main window.
 template <class T>
-T* ControlOf(std::string_view reference) {
+T& ControlOf(std::string_view reference) {
     std::string_view windowName = "ZerlMainWindow";
     std::string_view name = reference;
     if (const auto dot = reference.find('.'); dot != std::string_view::npos) {
@@ -143,7 +149,9 @@ T* ControlOf(std::string_view reference) {
         name = reference.substr(dot + 1);
     }
     rt::Window* window = WindowNamed(windowName);
-    return window ? window->Control<T>(name) : nullptr;
+    T* control = window ? window->Control<T>(name) : nullptr;
+    if (!control) HarnessFault("no control " + std::string(reference) + " of that kind");
+    return *control;
 }
 
 void CloseAllWindows() {
@@ -161,7 +169,8 @@ std::unique_ptr<zerl::App>& TheRunApp() {
 }
 
 // Making the main window takes most of a run's time, so runs share one: each starts from what
-// its controls showed when it opened (texts, rows, progress, what is shown and enabled).
+// its controls showed when it opened (texts, rows, pop-up rows, progress, what is shown and
+// enabled).
 class KeptMainWindow {
   public:
     // The window as it opened, made anew when there is none (or it was closed).
@@ -178,15 +187,11 @@ class KeptMainWindow {
         window_->Event_Open();
     }
     // The run's other windows closed, and the pair's forks with them as closing it does.
-    void EndRun(bool closeWindow) {
+    void EndRun() {
         for (rt::Window* window : std::vector(rt::Window::OpenWindows())) {
             if (window != window_) window->Close();
         }
         if (auto* open = rt::Window::FindOpen<zerl::ZerlMainWindow>()) open->Event_Close();
-        if (closeWindow) {
-            CloseAllWindows();
-            window_ = nullptr;
-        }
     }
 
   private:
@@ -197,12 +202,13 @@ class KeptMainWindow {
         std::int32_t maximum = 0;
         bool visible = false;
         bool enabled = false;
+        std::vector<std::string> rows;  // of a pop-up
     };
 
     void Save() {
         saved_.clear();
         for (const auto& control : window_->Controls()) {
-            Saved saved{control.get(), {}, 0, 0, control->Visible(), control->Enabled()};
+            Saved saved{control.get(), {}, 0, 0, control->Visible(), control->Enabled(), {}};
             if (auto* text = dynamic_cast<rt::StaticText*>(control.get())) {
                 saved.text = text->Text();
             } else if (auto* field = dynamic_cast<rt::EditField*>(control.get())) {
@@ -212,6 +218,9 @@ class KeptMainWindow {
                 saved.maximum = bar->Maximum();
             } else if (auto* panel = dynamic_cast<rt::TabPanel*>(control.get())) {
                 saved.value = panel->Value();
+            } else if (auto* popup = dynamic_cast<rt::PopupMenu*>(control.get())) {
+                for (std::int32_t row = 0; row < popup->ListCount(); ++row)
+                    saved.rows.push_back(popup->List(row));
             }
             saved_.push_back(saved);
         }
@@ -230,9 +239,21 @@ class KeptMainWindow {
             bar->SetValue(saved.value);
         } else if (auto* panel = dynamic_cast<rt::TabPanel*>(control)) {
             panel->SetValue(saved.value);
+        } else if (auto* popup = dynamic_cast<rt::PopupMenu*>(control)) {
+            RestoreRows(*popup, saved.rows);
         }
         control->SetVisible(saved.visible);
         control->SetEnabled(saved.enabled);
+    }
+
+    // Rows an imported index renamed get their names back.
+    static void RestoreRows(rt::PopupMenu& popup, const std::vector<std::string>& rows) {
+        bool same = popup.ListCount() == static_cast<std::int32_t>(rows.size());
+        for (std::int32_t row = 0; same && row < popup.ListCount(); ++row)
+            same = popup.List(row) == rows[static_cast<std::size_t>(row)];
+        if (same) return;
+        popup.DeleteAllRows();
+        for (const std::string& row : rows) popup.AddRow(row);
     }
 
     zerl::ZerlMainWindow* window_ = nullptr;
@@ -275,7 +296,7 @@ void StartProgram() {
     });
 }
 
-OperationRun::OperationRun(bool freshWindow) : freshWindow_(freshWindow) {
+OperationRun::OperationRun() {
     StartProgram();
     CurrentSession() = Session{};
     auto& app = TheRunApp();
@@ -295,7 +316,7 @@ OperationRun::~OperationRun() {
     static const bool paint = std::getenv("ZERL_FUZZ_PAINT") != nullptr;
     if (paint) QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MainWindow().EndRun(freshWindow_);
+    MainWindow().EndRun();
     TheRunApp().reset();
 }
 
@@ -304,22 +325,27 @@ void OperationRun::Answer(rt::DialogKind kind, const std::filesystem::path& path
 }
 
 void OperationRun::Click(std::string_view control) {
-    if (auto* button = ControlOf<rt::PushButton>(control)) button->Push();
+    ControlOf<rt::PushButton>(control).Push();
 }
 
 void OperationRun::Type(std::string_view control, std::string_view text) {
-    if (auto* field = ControlOf<rt::EditField>(control)) field->SetText(std::string(text));
+    ControlOf<rt::EditField>(control).SetText(std::string(text));
 }
 
 void OperationRun::Choose(std::string_view control, int row) {
-    if (auto* popup = ControlOf<rt::PopupMenu>(control)) popup->SetListIndex(row);
+    ControlOf<rt::PopupMenu>(control).SetListIndex(row);
+}
+
+void OperationRun::Tab(int tab) {
+    ControlOf<rt::TabPanel>("TabPanelMain").SetValue(tab);
 }
 
 void OperationRun::Menu(std::string_view itemName) {
     rt::Window* window = WindowNamed("ZerlMainWindow");
     rt::MenuBar* bar = window ? window->GetMenuBar() : nullptr;
     rt::MenuItem* item = bar ? bar->Lookup(std::string(itemName)) : nullptr;
-    if (item) window->ChooseMenuItem(*item);
+    if (!item || !window->ChooseMenuItem(*item))
+        HarnessFault("menu item " + std::string(itemName) + " missing or disabled");
 }
 
 std::vector<Bytes> SplitFiles(std::span<const std::uint8_t> input, std::size_t most) {
@@ -503,18 +529,20 @@ void PlayWaveButton(OperationRun& run, std::span<const std::uint8_t> input) {
     run.Click("PushButtonPlayWave");
 }
 
-// The names imported, then shown in a listing that uses them and copied from it.
+// The names imported into a listing on the "PC sound file" tab (the menu item serves the tabs
+// with a list), then copied from it.
 void ImportIndex(OperationRun& run, std::span<const std::uint8_t> input) {
-    WriteBytes(run.File("index.txt"), input);
-    run.Open(run.File("index.txt"));
-    run.Menu("MenuImportIndex");
     std::vector<soundset::PcSound> sounds(3);
     for (std::size_t i = 0; i < sounds.size(); ++i)
         sounds[i].samples = soundset::Samples(4 + i, static_cast<std::uint32_t>(i));
     WriteBytes(run.File("Sounds.cc2"), soundset::PcSoundFile(sounds));
+    run.Tab(2);
     run.Open(run.File("Sounds.cc2"));
     run.Save(run.File("CC Sounds"));
     run.Click("PushButtonPCtoMAC");
+    WriteBytes(run.File("index.txt"), input);
+    run.Open(run.File("index.txt"));
+    run.Menu("MenuImportIndex");
     run.Menu("EditCopy");
 }
 
@@ -527,11 +555,11 @@ constexpr Operation kOperations[] = {
     {"translate", Translate},
     {"open_pair", OpenForkPair},
     {"cc1", OpenCC1},
-    {"import_sound", ImportSound, false, [] { PairFiles(); }},
+    {"import_sound", ImportSound, [] { PairFiles(); }},
     {"play_sys7", PlaySys7},
     {"play_wav_menu", PlayWavMenu},
     {"play_wave_button", PlayWaveButton},
-    {"import_index", ImportIndex, true},
+    {"import_index", ImportIndex},
 };
 
 }  // namespace

@@ -40,11 +40,10 @@ void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t>
 
 // One run: a new application object and the main window as it opened while it lives; when it
 // ends the pair's forks are closed, as closing the window does, and the folder removed. The
-// main window serves the next run too, unless the run asks for a fresh one (a run that changes
-// what the window holds beyond its texts, rows and progress: the names of its pop-up).
+// main window serves the next run too.
 class OperationRun {
   public:
-    explicit OperationRun(bool freshWindow = false);
+    OperationRun();
     ~OperationRun();
     OperationRun(const OperationRun&) = delete;
     OperationRun& operator=(const OperationRun&) = delete;
@@ -59,14 +58,14 @@ class OperationRun {
     void ChooseFolder(const std::filesystem::path& path) { Answer(rt::DialogKind::Folder, path); }
 
     // As a user does: a push button of a window ("ImportWindow.PushButton1"; the main window
-    // without a dot), an edit field's text, a pop-up row, a menu item by its name.
+    // without a dot), an edit field's text, a pop-up row, a tab, a menu item by its name.
     void Click(std::string_view control);
     void Type(std::string_view control, std::string_view text);
     void Choose(std::string_view control, int row);
+    void Tab(int tab);  // of the main window's tab panel
     void Menu(std::string_view itemName);
 
   private:
-    bool freshWindow_;
     TempDir folder_;
 };
 
@@ -77,7 +76,6 @@ class OperationRun {
 struct Operation {
     const char* name;
     void (*run)(OperationRun& run, std::span<const std::uint8_t> input);
-    bool freshWindow = false;     // see OperationRun
     void (*prepare)() = nullptr;  // what its runs share, made before the first
 };
 std::span<const Operation> Operations();

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    opsfuzz::OperationRun run(chosen->freshWindow);
+    opsfuzz::OperationRun run;
     chosen->run(run, std::span<const std::uint8_t>(data, size));
     return 0;
 }
