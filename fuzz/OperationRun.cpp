@@ -385,6 +385,20 @@ void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t>
 
 namespace {
 
+// The input as the file of that name in the run's folder, the answer to the next open dialog.
+void OpenInput(OperationRun& run, const char* name, std::span<const std::uint8_t> bytes) {
+    WriteBytes(run.File(name), bytes);
+    run.Open(run.File(name));
+}
+
+// "Translate" of a Mac sound file into the pair "SndResForkFile01", "SndResForkFile02".
+void TranslateIntoPair(OperationRun& run, std::span<const std::uint8_t> macSoundFile) {
+    OpenInput(run, "CC Sounds", macSoundFile);
+    run.Save(run.File("SndResForkFile01"));
+    run.Save(run.File("SndResForkFile02"));
+    run.Click("PushButtonTranslate");
+}
+
 // A sound fork pair as "Translate" writes it from a small sound set, every file of its folder
 // (data files and sidecars) by name; made once in a run of its own before the first input (see
 // Operation::prepare), laid anew into each run that needs an open pair.
@@ -395,11 +409,7 @@ const std::vector<std::pair<std::string, Bytes>>& PairFiles() {
         std::vector<soundset::MacSound> sounds(3);
         for (std::size_t i = 0; i < sounds.size(); ++i)
             sounds[i].samples = soundset::Samples(8 + i, static_cast<std::uint32_t>(i));
-        WriteBytes(run.File("CC Sounds"), soundset::MacSoundFile(sounds));
-        run.Open(run.File("CC Sounds"));
-        run.Save(run.File("SndResForkFile01"));
-        run.Save(run.File("SndResForkFile02"));
-        run.Click("PushButtonTranslate");
+        TranslateIntoPair(run, soundset::MacSoundFile(sounds));
         for (const auto& entry : std::filesystem::directory_iterator(run.Folder())) {
             const std::string name = entry.path().filename().string();
             if (name != "CC Sounds") written.emplace_back(name, ReadBytes(entry.path()));
@@ -429,24 +439,21 @@ void OpenPair(OperationRun& run, const std::filesystem::path& file1,
 }
 
 void MacToPc(OperationRun& run, std::span<const std::uint8_t> input) {
-    WriteBytes(run.File("CC Sounds"), input);
-    run.Open(run.File("CC Sounds"));
+    OpenInput(run, "CC Sounds", input);
     run.Save(run.File("Sounds.cc2"));
     run.Click("PushButtonMacToPC");
 }
 
 void PcToMac(OperationRun& run, std::span<const std::uint8_t> input) {
-    WriteBytes(run.File("Sounds.cc2"), input);
-    run.Open(run.File("Sounds.cc2"));
+    OpenInput(run, "Sounds.cc2", input);
     run.Save(run.File("CC Sounds"));
     run.Click("PushButtonPCtoMAC");
 }
 
 // The PC sound file in, the output folder for the export.
 void ExportFromPc(OperationRun& run, std::span<const std::uint8_t> input, const char* button) {
-    WriteBytes(run.File("Sounds.cc2"), input);
     std::filesystem::create_directory(run.File("out"));
-    run.Open(run.File("Sounds.cc2"));
+    OpenInput(run, "Sounds.cc2", input);
     run.ChooseFolder(run.File("out"));
     run.Click(button);
 }
@@ -471,11 +478,7 @@ void RepackWaves(OperationRun& run, std::span<const std::uint8_t> input) {
 }
 
 void Translate(OperationRun& run, std::span<const std::uint8_t> input) {
-    WriteBytes(run.File("CC Sounds"), input);
-    run.Open(run.File("CC Sounds"));
-    run.Save(run.File("SndResForkFile01"));
-    run.Save(run.File("SndResForkFile02"));
-    run.Click("PushButtonTranslate");
+    TranslateIntoPair(run, input);
     OpenPair(run, run.File("SndResForkFile01"), run.File("SndResForkFile02"));
     PlayAndBuild(run);
 }
@@ -489,8 +492,7 @@ void OpenForkPair(OperationRun& run, std::span<const std::uint8_t> input) {
 }
 
 void OpenCC1(OperationRun& run, std::span<const std::uint8_t> input) {
-    WriteBytes(run.File("CC Sounds"), input);
-    run.Open(run.File("CC Sounds"));
+    OpenInput(run, "CC Sounds", input);
     run.Click("PushButtonCC1Open");
     run.Save(run.File("CC Sounds CC2-like"));
     run.Click("PushButtonCC1Create");
@@ -511,22 +513,24 @@ void ImportSound(OperationRun& run, std::span<const std::uint8_t> input) {
     run.Click("PushButtonBuild");
 }
 
+// The file played by a menu item of the application or by the window's button.
+void PlayFile(OperationRun& run, std::span<const std::uint8_t> input, const char* name,
+              const char* menuItem, const char* button) {
+    OpenInput(run, name, input);
+    if (menuItem) run.Menu(menuItem);
+    if (button) run.Click(button);
+}
+
 void PlaySys7(OperationRun& run, std::span<const std::uint8_t> input) {
-    WriteBytes(run.File("sound"), input);
-    run.Open(run.File("sound"));
-    run.Menu("MenuPlaySys7sound");
+    PlayFile(run, input, "sound", "MenuPlaySys7sound", nullptr);
 }
 
 void PlayWavMenu(OperationRun& run, std::span<const std::uint8_t> input) {
-    WriteBytes(run.File("sound.wav"), input);
-    run.Open(run.File("sound.wav"));
-    run.Menu("MenuPlayWaveSound");
+    PlayFile(run, input, "sound.wav", "MenuPlayWaveSound", nullptr);
 }
 
 void PlayWaveButton(OperationRun& run, std::span<const std::uint8_t> input) {
-    WriteBytes(run.File("sound.wav"), input);
-    run.Open(run.File("sound.wav"));
-    run.Click("PushButtonPlayWave");
+    PlayFile(run, input, "sound.wav", nullptr, "PushButtonPlayWave");
 }
 
 // The names imported into a listing on the "PC sound file" tab (the menu item serves the tabs
@@ -535,13 +539,11 @@ void ImportIndex(OperationRun& run, std::span<const std::uint8_t> input) {
     std::vector<soundset::PcSound> sounds(3);
     for (std::size_t i = 0; i < sounds.size(); ++i)
         sounds[i].samples = soundset::Samples(4 + i, static_cast<std::uint32_t>(i));
-    WriteBytes(run.File("Sounds.cc2"), soundset::PcSoundFile(sounds));
     run.Tab(2);
-    run.Open(run.File("Sounds.cc2"));
+    OpenInput(run, "Sounds.cc2", soundset::PcSoundFile(sounds));
     run.Save(run.File("CC Sounds"));
     run.Click("PushButtonPCtoMAC");
-    WriteBytes(run.File("index.txt"), input);
-    run.Open(run.File("index.txt"));
+    OpenInput(run, "index.txt", input);
     run.Menu("MenuImportIndex");
     run.Menu("EditCopy");
 }
