@@ -68,11 +68,10 @@ bool Verbose() {
 
 }  // namespace
 
-// What the system's libraries keep for the life of the process (font configuration, the
-// platform's caches) is no leak of ours.
+// The font configuration that the system's library keeps for the life of the process is no
+// leak of ours.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\nleak:libQt6Widgets\n"
-           "leak:libSDL2\nleak:libdbus\n";
+    return "leak:libfontconfig\n";
 }
 
 namespace rt {
