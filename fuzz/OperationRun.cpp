@@ -279,7 +279,7 @@ void StartProgram() {
     static char* argv[] = {name, nullptr};
     rt::RuntimeInit(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    zerl::FileTypes::_Initialize();
+    zerl::FileTypes::Initialize();
     zerl::myMenubar::Instance();
     rt::Sound::SetPlayObserver([](const rt::Sound& sound) {
         rt::TranscriptLine("play " + std::to_string(sound.SampleRate()) + " Hz " +
@@ -303,9 +303,9 @@ OperationRun::OperationRun() {
     app->SetMenuBar(zerl::myMenubar::Instance());
     zerl::App* shown = app.get();
     app->AddMenuHandler("MenuPlaySys7sound",
-                        [shown] { return shown->_MenuPlaySys7sound_Action(); });
+                        [shown] { return shown->MenuPlaySys7sound_Action(); });
     app->AddMenuHandler("MenuPlayWaveSound",
-                        [shown] { return shown->_MenuPlayWaveSound_Action(); });
+                        [shown] { return shown->MenuPlayWaveSound_Action(); });
     MainWindow().Reset();
 }
 

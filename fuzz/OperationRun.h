@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "macpc/SoundSetConstants.h"
 #include "runtime/gui/Dialogs.h"
 
 namespace opsfuzz {
@@ -19,9 +20,11 @@ namespace opsfuzz {
 using Bytes = std::vector<std::uint8_t>;
 
 // Message boxes or dialogs beyond this many in one run are a fault of their own: the user would
-// face an endless row of them. ZERL_FUZZ_MESSAGE_BOX_LIMIT sets another limit for message boxes,
-// so that a row already known does not hide what lies behind it.
-inline constexpr int kMaxMessageBoxes = 50;
+// face an endless row of them. Translate tells of each entry of its table that is out of bounds
+// and of each entry that finds the file at its end, one box each, so a run of two such passes
+// over the most entries a file may have, and the plays after it, stay below the limit.
+// ZERL_FUZZ_MESSAGE_BOX_LIMIT sets another limit for message boxes.
+inline constexpr int kMaxMessageBoxes = 2 * zerl::kMaxSoundEntries + 50;
 inline constexpr int kMaxDialogs = 50;
 
 // Separates the files of an input that stands for several files (a fork pair, WAVE files).
