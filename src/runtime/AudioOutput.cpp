@@ -16,7 +16,17 @@ namespace {
 
 constexpr int kMaxChannels = 8;                    // what SDL2 converts
 constexpr Uint16 kDeviceBufferFrames = 2048;       // about 50 ms at 44.1 kHz
+constexpr std::int32_t kBuffersPerSecond = 20;     // a buffer lasts about 50 ms at most
 constexpr std::size_t kConversionChunk = 1 << 20;  // bytes handed to SDL at once
+
+// The device's buffer for a rate: at most about 50 ms of sound. Closing the device waits for the
+// buffer that is playing, and a damaged sound may claim a rate of a few hertz, at which 2048
+// frames would last minutes.
+Uint16 BufferFrames(std::int32_t sampleRate) {
+    Uint16 frames = kDeviceBufferFrames;
+    while (frames > 1 && frames > sampleRate / kBuffersPerSecond) frames /= 2;
+    return frames;
+}
 
 class Output {
   public:
@@ -105,7 +115,7 @@ class Output {
         wanted.freq = sampleRate;
         wanted.format = AUDIO_S16SYS;
         wanted.channels = static_cast<Uint8>(channels);
-        wanted.samples = kDeviceBufferFrames;
+        wanted.samples = BufferFrames(sampleRate);
         wanted.callback = nullptr;  // fed through SDL_QueueAudio
         device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained_, SDL_AUDIO_ALLOW_ANY_CHANGE);
         if (device_ == 0) return false;

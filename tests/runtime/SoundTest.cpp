@@ -342,6 +342,26 @@ TEST_F(SoundTest, PlayWithoutAnAudioDeviceOnlyTellsTheObserver) {
     AudioOutput::Shutdown();
 }
 
+// A sound that claims a rate of a few hertz plays, and the next sound of another rate starts at
+// once: the device is closed for it, which waits for the buffer that is playing.
+TEST_F(SoundTest, ASoundOfAFewHertzDoesNotHoldUpTheNext) {
+    AudioOutput::Shutdown();
+    const BoundedOutcome outcome = RunInBoundedChild(
+        [] {
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            const std::vector<std::int16_t> samples(64, 1000);
+            for (const std::int32_t rate : {2, 44100}) {
+                AudioOutput::Play(rate, 1, samples);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            AudioOutput::Shutdown();
+            return 0;
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(outcome.finished) << outcome.why;
+    EXPECT_EQ(outcome.result, 0);
+}
+
 // SDL's disk driver writes what reaches the device into a file: native-endian 16-bit samples
 // here, since the device is opened in the sound's own format.
 class DiskAudio {
