@@ -15,6 +15,7 @@
 
 #include "runtime/BinaryStream.h"
 #include "runtime/MacRoman.h"
+#include "runtime/Text.h"
 
 namespace rt {
 namespace {
@@ -46,14 +47,6 @@ std::optional<ResourceType> TypeCode(std::string_view typeUtf8) {
     ResourceType type;
     std::copy(code.begin(), code.end(), type.begin());
     return type;
-}
-
-std::string Quoted(const std::filesystem::path& path) {
-    // Appended rather than "'" + path.string(): g++ 12 at -O3 sees a bogus overlap in that.
-    std::string text = "'";
-    text += path.string();
-    text += '\'';
-    return text;
 }
 
 // A new file for path, put in place by Close() when whole (see BinaryStream); nullptr, with the

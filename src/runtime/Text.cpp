@@ -77,4 +77,12 @@ std::string Uppercase(std::string_view text) {
         .toStdString();
 }
 
+std::string Quoted(const std::filesystem::path& path) {
+    // Appended rather than "'" + path.string(): g++ 12 at -O3 sees a bogus overlap in that.
+    std::string text = "'";
+    text += path.string();
+    text += '\'';
+    return text;
+}
+
 }  // namespace rt

@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,7 @@ std::string Format(double value, std::string_view pattern);
 double Val(std::string_view text);
 // Upper case of UTF-8 text, Unicode-aware.
 std::string Uppercase(std::string_view text);
+// A path in single quotes, as messages name files: '/x/CC Sounds'.
+std::string Quoted(const std::filesystem::path& path);
 
 }  // namespace rt

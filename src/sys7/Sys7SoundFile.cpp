@@ -16,13 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quoted(const fs::path& path) {
-    std::string text = "'";
-    text += path.string();
-    text += '\'';
-    return text;
-}
-
 Sys7WriteResult Failure(Sys7WriteResult::Outcome outcome, std::string reason) {
     return {outcome, std::move(reason)};
 }
@@ -56,12 +49,12 @@ Sys7WriteResult WriteSys7SoundFile(const rt::FolderItem& targetFile, std::int32_
         for (const fs::path& path : {target, rt::AppleDoublePath(target)}) {
             std::error_code ignored;
             if (fs::is_directory(path, ignored)) {
-                return Failure(Outcome::kNotCreated, Quoted(path) + " is a folder.");
+                return Failure(Outcome::kNotCreated, rt::Quoted(path) + " is a folder.");
             }
         }
         return Failure(
             Outcome::kNotCreated,
-            SystemReason("Cannot create a file in " + Quoted(target.parent_path()), cause));
+            SystemReason("Cannot create a file in " + rt::Quoted(target.parent_path()), cause));
     }
     // The fork takes the samples over: they are held once. A refused resource (a sound beyond
     // what a fork holds) leaves the disk as it was: a fork without it is no sound file.
