@@ -1,42 +1,12 @@
 #include "forkpair/NewResourceFork.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <filesystem>
-
-#include "runtime/ForkContainers.h"
-#include "runtime/PlainFile.h"
-
 namespace zerl {
-namespace {
-
-// Why no fork can be made for the file: the fork writes the data file and its sidecar, so a
-// folder in the place of either, or a folder that cannot take new files, stops it.
-std::string WhyNoFork(const std::filesystem::path& file) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(file, ignored)) {
-        return rt::CreationFailureReason(file, EISDIR);
-    }
-    const std::filesystem::path sidecar = rt::AppleDoublePath(file);
-    if (std::filesystem::is_directory(sidecar, ignored)) {
-        return rt::CreationFailureReason(sidecar, EISDIR);
-    }
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    const int error = ::access(folder.c_str(), W_OK | X_OK) != 0 ? errno : 0;
-    return rt::CreationFailureReason(file, error);
-}
-
-}  // namespace
 
 std::unique_ptr<NewResourceFork> NewResourceFork::Create(const rt::FolderItem& file,
                                                          std::string_view fileTypeName,
                                                          std::string* whyNot) {
-    auto fork = file.Path().empty() ? nullptr : file.CreateResourceFork(fileTypeName);
-    if (!fork) {
-        if (whyNot) *whyNot = WhyNoFork(file.Path());
-        return nullptr;
-    }
+    auto fork = file.CreateResourceFork(fileTypeName, whyNot);
+    if (!fork) return nullptr;
     std::unique_ptr<NewResourceFork> created(new NewResourceFork);
     created->fork_ = std::move(fork);
     return created;

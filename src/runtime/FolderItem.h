@@ -45,7 +45,10 @@ class FolderItem {
                                                    std::string* whyNot = nullptr) const;
     std::unique_ptr<TextInputStream> OpenAsTextFile() const;
     std::shared_ptr<ResourceFork> OpenResourceFork() const;
-    std::shared_ptr<ResourceFork> CreateResourceFork(std::string_view fileTypeName) const;
+    // A new, empty fork for the file, of the named file type (see ResourceFork::Create, which
+    // also tells why not).
+    std::shared_ptr<ResourceFork> CreateResourceFork(std::string_view fileTypeName,
+                                                     std::string* whyNot = nullptr) const;
     std::shared_ptr<Sound> OpenAsSound() const;
 
   private:

@@ -11,10 +11,11 @@ std::shared_ptr<ResourceFork> FolderItem::OpenResourceFork() const {
     return ResourceFork::Open(path_);
 }
 
-std::shared_ptr<ResourceFork> FolderItem::CreateResourceFork(std::string_view fileTypeName) const {
-    if (path_.empty() || Directory()) return nullptr;
+std::shared_ptr<ResourceFork> FolderItem::CreateResourceFork(std::string_view fileTypeName,
+                                                             std::string* whyNot) const {
+    if (path_.empty()) return nullptr;
     const MacCodes codes = MacCodesOfFileType(fileTypeName);
-    return ResourceFork::Create(path_, codes.type, codes.creator);
+    return ResourceFork::Create(path_, codes.type, codes.creator, whyNot);
 }
 
 std::shared_ptr<Sound> FolderItem::OpenAsSound() const {

@@ -15,6 +15,7 @@
 
 #include "runtime/BinaryStream.h"
 #include "runtime/MacRoman.h"
+#include "runtime/PlainFile.h"
 #include "runtime/Text.h"
 
 namespace rt {
@@ -62,14 +63,28 @@ std::unique_ptr<BinaryStream> StartWriting(const std::filesystem::path& path, st
     return stream;
 }
 
-// Whether a file of that name can be made, found out without writing anything.
-bool CanCreate(const std::filesystem::path& file) {
+// Why no fork can be made for the file at key (its canonical path), as a sentence that names
+// it as the caller did; empty when one can, found out without writing anything. The fork writes
+// the data file and its sidecar, so a folder in the place of either, or a folder that cannot
+// take new files, stops it. errno is left as the system's reason.
+std::string WhyNoFork(const std::filesystem::path& key, const std::filesystem::path& named) {
     std::error_code error;
-    const std::filesystem::path folder = file.parent_path();
-    if (!std::filesystem::is_directory(folder, error)) return false;
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
-    return !std::filesystem::is_directory(file, error) &&
-           !std::filesystem::is_directory(AppleDoublePath(file), error);
+    int cause = 0;
+    std::filesystem::path refused = named;
+    if (std::filesystem::is_directory(key, error)) {
+        cause = EISDIR;
+    } else if (std::filesystem::is_directory(AppleDoublePath(key), error)) {
+        cause = EISDIR;
+        refused = AppleDoublePath(named);
+    } else if (!std::filesystem::is_directory(key.parent_path(), error)) {
+        cause = error ? error.value() : ENOTDIR;
+    } else if (::faccessat(AT_FDCWD, key.parent_path().c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        cause = errno;
+    }
+    if (cause == 0) return {};
+    std::string reason = CreationFailureReason(refused, cause);
+    errno = cause;
+    return reason;
 }
 
 // The first bytes of a file; nullopt when fewer can be read.
@@ -382,9 +397,13 @@ std::shared_ptr<ResourceFork> ResourceFork::Open(const std::filesystem::path& fi
 
 std::shared_ptr<ResourceFork> ResourceFork::Create(const std::filesystem::path& file,
                                                    std::string_view macType,
-                                                   std::string_view macCreator) {
+                                                   std::string_view macCreator,
+                                                   std::string* whyNot) {
     const std::filesystem::path key = CanonicalKey(file);
-    if (!CanCreate(key)) return nullptr;
+    if (std::string reason = WhyNoFork(key, file); !reason.empty()) {
+        if (whyNot) *whyNot = std::move(reason);
+        return nullptr;
+    }
     const std::filesystem::path sidecarPath = AppleDoublePath(key);
 
     Registry& registry = TheRegistry();

@@ -77,11 +77,13 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     // the sidecar and an emptied data file, both complete, take the place of any earlier ones
     // together; when either cannot be written or put in place, both earlier ones (or their
     // absence) stay as they were. nullptr when the files cannot be created (no such folder, one
-    // that cannot be written to, a folder of that name). A fork of that file that is open already
-    // is emptied and returned.
+    // that cannot be written to, a folder of that name); whyNot (if given) then receives the
+    // reason as a sentence that names the path, and errno the system's. A fork of that file that
+    // is open already is emptied and returned.
     static std::shared_ptr<ResourceFork> Create(const std::filesystem::path& file,
                                                 std::string_view macType,
-                                                std::string_view macCreator);
+                                                std::string_view macCreator,
+                                                std::string* whyNot = nullptr);
     // Writes the pending changes of every open fork; false when any could not be written or an
     // AddResource was refused since the last call, with the reasons, one per line, in errorOut.
     static bool FlushAll(std::string* errorOut = nullptr);

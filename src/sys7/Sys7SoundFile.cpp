@@ -7,7 +7,6 @@
 
 #include "macpc/FileTypeNames.h"
 #include "macpc/SoundSetConstants.h"
-#include "runtime/ForkContainers.h"
 #include "runtime/ResourceFork.h"
 #include "runtime/Text.h"
 
@@ -42,16 +41,12 @@ Sys7WriteResult WriteSys7SoundFile(const rt::FolderItem& targetFile, std::int32_
     // The new fork reaches the disk only on Close, complete, in place of any earlier file; an
     // earlier file stays as it was until then, and after a failure.
     errno = 0;
-    const auto fork = targetFile.CreateResourceFork(kFileTypeSystem7Sound);
+    std::string whyNot;
+    const auto fork = targetFile.CreateResourceFork(kFileTypeSystem7Sound, &whyNot);
     if (!fork) {
         const int cause = errno;
-        // A file cannot take the place of a folder: the runtime refuses, this says why.
-        for (const fs::path& path : {target, rt::AppleDoublePath(target)}) {
-            std::error_code ignored;
-            if (fs::is_directory(path, ignored)) {
-                return Failure(Outcome::kNotCreated, rt::Quoted(path) + " is a folder.");
-            }
-        }
+        // A file cannot take the place of a folder: the runtime's reason names it.
+        if (cause == EISDIR) return Failure(Outcome::kNotCreated, std::move(whyNot));
         return Failure(
             Outcome::kNotCreated,
             SystemReason("Cannot create a file in " + rt::Quoted(target.parent_path()), cause));

@@ -19,11 +19,10 @@ namespace {
 
 // Looks at one folder item; takes it into the table and lists it when it is a WAVE file of
 // our layout. Items that are not are passed over without a word, so the cheap test goes first:
-// the name. Only plain files are opened (a pipe's open could wait forever); the open then
-// tells that the file may be read.
+// the name. The open takes plain files only (a pipe's open could wait forever) that may be read.
 void ScanItem(ZerlMainWindow& window, const std::optional<rt::FolderItem>& item,
               ScannedWaveTable& waves) {
-    if (!item || !HasWaveName(item->Name()) || !IsPlainFile(item->Path())) return;
+    if (!item || !HasWaveName(item->Name())) return;
     auto in = item->OpenAsBinaryFile();
     if (!in) return;
     const WaveHeaderReading reading = ReadWaveHeader(*in);

@@ -1,6 +1,7 @@
 #include "wave/WaveFolderScan.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "macpc/SoundSetConstants.h"
 #include "macpc/WrappedInt32.h"
@@ -126,11 +127,6 @@ WaveSamples OpenWaveSamples(const ScannedWave& slot) {
     in->SetPosition(kWaveHeaderSize);
     samples.stream = std::move(in);
     return samples;
-}
-
-bool IsPlainFile(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
 }
 
 std::optional<SlotProblem> FindRepackProblem(const ScannedWaveTable& waves) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,10 +80,6 @@ struct WaveSamples {
     std::string problem;
 };
 WaveSamples OpenWaveSamples(const ScannedWave& slot);
-
-// Whether the path leads to a plain file (links followed): no folder, and no pipe or device,
-// whose open could wait forever.
-bool IsPlainFile(const std::filesystem::path& path);
 
 // The first slot that cannot be repacked: a negative data length, a file that cannot supply
 // its samples (see OpenWaveSamples), or samples that would begin beyond what the file's

@@ -28,9 +28,8 @@ struct WaveHeaderLayout {
     static constexpr std::uint64_t kDataLength = 40;     // u32
     static constexpr std::uint64_t kSize = 44;
 };
-inline constexpr std::int32_t kWaveHeaderSize = 44;
+inline constexpr auto kWaveHeaderSize = static_cast<std::int32_t>(WaveHeaderLayout::kSize);
 inline constexpr std::int32_t kWaveFormatChunkSize = 16;
-inline constexpr std::int32_t kWaveFormatOffset = 20;
 // The RIFF size counts everything after its own field: 36 header bytes, then the samples.
 inline constexpr std::int32_t kWaveRiffSizeBeforeData = kWaveHeaderSize - 8;
 inline constexpr std::string_view kWaveRiffTag = "RIFF";
