@@ -302,10 +302,8 @@ OperationRun::OperationRun() {
     app = std::make_unique<zerl::App>();
     app->SetMenuBar(zerl::myMenubar::Instance());
     zerl::App* shown = app.get();
-    app->AddMenuHandler("MenuPlaySys7sound",
-                        [shown] { return shown->MenuPlaySys7sound_Action(); });
-    app->AddMenuHandler("MenuPlayWaveSound",
-                        [shown] { return shown->MenuPlayWaveSound_Action(); });
+    app->AddMenuHandler("MenuPlaySys7sound", [shown] { return shown->MenuPlaySys7sound_Action(); });
+    app->AddMenuHandler("MenuPlayWaveSound", [shown] { return shown->MenuPlayWaveSound_Action(); });
     MainWindow().Reset();
 }
 
