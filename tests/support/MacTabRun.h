@@ -207,7 +207,7 @@ struct Rebuild {
     std::string bigOpened;
 };
 
-inline std::string Processed(std::size_t count) {
+inline std::string Processed(std::int64_t count) {
     return "processed: " + std::to_string(count) + " 'snd '-resources.";
 }
 

@@ -20,10 +20,6 @@ std::string Warning(const std::string& id) {
     return "WARNING: sound-ID entered is out of bounds: limit is 322, you entered: " + id;
 }
 
-rt::Bytes RtBytes(const Bytes& bytes) {
-    return rt::Bytes(bytes.begin(), bytes.end());
-}
-
 // The new sound: 500 frames, so that playing it shows.
 MacSound NewSound() {
     MacSound sound;
@@ -34,8 +30,8 @@ MacSound NewSound() {
 // A System 7 sound file with a string and two sounds: the first one is the new sound.
 std::vector<FixtureResource> Sys7Resources() {
     return {{"STR ", -16396, std::nullopt, 0, Text("\x0Esignature here")},
-            {"snd ", 3005, "new", 0, RtBytes(MacImage(NewSound()))},
-            {"snd ", 3004, "other", 0, RtBytes(MacImage(PairSound(7)))}};
+            mactab::SndResource(3005, "new", MacImage(NewSound())),
+            mactab::SndResource(3004, "other", MacImage(PairSound(7)))};
 }
 
 // A folder with the 323 entries translated into F1 and F2, and a System 7 sound file "sys7".
@@ -162,7 +158,7 @@ TEST(ImportSound, RefusalsChangeNothing) {
     std::vector<std::string> unreadableBoxes;
     for (const auto& [name, sound] : UnreadableSounds()) {
         WriteForkFile(folder.File(name),
-                      {{"snd ", 1, std::nullopt, 0, RtBytes(sound)}, Sys7Resources()[1]});
+                      {mactab::SndResource(1, std::nullopt, sound), Sys7Resources()[1]});
         unreadable += folder.Import("5", folder.Path(name));
         unreadableBoxes.push_back(Unreadable(folder.Path(name)));
     }
@@ -214,7 +210,7 @@ TEST(ImportSound, ASoundTooBigForTheForkLeavesTheEntry) {
     const ImportFolder folder;
     MacSound huge;
     huge.samples = soundset::Samples(17000000, 5);
-    WriteForkFile(folder.File("huge"), {{"snd ", 1, std::nullopt, 0, RtBytes(MacImage(huge))}});
+    WriteForkFile(folder.File("huge"), {mactab::SndResource(1, std::nullopt, MacImage(huge))});
     const PairRun run = folder.Run(folder.OpenPair() + folder.Import("17", folder.Path("huge")));
     EXPECT_EQ(
         run.msgboxes,
@@ -232,7 +228,7 @@ TEST(ImportSound, AForkThatCannotBeSavedAtClosingIsTold) {
     const ImportFolder folder;
     MacSound big;
     big.samples = soundset::Samples(1500000, 3);
-    WriteForkFile(folder.File("big"), {{"snd ", 1, std::nullopt, 0, RtBytes(MacImage(big))}});
+    WriteForkFile(folder.File("big"), {mactab::SndResource(1, std::nullopt, MacImage(big))});
     const PairRun run = folder.Run(
         folder.OpenPair() + folder.Import("17", folder.Path("big")) + "close ZerlMainWindow\n",
         1000000);

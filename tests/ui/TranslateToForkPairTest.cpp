@@ -9,6 +9,7 @@
 namespace {
 
 using namespace forkpair;
+using mactab::Processed;
 using soundset::CountBox;
 using soundset::EntryNumber;
 using soundset::Hex;
@@ -22,9 +23,6 @@ const std::string kEndOfFile = "unexpected end-of-file after offset-table";
 const std::string kCannotCreate = "unable to create output file";
 const std::string kTooMany = "Too many entries found, cant process so many entries, limit is 1400.";
 
-std::string Processed(std::int64_t count) {
-    return "processed: " + std::to_string(count) + " 'snd '-resources.";
-}
 std::string Counted(std::int64_t count) {
     return "number of entries in sound file: " + std::to_string(count);
 }
