@@ -63,14 +63,7 @@ class ConversionFolder {
     std::filesystem::path File(const std::string& name) const { return FilesPath() / name; }
 
     // Names in the files folder, hidden ones (temporary files) too.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(FilesPath())) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return NamesIn(FilesPath()); }
 
     // Runs the listing, then caseScript (dialog answers and the click). A file size limit
     // above 0 applies to the program, so that its writes beyond it fail. beforeOutput, when

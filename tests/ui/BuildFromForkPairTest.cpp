@@ -4,8 +4,6 @@
 // way the build can end early.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "MacTabRun.h"
 #include "ProgressPercent.h"
 
@@ -252,11 +250,7 @@ TEST(BuildFromForkPair, KilledWhileWritingLeavesTheFolderAsItWas) {
     WritePair(files, PairOf(ImagesOf(GameSounds(10000))));
     const Bytes earlier = {'e', 'a', 'r', 'l', 'y'};
     soundset::WriteFile(files / "out", earlier);
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(files)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = NamesIn(files);
 
     const ScriptedRun run("tab 1\nopen " + (files / "SndResForkFile01").string() + "\nopen " +
                               (files / "SndResForkFile02").string() +
@@ -264,12 +258,7 @@ TEST(BuildFromForkPair, KilledWhileWritingLeavesTheFolderAsItWas) {
                               "\nclick PushButtonBuild\nquit\n",
                           dir.Path(), {.creationFolder = files, .killAfterWrites = 2});
     EXPECT_TRUE(run.Killed());
-    std::vector<std::string> after;
-    for (const auto& entry : std::filesystem::directory_iterator(files)) {
-        after.push_back(entry.path().filename().string());
-    }
-    std::sort(after.begin(), after.end());
-    EXPECT_EQ(after, names);
+    EXPECT_EQ(NamesIn(files), names);
     EXPECT_EQ(soundset::ReadFile(files / "out"), earlier);
 }
 

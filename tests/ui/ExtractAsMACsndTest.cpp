@@ -53,15 +53,6 @@ std::vector<std::string> Sys7Names(std::size_t count) {
     return names;
 }
 
-std::vector<std::string> NamesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 void ExpectExported(const fs::path& folder, const std::vector<PcSound>& sounds, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         sys7files::ExpectSys7SoundFile(folder / ("CC2sound" + EntryNumber(i)), static_cast<int>(i),

@@ -29,14 +29,9 @@ std::string Counted(std::int64_t count) {
 
 // The hidden files a run may leave: only the pair's sidecars.
 void ExpectOnlyPairFiles(const PairFolder& folder, const std::vector<std::string>& names) {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.File(""))) {
-        found.push_back(entry.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
     std::vector<std::string> expected = names;
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(NamesIn(folder.File("")), expected);
 }
 
 TEST(TranslateToForkPair, GameSetIsListedAndSplitIntoTwoForks) {
