@@ -99,13 +99,8 @@ TEST(BuildFromForkPair, UntouchedPairGivesTheMacSoundFileBackWithTheTrailer) {
         EXPECT_EQ(MessageBoxes(run), std::vector<std::string>{});
 
         // Every entry moves the bar, which counts percent of 323.
-        std::vector<std::string> bar = {"progress ProgressBar1 visible"};
-        for (const auto& line :
-             progress::ValueLines("ProgressBar1", progress::GameSetBarValues())) {
-            bar.push_back(line);
-        }
-        bar.push_back("progress ProgressBar1 hidden");
-        EXPECT_EQ(run.Lines("progress "), bar);
+        EXPECT_EQ(run.Lines("progress "),
+                  progress::BarLines("ProgressBar1", progress::GameSetBarValues()));
         ASSERT_EQ(run.Lines("dialog save ").size(), 1u);
         EXPECT_EQ(run.Lines("dialog save ")[0].rfind("dialog save \"" + kSaveTitle + "\" -> ", 0),
                   0u);

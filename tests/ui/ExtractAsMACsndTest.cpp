@@ -60,17 +60,9 @@ void ExpectExported(const fs::path& folder, const std::vector<PcSound>& sounds, 
     }
 }
 
-// The bar's lines around the values it takes: shown, each new value, hidden.
-std::vector<std::string> BarLines(const std::vector<std::int32_t>& values) {
-    std::vector<std::string> lines = {"progress ProgressBar2 visible"};
-    for (const auto& line : progress::ValueLines("ProgressBar2", values)) lines.push_back(line);
-    lines.push_back("progress ProgressBar2 hidden");
-    return lines;
-}
-
 // The bar's lines when the export of count entries started `started` of them.
 std::vector<std::string> ProgressLines(std::int32_t count, std::int32_t started) {
-    return BarLines(progress::BarValues(count, started));
+    return progress::BarLines("ProgressBar2", progress::BarValues(count, started));
 }
 
 // Small entries of 8 bits, then of 16 bits in blocks of 4.
@@ -115,7 +107,9 @@ TEST_F(ExtractAsMACsnd, GameSetIntoAnEmptyFolder) {
 
     std::vector<std::string> transcript = {"dialog open \"\" -> " + Input().string(),
                                            kFolderDialog + out_.string()};
-    for (const auto& line : BarLines(progress::GameSetBarValues())) transcript.push_back(line);
+    for (const auto& line : progress::BarLines("ProgressBar2", progress::GameSetBarValues())) {
+        transcript.push_back(line);
+    }
     EXPECT_EQ(run.transcript, transcript);
 }
 
