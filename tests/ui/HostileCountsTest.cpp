@@ -116,11 +116,7 @@ TEST(HostileCounts, EveryReaderRefusesOrTakesNoEntry) {
             EXPECT_EQ(run.Lines("msgbox "), boxes);
 
             const QJsonObject dump = run.Dump("after");
-            std::vector<std::string> protocol;
-            for (const auto& row :
-                 ScriptedRun::Rows(ScriptedRun::Control(dump, "ListBoxProtocol"))) {
-                protocol.push_back(row.empty() ? "" : row[0]);
-            }
+            const std::vector<std::string> protocol = ScriptedRun::Protocol(dump);
             ASSERT_FALSE(protocol.empty());
             EXPECT_EQ(protocol.back(), refused ? tooMany : op.closing(count));
             EXPECT_EQ(ScriptedRun::Rows(ScriptedRun::Control(dump, "ListBoxPC")).size(), 0u);

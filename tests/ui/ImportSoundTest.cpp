@@ -83,11 +83,7 @@ TEST(ImportSound, ReplacesEntriesInTheFileThatHoldsThemAndPlaysThemAtOnce) {
     const PairRun run = folder.Run(script + "dump dialog\n");
 
     EXPECT_EQ(run.msgboxes, std::vector<std::string>{Warning("323")});
-    std::vector<std::string> plays;
-    for (const auto& line : run.transcript) {
-        if (line.rfind("play ", 0) == 0) plays.push_back(line);
-    }
-    EXPECT_EQ(plays, std::vector<std::string>(4, PlayLine(500)));
+    EXPECT_EQ(run.Lines("play "), std::vector<std::string>(4, PlayLine(500)));
     auto fork1 = Replaced(folder.sounds, 0, 160, {0, 160});
     // Entry 1 was first now that entry 0 went last: it is replaced by itself.
     fork1.erase(fork1.begin());
@@ -119,11 +115,7 @@ TEST(ImportSound, TakesAFileThatTheSys7ExportWrote) {
         "type EditFieldMacEntryNumber 7\nclick PushButtonPlay\n");
 
     EXPECT_EQ(run.msgboxes, std::vector<std::string>{soundset::CountBox(8)});
-    std::vector<std::string> plays;
-    for (const auto& line : run.transcript) {
-        if (line.rfind("play ", 0) == 0) plays.push_back(line);
-    }
-    EXPECT_EQ(plays, std::vector<std::string>{PlayLine(607)});
+    EXPECT_EQ(run.Lines("play "), std::vector<std::string>{PlayLine(607)});
     auto fork1 = PairResources(folder.sounds, 0, 160);
     std::erase_if(fork1, [](const SndResource& r) { return r.id == 3007; });
     fork1.push_back({3007, "newSound7", MacImage(soundset::MacOf(pcSounds[7]))});

@@ -44,13 +44,9 @@ TEST(NotAPlainFileInput, APipeIsNamedAndEndsTheOperation) {
                                            "': it is not a plain file (a folder, a pipe or a "
                                            "device). Choose a file."});
         const QJsonObject dump = run.Dump("after");
-        std::vector<std::string> protocol;
-        for (const auto& row : ScriptedRun::Rows(ScriptedRun::Control(dump, "ListBoxProtocol"))) {
-            protocol.push_back(row.empty() ? "" : row[0]);
-        }
         const std::vector<std::string> expected =
             c.closing.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.closing};
-        EXPECT_EQ(protocol, expected);
+        EXPECT_EQ(ScriptedRun::Protocol(dump), expected);
         EXPECT_EQ(
             ScriptedRun::Control(dump, "StaticTextPCWasWritten")["text"].toString().toStdString(),
             c.closing);

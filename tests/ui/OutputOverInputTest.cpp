@@ -120,11 +120,7 @@ TEST(OutputOverInput, RefusedBeforeAnythingIsWritten) {
         for (const auto& text : c.countBoxes) boxes.push_back("msgbox " + text);
         boxes.push_back("msgbox " + refusal);
         EXPECT_EQ(run.Lines("msgbox "), boxes);
-        std::vector<std::string> protocol;
-        for (const auto& row :
-             ScriptedRun::Rows(ScriptedRun::Control(run.Dump("after"), "ListBoxProtocol"))) {
-            protocol.push_back(row.empty() ? "" : row[0]);
-        }
+        const std::vector<std::string> protocol = ScriptedRun::Protocol(run.Dump("after"));
         ASSERT_FALSE(protocol.empty());
         EXPECT_EQ(protocol.back(), refusal);
         EXPECT_EQ(run.Lines("progress "), std::vector<std::string>{});

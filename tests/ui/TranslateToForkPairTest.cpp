@@ -377,11 +377,7 @@ TEST(TranslateToForkPair, IntoTheOpenPairItsPlayersHearTheNewSounds) {
     const std::string play = "type EditFieldMacEntryNumber 200\nclick PushButtonPlay\n";
     const PairRun run = folder.Run(folder.Translate(folder.Path("old")) + folder.OpenPair() + play +
                                    folder.Translate(folder.Path("new")) + play);
-    std::vector<std::string> plays;
-    for (const auto& line : run.transcript) {
-        if (line.rfind("play ", 0) == 0) plays.push_back(line);
-    }
-    EXPECT_EQ(plays, (std::vector<std::string>{PlayLine(210), PlayLine(610)}));
+    EXPECT_EQ(run.Lines("play "), (std::vector<std::string>{PlayLine(210), PlayLine(610)}));
     EXPECT_EQ(run.dump["app"].toObject()["gResFork2"].toString(), "open");
     EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(newer, 161, 322));
 }
