@@ -88,28 +88,27 @@ struct TranslateCase {
     int numberOfEntries = 0;
 };
 
-std::string Expand(const PairFolder& folder, const std::string& text) {
-    return soundset::Expand(text, {{"F1", folder.Path("F1")},
-                                   {"F2", folder.Path("F2")},
-                                   {"in", folder.Path("in")},
-                                   {"files", folder.Path("")}});
+// What {F1}, {F2}, {in} and {files} stand for in the folder.
+std::vector<std::pair<std::string, std::string>> Paths(const PairFolder& folder) {
+    return {{"F1", folder.Path("F1")},
+            {"F2", folder.Path("F2")},
+            {"in", folder.Path("in")},
+            {"files", folder.Path("")}};
 }
 
 void Check(const TranslateCase& c) {
     SCOPED_TRACE(c.name);
     const PairFolder folder;
     WriteFile(folder.File("in"), c.input);
-    const PairRun run = folder.Run("open " + folder.Path("in") + "\n" + Expand(folder, c.answers) +
-                                   "\nclick PushButtonTranslate");
+    const auto paths = Paths(folder);
+    const PairRun run =
+        folder.Run("open " + folder.Path("in") + "\n" + soundset::Expand(c.answers, paths) +
+                   "\nclick PushButtonTranslate");
     EXPECT_EQ(run.exitStatus, 0);
-    std::vector<std::string> msgboxes;
-    for (const auto& text : c.msgboxes) msgboxes.push_back(Expand(folder, text));
-    EXPECT_EQ(run.msgboxes, msgboxes);
-    std::vector<std::string> protocol;
-    for (const auto& text : c.protocol) protocol.push_back(Expand(folder, text));
-    EXPECT_EQ(run.protocol, protocol);
+    EXPECT_EQ(run.msgboxes, soundset::Expand(c.msgboxes, paths));
+    EXPECT_EQ(run.protocol, soundset::Expand(c.protocol, paths));
     EXPECT_EQ(run.rows.size(), c.rows);
-    EXPECT_EQ(run.status, Expand(folder, c.statusText));
+    EXPECT_EQ(run.status, soundset::Expand(c.statusText, paths));
     EXPECT_EQ(run.EntryCount(), c.numberOfEntries);
     EXPECT_EQ(ReadFile(folder.File("in")), c.input) << "the input changed";
     std::vector<std::string> files = {"in"};
