@@ -158,6 +158,18 @@ class PairFolder {
     TempDir dir_;
 };
 
+// A folder with the 323 entries of sounds translated into F1 and F2.
+class TranslatedPair : public PairFolder {
+  public:
+    TranslatedPair() {
+        soundset::WriteFile(File("CC Sounds"), soundset::MacSoundFile(sounds));
+        const PairRun run = Run(Translate(Path("CC Sounds")));
+        EXPECT_EQ(run.status, "processed: 323 'snd '-resources.");
+    }
+
+    const std::vector<MacSound> sounds = PairSet(323);
+};
+
 // Earlier files of the pair's names, each a data file and a sidecar whose fork holds one sound
 // named "old".
 inline void WriteEarlierPair(const PairFolder& folder) {

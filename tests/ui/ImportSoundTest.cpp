@@ -11,7 +11,6 @@ using namespace forkpair;
 using rt::fixtures::FixtureResource;
 using rt::fixtures::Text;
 using soundset::MacImage;
-using soundset::MacSoundFile;
 using soundset::WriteFile;
 
 const std::string kNoForks = "no resource forks defined to store the new data in.";
@@ -35,14 +34,9 @@ std::vector<FixtureResource> Sys7Resources() {
 }
 
 // A folder with the 323 entries translated into F1 and F2, and a System 7 sound file "sys7".
-class ImportFolder : public PairFolder {
+class ImportFolder : public TranslatedPair {
   public:
-    ImportFolder() {
-        WriteFile(File("CC Sounds"), MacSoundFile(sounds));
-        const PairRun run = Run(Translate(Path("CC Sounds")));
-        EXPECT_EQ(run.status, "processed: 323 'snd '-resources.");
-        WriteForkFile(File("sys7"), Sys7Resources());
-    }
+    ImportFolder() { WriteForkFile(File("sys7"), Sys7Resources()); }
     // Imports the file into the entry typed in the dialog.
     std::string Import(const std::string& typed, const std::string& file) const {
         return "click PushButtonImport\ntype ImportWindow.EditFieldImport " + typed + "\nopen " +
@@ -52,8 +46,6 @@ class ImportFolder : public PairFolder {
         EXPECT_EQ(ReadSndResources(File("F1")), PairResources(sounds, 0, 160));
         EXPECT_EQ(ReadSndResources(File("F2")), PairResources(sounds, 161, 322));
     }
-
-    const std::vector<MacSound> sounds = PairSet(323);
 };
 
 // The pair's resources of entries first to last with the replaced ones taken out and added

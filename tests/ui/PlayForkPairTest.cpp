@@ -25,16 +25,6 @@ std::vector<std::string> PlayerLines(const PairRun& run) {
     return lines;
 }
 
-// A folder with the 323 entries translated into F1 and F2.
-class TranslatedPair : public PairFolder {
-  public:
-    TranslatedPair() {
-        WriteFile(File("CC Sounds"), MacSoundFile(PairSet(323)));
-        const PairRun run = Run(Translate(Path("CC Sounds")));
-        EXPECT_EQ(run.status, "processed: 323 'snd '-resources.");
-    }
-};
-
 TEST(PlayForkPair, EntriesByNumberAndByPopupRow) {
     const PairFolder folder;
     WriteFile(folder.File("CC Sounds"), MacSoundFile(PairSet(323)));
