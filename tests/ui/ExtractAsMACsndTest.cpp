@@ -341,8 +341,6 @@ TEST_F(ExtractAsMACsnd, AnInputCutAfterTheCheckFailsThatEntrysFile) {
     ExpectExported(out_, sounds, 2);
 }
 
-}  // namespace
-
 // Killed while writing the first file, whose name and the next one's hold earlier files: the
 // folder keeps exactly what it held, byte for byte, and no hidden file is left.
 TEST_F(ExtractAsMACsnd, KilledInTheMiddleLeavesTheFolderAsItWas) {
@@ -364,3 +362,5 @@ TEST_F(ExtractAsMACsnd, KilledInTheMiddleLeavesTheFolderAsItWas) {
     EXPECT_EQ(NamesIn(out_), before);
     for (const auto& [name, bytes] : earlier) EXPECT_EQ(ReadFile(out_ / name), bytes) << name;
 }
+
+}  // namespace

@@ -122,7 +122,8 @@ void Check(const TranslateCase& c) {
     ExpectOnlyPairFiles(folder, files);
 }
 
-Bytes Cut(Bytes file, std::size_t bytes) {
+// The file without its last `bytes` bytes.
+Bytes DropLast(Bytes file, std::size_t bytes) {
     file.resize(file.size() - bytes);
     return file;
 }
@@ -201,12 +202,12 @@ std::vector<TranslateCase> Cases() {
                          .numberOfEntries = 3});
     };
     // Entry 2's image lacks its last byte: no resource for it.
-    skipping("image cut short", Cut(three, 1), {CountBox(3), kEndOfFile},
+    skipping("image cut short", DropLast(three, 1), {CountBox(3), kEndOfFile},
              PairResources(set3, 0, 1));
     // Entry 1 is cut short, entry 2 finds the file at its end.
     const std::size_t image2 = MacImage(set3[2]).size();
-    skipping("sample data cut short", Cut(three, image2 + 3), {CountBox(3), kEndOfFile, kEndOfFile},
-             PairResources(set3, 0, 0));
+    skipping("sample data cut short", DropLast(three, image2 + 3),
+             {CountBox(3), kEndOfFile, kEndOfFile}, PairResources(set3, 0, 0));
     // Entry 1 has a negative size and no image: it takes no bytes, entry 2 stays whole.
     Bytes negativeSize = MacSoundFile({set3[0], set3[2]});
     negativeSize.insert(negativeSize.begin() + 12, 8, 0);
