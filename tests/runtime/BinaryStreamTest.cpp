@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -220,16 +219,6 @@ TEST(BinaryStream, AFailedCopyFailsTheFile) {
     EXPECT_EQ(Slurp(dir.Path() / "target"), "earlier");
 }
 
-// The names in a folder, hidden ones too, sorted.
-std::vector<std::string> Names(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A fresh folder on tmpfs as well as the one on the disk the tests use, where there is one.
 struct Folders {
     TempDir disk;
@@ -276,7 +265,7 @@ TEST(BinaryStream, TemporaryFilesOfBothKindsPutTheFileInPlaceOnlyWhenComplete) {
                 ASSERT_TRUE(out);
                 out->Write(Bytes(200000, 5));
                 out->WriteLong(0x01020304);
-                std::vector<std::string> during = Names(folder);
+                std::vector<std::string> during = NamesIn(folder);
                 if (hidden) {
                     ASSERT_EQ(during.size(), earlier ? 2u : 1u);
                     EXPECT_TRUE(during[0].starts_with(".CC Sounds.part-")) << during[0];
@@ -290,7 +279,7 @@ TEST(BinaryStream, TemporaryFilesOfBothKindsPutTheFileInPlaceOnlyWhenComplete) {
 
                 ASSERT_TRUE(out->Close()) << out->Error();
                 EXPECT_EQ(Slurp(path), std::string(200000, 5) + "\x01\x02\x03\x04");
-                EXPECT_EQ(Names(folder), std::vector<std::string>{"CC Sounds"});
+                EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"CC Sounds"});
                 const auto info = GetFinderInfo(path);
                 if (!info.type.empty()) {
                     EXPECT_EQ(info.type, "SOUN");
@@ -318,17 +307,17 @@ TEST(BinaryStream, FileSystemsWithoutUnnamedFilesGetTheNamedTemporaryFile) {
         ASSERT_TRUE(dropped);
         dropped->Write(Bytes(1000, 1));
     }
-    EXPECT_EQ(Names(folder), std::vector<std::string>{"CC Sounds"});
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"CC Sounds"});
     auto out = BinaryStream::CreateForWriting(path);
     ASSERT_TRUE(out);
     out->Write(Bytes(200000, 5));
-    const auto during = Names(folder);
+    const auto during = NamesIn(folder);
     ASSERT_EQ(during.size(), 2u);
     EXPECT_TRUE(during[0].starts_with(".CC Sounds.part-")) << during[0];
     EXPECT_EQ(Slurp(path), "earlier");
     ASSERT_TRUE(out->Close()) << out->Error();
     EXPECT_EQ(Slurp(path), std::string(200000, 5));
-    EXPECT_EQ(Names(folder), std::vector<std::string>{"CC Sounds"});
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"CC Sounds"});
     std::filesystem::remove_all(folder);
 }
 
@@ -345,7 +334,7 @@ TEST(BinaryStream, AProgramKilledWhileWritingLeavesNothingBehind) {
         Spit(source, std::string(3000000, 's'));
         const auto target = folder / "out.cc2";
         Spit(target, "earlier");
-        const auto before = Names(folder);
+        const auto before = NamesIn(folder);
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
@@ -370,7 +359,7 @@ TEST(BinaryStream, AProgramKilledWhileWritingLeavesNothingBehind) {
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(wrote) << "the child could not write";
         EXPECT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(Names(folder), before);
+        EXPECT_EQ(NamesIn(folder), before);
         EXPECT_EQ(Slurp(target), "earlier");
         std::filesystem::remove(source);
     }
@@ -418,7 +407,7 @@ TEST(BinaryStream, ACopyThatComesUpShortFailsTheFileAndNamesTheSource) {
             EXPECT_FALSE(out->CopyAllFrom(*in, 1));
             EXPECT_FALSE(out->Close());
             EXPECT_EQ(Slurp(target), "earlier");
-            EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"in.cc2", "out"}));
+            EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"in.cc2", "out"}));
         }
     }
 }

@@ -38,11 +38,7 @@ struct CaseResult {
 
     // The transcript's lines about ProgressBar2, in order.
     std::vector<std::string> ProgressLines() const {
-        std::vector<std::string> lines;
-        for (const auto& line : transcript) {
-            if (line.rfind("progress ProgressBar2 ", 0) == 0) lines.push_back(line);
-        }
-        return lines;
+        return ScriptedRun::StartingWith(transcript, "progress ProgressBar2 ");
     }
 };
 
@@ -63,14 +59,7 @@ class ConversionFolder {
     std::filesystem::path File(const std::string& name) const { return FilesPath() / name; }
 
     // Names in the files folder, hidden ones (temporary files) too.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(FilesPath())) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return NamesIn(FilesPath()); }
 
     // Runs the listing, then caseScript (dialog answers and the click). A file size limit
     // above 0 applies to the program, so that its writes beyond it fail. beforeOutput, when
@@ -101,18 +90,12 @@ class ConversionFolder {
             if (line.rfind("msgbox ", 0) == 0) result.msgboxes.push_back(line.substr(7));
         }
         const QJsonObject dump = run.Dump("after");
-        const Rows protocol = ScriptedRun::Rows(ScriptedRun::Control(dump, "ListBoxProtocol"));
+        const std::vector<std::string> protocol = ScriptedRun::Protocol(dump);
         // The listing's closing line comes first.
-        for (std::size_t i = 1; i < protocol.size(); ++i) {
-            result.protocol.push_back(protocol[i].empty() ? "" : protocol[i][0]);
-        }
+        if (!protocol.empty()) result.protocol.assign(protocol.begin() + 1, protocol.end());
         const QJsonObject list = ScriptedRun::Control(dump, "ListBoxPC");
         result.pcRows = ScriptedRun::Rows(list);
-        for (const auto& row : list["alignments"].toArray()) {
-            std::vector<int> alignments;
-            for (const auto& cell : row.toArray()) alignments.push_back(cell.toInt());
-            result.pcAlignments.push_back(alignments);
-        }
+        result.pcAlignments = ScriptedRun::Alignments(list);
         result.report =
             ScriptedRun::Control(dump, "StaticTextPCreport")["text"].toString().toStdString();
         result.wasWritten =

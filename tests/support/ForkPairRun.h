@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -102,6 +101,11 @@ struct PairRun : mactab::TabState {
     std::vector<std::string> transcript;  // without the progress values
     std::vector<std::string> msgboxes;    // texts only
     QJsonObject dump;
+
+    // The transcript lines that start with the prefix.
+    std::vector<std::string> Lines(const std::string& prefix) const {
+        return ScriptedRun::StartingWith(transcript, prefix);
+    }
 };
 
 // A folder for a run's files: File() for inputs and outputs, the run's own files beside them.
@@ -137,9 +141,7 @@ class PairFolder {
 
     // The JSON of a script's "dump NAME" of the last run.
     QJsonObject Dumped(const std::string& name) const {
-        QFile file(QString::fromStdString((dir_.Path() / (name + ".json")).string()));
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        return QJsonDocument::fromJson(file.readAll()).object();
+        return ScriptedRun::ReadDump(dir_.Path(), name);
     }
 
     // Translates the file into the pair F1 and F2 of this folder.
@@ -154,6 +156,18 @@ class PairFolder {
 
   private:
     TempDir dir_;
+};
+
+// A folder with the 323 entries of sounds translated into F1 and F2.
+class TranslatedPair : public PairFolder {
+  public:
+    TranslatedPair() {
+        soundset::WriteFile(File("CC Sounds"), soundset::MacSoundFile(sounds));
+        const PairRun run = Run(Translate(Path("CC Sounds")));
+        EXPECT_EQ(run.status, "processed: 323 'snd '-resources.");
+    }
+
+    const std::vector<MacSound> sounds = PairSet(323);
 };
 
 // Earlier files of the pair's names, each a data file and a sidecar whose fork holds one sound

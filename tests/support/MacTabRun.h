@@ -50,18 +50,12 @@ inline TabState StateOf(const QJsonObject& dump) {
     TabState state;
     const QJsonObject list = ScriptedRun::Control(dump, "ListBoxMac");
     state.rows = ScriptedRun::Rows(list);
-    for (const auto& row : list["alignments"].toArray()) {
-        std::vector<int> cells;
-        for (const auto& cell : row.toArray()) cells.push_back(cell.toInt());
-        state.alignments.push_back(cells);
-    }
+    state.alignments = ScriptedRun::Alignments(list);
     state.status = Text(ScriptedRun::Control(dump, "StaticText4")["text"]);
     state.paths = Text(ScriptedRun::Control(dump, "StaticText2")["text"]);
     state.entryField = Text(ScriptedRun::Control(dump, "EditFieldMacEntryNumber")["text"]);
     state.progressVisible = ScriptedRun::Control(dump, "ProgressBar1")["visible"].toBool();
-    for (const auto& row : ScriptedRun::Rows(ScriptedRun::Control(dump, "ListBoxProtocol"))) {
-        state.protocol.push_back(row.empty() ? "" : row[0]);
-    }
+    state.protocol = ScriptedRun::Protocol(dump);
     state.app = dump["app"].toObject();
     for (const auto& name : state.app["gSoundList"].toArray()) {
         state.soundNames.push_back(Text(name));
@@ -207,7 +201,7 @@ struct Rebuild {
     std::string bigOpened;
 };
 
-inline std::string Processed(std::size_t count) {
+inline std::string Processed(std::int64_t count) {
     return "processed: " + std::to_string(count) + " 'snd '-resources.";
 }
 

@@ -104,4 +104,14 @@ inline std::vector<std::string> ValueLines(std::string_view bar,
     return lines;
 }
 
+// The transcript's lines of the bar named bar around the values it takes: shown, each value,
+// hidden.
+inline std::vector<std::string> BarLines(std::string_view bar,
+                                         const std::vector<std::int32_t>& values) {
+    std::vector<std::string> lines = {"progress " + std::string(bar) + " visible"};
+    for (const auto& line : ValueLines(bar, values)) lines.push_back(line);
+    lines.push_back("progress " + std::string(bar) + " hidden");
+    return lines;
+}
+
 }  // namespace progress

@@ -42,13 +42,22 @@ class ScriptedRun {
     const std::vector<std::string>& Transcript() const { return transcript_; }
     // The transcript lines that start with the prefix ("msgbox ", "progress ProgressBar2 ").
     std::vector<std::string> Lines(const std::string& prefix) const;
+    // The lines that start with the prefix, of any list of transcript lines.
+    static std::vector<std::string> StartingWith(const std::vector<std::string>& lines,
+                                                 const std::string& prefix);
     // The JSON of "dump NAME".
     QJsonObject Dump(const std::string& name) const;
+    // The JSON of a "dump NAME" that a run in folder made.
+    static QJsonObject ReadDump(const std::filesystem::path& folder, const std::string& name);
     // The control NAME of the main window in that dump.
     static QJsonObject Control(const QJsonObject& dump, const std::string& name,
                                const std::string& window = "ZerlMainWindow");
     // Rows of a Listbox or PopupMenu as text cells.
     static std::vector<std::vector<std::string>> Rows(const QJsonObject& control);
+    // The alignments of each row of a Listbox.
+    static std::vector<std::vector<int>> Alignments(const QJsonObject& control);
+    // The rows of ListBoxProtocol in that dump, each as its first cell.
+    static std::vector<std::string> Protocol(const QJsonObject& dump);
 
   private:
     // Runs the program on the script until it ends.

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // A fresh folder for one test, removed with everything in it when the test ends.
 class TempDir {
@@ -27,6 +29,16 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
+
+// The names in a folder, sorted; hidden ones (temporary files, sidecars) too.
+inline std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // Whether the folder's file system has unnamed files; where it has not, a program killed while
 // writing leaves its named temporary file behind.

@@ -29,16 +29,6 @@ class WriteSys7SoundFileTest : public ::testing::Test {
     fs::path PathOf(const std::string& name) const { return dir_.Path() / name; }
     rt::FolderItem Item(const std::string& name) const { return rt::FolderItem(PathOf(name)); }
 
-    // Every name in the folder, hidden ones too.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_.Path())) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     static void Write(const fs::path& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }
@@ -71,7 +61,7 @@ TEST_F(WriteSys7SoundFileTest, ThreeResourcesNamedAfterTheEntry) {
         expectedNames.push_back("._" + name);
     }
     std::sort(expectedNames.begin(), expectedNames.end());
-    EXPECT_EQ(Names(), expectedNames);
+    EXPECT_EQ(NamesIn(dir_.Path()), expectedNames);
 }
 
 TEST_F(WriteSys7SoundFileTest, AnEarlierFileGetsAFreshForkOfExactlyThreeResources) {
@@ -79,7 +69,7 @@ TEST_F(WriteSys7SoundFileTest, AnEarlierFileGetsAFreshForkOfExactlyThreeResource
     const rt::Bytes snd(84, 0x55);
     ASSERT_TRUE(WriteSys7SoundFile(Item("CC2sound005"), 5, snd));
     ExpectSys7SoundFile(PathOf("CC2sound005"), 5, forklayout::Bytes(snd.begin(), snd.end()));
-    EXPECT_EQ(Names(), (std::vector<std::string>{"._CC2sound005", "CC2sound005"}));
+    EXPECT_EQ(NamesIn(dir_.Path()), (std::vector<std::string>{"._CC2sound005", "CC2sound005"}));
     // The program reads it as the new file too.
     const auto fork = rt::ResourceFork::Open(PathOf("CC2sound005"));
     ASSERT_TRUE(fork);
@@ -94,7 +84,7 @@ TEST_F(WriteSys7SoundFileTest, NamesTakenByFoldersAreNotCreated) {
         const Sys7WriteResult result = WriteSys7SoundFile(Item("CC2sound001"), 1, rt::Bytes(42));
         EXPECT_EQ(result.outcome, Sys7WriteResult::Outcome::kNotCreated);
         EXPECT_EQ(result.reason, "'" + PathOf(folder).string() + "' is a folder.");
-        EXPECT_EQ(Names(), std::vector<std::string>{folder});
+        EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{folder});
         fs::remove(PathOf(folder));
     }
 }
@@ -105,7 +95,7 @@ TEST_F(WriteSys7SoundFileTest, AMissingFolderIsNotCreated) {
     EXPECT_EQ(result.outcome, Sys7WriteResult::Outcome::kNotCreated);
     EXPECT_EQ(result.reason, "Cannot create a file in '" + PathOf("gone").string() +
                                  "': No such file or directory.");
-    EXPECT_EQ(Names(), std::vector<std::string>{});
+    EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{});
 }
 
 // A full disk: the sidecar of 300000 bytes cannot be written. Nothing new is left, and an
@@ -114,7 +104,7 @@ TEST_F(WriteSys7SoundFileTest, AForkThatCannotBeWrittenLeavesNothingAndKeepsTheE
     for (const bool earlier : {false, true}) {
         SCOPED_TRACE(earlier ? "earlier file" : "new name");
         if (earlier) MakeEarlierFile("CC2sound003");
-        const auto before = Names();
+        const auto before = NamesIn(dir_.Path());
         const forklayout::Bytes earlierData = forklayout::ReadAll(PathOf("CC2sound003"));
         const forklayout::Bytes earlierSidecar = forklayout::ReadAll(PathOf("._CC2sound003"));
 
@@ -130,7 +120,7 @@ TEST_F(WriteSys7SoundFileTest, AForkThatCannotBeWrittenLeavesNothingAndKeepsTheE
             << result.reason;
         EXPECT_NE(result.reason.find("File too large"), std::string::npos) << result.reason;
         EXPECT_EQ(result.reason.find(".new-"), std::string::npos) << result.reason;
-        EXPECT_EQ(Names(), before);
+        EXPECT_EQ(NamesIn(dir_.Path()), before);
         EXPECT_EQ(forklayout::ReadAll(PathOf("CC2sound003")), earlierData);
         EXPECT_EQ(forklayout::ReadAll(PathOf("._CC2sound003")), earlierSidecar);
     }
@@ -142,7 +132,7 @@ TEST_F(WriteSys7SoundFileTest, ASoundBeyondWhatAForkHoldsIsNotWritten) {
     EXPECT_EQ(result.outcome, Sys7WriteResult::Outcome::kNotWritten);
     EXPECT_NE(result.reason.find("at most 16 MB"), std::string::npos) << result.reason;
     EXPECT_EQ(result.reason.find(".new-"), std::string::npos) << result.reason;
-    EXPECT_EQ(Names(), std::vector<std::string>{});
+    EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 // way the build can end early.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "MacTabRun.h"
 #include "ProgressPercent.h"
 
@@ -101,13 +99,8 @@ TEST(BuildFromForkPair, UntouchedPairGivesTheMacSoundFileBackWithTheTrailer) {
         EXPECT_EQ(MessageBoxes(run), std::vector<std::string>{});
 
         // Every entry moves the bar, which counts percent of 323.
-        std::vector<std::string> bar = {"progress ProgressBar1 visible"};
-        for (const auto& line :
-             progress::ValueLines("ProgressBar1", progress::GameSetBarValues())) {
-            bar.push_back(line);
-        }
-        bar.push_back("progress ProgressBar1 hidden");
-        EXPECT_EQ(run.Lines("progress "), bar);
+        EXPECT_EQ(run.Lines("progress "),
+                  progress::BarLines("ProgressBar1", progress::GameSetBarValues()));
         ASSERT_EQ(run.Lines("dialog save ").size(), 1u);
         EXPECT_EQ(run.Lines("dialog save ")[0].rfind("dialog save \"" + kSaveTitle + "\" -> ", 0),
                   0u);
@@ -252,11 +245,7 @@ TEST(BuildFromForkPair, KilledWhileWritingLeavesTheFolderAsItWas) {
     WritePair(files, PairOf(ImagesOf(GameSounds(10000))));
     const Bytes earlier = {'e', 'a', 'r', 'l', 'y'};
     soundset::WriteFile(files / "out", earlier);
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(files)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = NamesIn(files);
 
     const ScriptedRun run("tab 1\nopen " + (files / "SndResForkFile01").string() + "\nopen " +
                               (files / "SndResForkFile02").string() +
@@ -264,12 +253,7 @@ TEST(BuildFromForkPair, KilledWhileWritingLeavesTheFolderAsItWas) {
                               "\nclick PushButtonBuild\nquit\n",
                           dir.Path(), {.creationFolder = files, .killAfterWrites = 2});
     EXPECT_TRUE(run.Killed());
-    std::vector<std::string> after;
-    for (const auto& entry : std::filesystem::directory_iterator(files)) {
-        after.push_back(entry.path().filename().string());
-    }
-    std::sort(after.begin(), after.end());
-    EXPECT_EQ(after, names);
+    EXPECT_EQ(NamesIn(files), names);
     EXPECT_EQ(soundset::ReadFile(files / "out"), earlier);
 }
 

@@ -116,10 +116,7 @@ std::vector<Container> Containers() {
 const std::string kOpenTitle = "Open CC1 resource-fork file 'CC Sounds'";
 const std::string kSaveTitle = "Save new 'CC Sounds' file in MAC-CC2pseudo-format";
 const std::string kProcessed = Processed(161);
-
-std::string CountBox() {
-    return "Number of Entries in file CC Sounds not equal to 323: 161";
-}
+const std::string kCountBox = soundset::CountBox(161);
 
 TEST(CC1SoundFile, ListedInForkOrderAndRebuiltFromEveryContainer) {
     for (const bool lacking1010 : {false, true}) {
@@ -182,7 +179,7 @@ TEST(CC1SoundFile, ListedInForkOrderAndRebuiltFromEveryContainer) {
                       (std::vector<std::string>{
                           "dialog open \"" + kOpenTitle + "\" -> " + input.string(),
                           "dialog save \"" + kSaveTitle + "\" -> " + output.string(),
-                          "msgbox " + CountBox(), "progress ProgressBar1 visible",
+                          "msgbox " + kCountBox, "progress ProgressBar1 visible",
                           "progress ProgressBar1 value 1", "progress ProgressBar1 value 2",
                           "progress ProgressBar1 value 3", "progress ProgressBar1 hidden"}));
             EXPECT_EQ(rt::fixtures::ReadFile(input), inputBefore) << "the fork's file changed";
@@ -264,7 +261,7 @@ std::vector<TabCase> EndCases() {
         .button = "PushButtonCC1Create",
         .saveTitle = kSaveTitle,
         .entries = 161,
-        .countBoxes = {CountBox()},
+        .countBoxes = {kCountBox},
         .opened = kOpened,
         .forkFiles = {{"{cc1}", kOpened},
                       {"{files}/._CC Sounds", kOpened},

@@ -64,12 +64,10 @@ TEST(ConvertPC2Mac, GameSetIsListedReportedAndWrittenByteForByte) {
     // The bar counts percent; its Value starts at 0 and its Maximum at 100 already.
     std::vector<std::string> transcript = {
         "dialog open \"\" -> " + input.string(),
-        "dialog save \"Save in CC2-MAC format\" -> " + output.string(),
-        "progress ProgressBar2 visible"};
-    for (const auto& line : progress::ValueLines("ProgressBar2", progress::GameSetBarValues())) {
+        "dialog save \"Save in CC2-MAC format\" -> " + output.string()};
+    for (const auto& line : progress::BarLines("ProgressBar2", progress::GameSetBarValues())) {
         transcript.push_back(line);
     }
-    transcript.push_back("progress ProgressBar2 hidden");
     EXPECT_EQ(run.transcript, transcript);
 }
 

@@ -53,15 +53,6 @@ std::vector<std::string> Sys7Names(std::size_t count) {
     return names;
 }
 
-std::vector<std::string> NamesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 void ExpectExported(const fs::path& folder, const std::vector<PcSound>& sounds, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         sys7files::ExpectSys7SoundFile(folder / ("CC2sound" + EntryNumber(i)), static_cast<int>(i),
@@ -69,17 +60,9 @@ void ExpectExported(const fs::path& folder, const std::vector<PcSound>& sounds, 
     }
 }
 
-// The bar's lines around the values it takes: shown, each new value, hidden.
-std::vector<std::string> BarLines(const std::vector<std::int32_t>& values) {
-    std::vector<std::string> lines = {"progress ProgressBar2 visible"};
-    for (const auto& line : progress::ValueLines("ProgressBar2", values)) lines.push_back(line);
-    lines.push_back("progress ProgressBar2 hidden");
-    return lines;
-}
-
 // The bar's lines when the export of count entries started `started` of them.
 std::vector<std::string> ProgressLines(std::int32_t count, std::int32_t started) {
-    return BarLines(progress::BarValues(count, started));
+    return progress::BarLines("ProgressBar2", progress::BarValues(count, started));
 }
 
 // Small entries of 8 bits, then of 16 bits in blocks of 4.
@@ -124,7 +107,9 @@ TEST_F(ExtractAsMACsnd, GameSetIntoAnEmptyFolder) {
 
     std::vector<std::string> transcript = {"dialog open \"\" -> " + Input().string(),
                                            kFolderDialog + out_.string()};
-    for (const auto& line : BarLines(progress::GameSetBarValues())) transcript.push_back(line);
+    for (const auto& line : progress::BarLines("ProgressBar2", progress::GameSetBarValues())) {
+        transcript.push_back(line);
+    }
     EXPECT_EQ(run.transcript, transcript);
 }
 
@@ -356,8 +341,6 @@ TEST_F(ExtractAsMACsnd, AnInputCutAfterTheCheckFailsThatEntrysFile) {
     ExpectExported(out_, sounds, 2);
 }
 
-}  // namespace
-
 // Killed while writing the first file, whose name and the next one's hold earlier files: the
 // folder keeps exactly what it held, byte for byte, and no hidden file is left.
 TEST_F(ExtractAsMACsnd, KilledInTheMiddleLeavesTheFolderAsItWas) {
@@ -379,3 +362,5 @@ TEST_F(ExtractAsMACsnd, KilledInTheMiddleLeavesTheFolderAsItWas) {
     EXPECT_EQ(NamesIn(out_), before);
     for (const auto& [name, bytes] : earlier) EXPECT_EQ(ReadFile(out_ / name), bytes) << name;
 }
+
+}  // namespace

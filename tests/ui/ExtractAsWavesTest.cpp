@@ -49,12 +49,10 @@ TEST(ExtractAsWaves, GameSetGivesOneWaveFilePerEntryThatSoundToolsRead) {
 
     std::vector<std::string> transcript = {
         "dialog open \"\" -> " + input.string(),
-        "dialog folder \"Select folder for WAVE-file ouput\" -> " + out.string(),
-        "progress ProgressBar2 visible"};
-    for (const auto& line : progress::ValueLines("ProgressBar2", progress::GameSetBarValues())) {
+        "dialog folder \"Select folder for WAVE-file ouput\" -> " + out.string()};
+    for (const auto& line : progress::BarLines("ProgressBar2", progress::GameSetBarValues())) {
         transcript.push_back(line);
     }
-    transcript.push_back("progress ProgressBar2 hidden");
     EXPECT_EQ(run.transcript, transcript);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ConversionRun.h"
 #include "ScriptedRun.h"
 #include "SoundSetFiles.h"
 #include "TempDir.h"
@@ -56,10 +57,6 @@ Bytes PcOfNoEntries(std::int64_t n) {
     soundset::Le32(bytes, 0);
     soundset::Le32(bytes, 0);
     return bytes;
-}
-
-std::string CountBox(std::int64_t n) {
-    return "Number of Entries in file CC Sounds not equal to 323: " + std::to_string(n);
 }
 
 TEST(HostileCounts, EveryReaderRefusesOrTakesNoEntry) {
@@ -112,18 +109,14 @@ TEST(HostileCounts, EveryReaderRefusesOrTakesNoEntry) {
                                   dir.Path());
             ASSERT_EQ(run.Status(), 0);
 
-            std::vector<std::string> boxes = {"msgbox " + CountBox(count)};
+            std::vector<std::string> boxes = {"msgbox " + soundset::CountBox(count)};
             const std::string tooMany =
                 "Cannot process more than " + std::to_string(limit) + " entries. Process stopped.";
             if (refused) boxes.push_back("msgbox " + tooMany);
             EXPECT_EQ(run.Lines("msgbox "), boxes);
 
             const QJsonObject dump = run.Dump("after");
-            std::vector<std::string> protocol;
-            for (const auto& row :
-                 ScriptedRun::Rows(ScriptedRun::Control(dump, "ListBoxProtocol"))) {
-                protocol.push_back(row.empty() ? "" : row[0]);
-            }
+            const std::vector<std::string> protocol = ScriptedRun::Protocol(dump);
             ASSERT_FALSE(protocol.empty());
             EXPECT_EQ(protocol.back(), refused ? tooMany : op.closing(count));
             EXPECT_EQ(ScriptedRun::Rows(ScriptedRun::Control(dump, "ListBoxPC")).size(), 0u);

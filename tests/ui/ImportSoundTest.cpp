@@ -11,17 +11,12 @@ using namespace forkpair;
 using rt::fixtures::FixtureResource;
 using rt::fixtures::Text;
 using soundset::MacImage;
-using soundset::MacSoundFile;
 using soundset::WriteFile;
 
 const std::string kNoForks = "no resource forks defined to store the new data in.";
 
 std::string Warning(const std::string& id) {
     return "WARNING: sound-ID entered is out of bounds: limit is 322, you entered: " + id;
-}
-
-rt::Bytes RtBytes(const Bytes& bytes) {
-    return rt::Bytes(bytes.begin(), bytes.end());
 }
 
 // The new sound: 500 frames, so that playing it shows.
@@ -34,19 +29,14 @@ MacSound NewSound() {
 // A System 7 sound file with a string and two sounds: the first one is the new sound.
 std::vector<FixtureResource> Sys7Resources() {
     return {{"STR ", -16396, std::nullopt, 0, Text("\x0Esignature here")},
-            {"snd ", 3005, "new", 0, RtBytes(MacImage(NewSound()))},
-            {"snd ", 3004, "other", 0, RtBytes(MacImage(PairSound(7)))}};
+            mactab::SndResource(3005, "new", MacImage(NewSound())),
+            mactab::SndResource(3004, "other", MacImage(PairSound(7)))};
 }
 
 // A folder with the 323 entries translated into F1 and F2, and a System 7 sound file "sys7".
-class ImportFolder : public PairFolder {
+class ImportFolder : public TranslatedPair {
   public:
-    ImportFolder() {
-        WriteFile(File("CC Sounds"), MacSoundFile(sounds));
-        const PairRun run = Run(Translate(Path("CC Sounds")));
-        EXPECT_EQ(run.status, "processed: 323 'snd '-resources.");
-        WriteForkFile(File("sys7"), Sys7Resources());
-    }
+    ImportFolder() { WriteForkFile(File("sys7"), Sys7Resources()); }
     // Imports the file into the entry typed in the dialog.
     std::string Import(const std::string& typed, const std::string& file) const {
         return "click PushButtonImport\ntype ImportWindow.EditFieldImport " + typed + "\nopen " +
@@ -56,8 +46,6 @@ class ImportFolder : public PairFolder {
         EXPECT_EQ(ReadSndResources(File("F1")), PairResources(sounds, 0, 160));
         EXPECT_EQ(ReadSndResources(File("F2")), PairResources(sounds, 161, 322));
     }
-
-    const std::vector<MacSound> sounds = PairSet(323);
 };
 
 // The pair's resources of entries first to last with the replaced ones taken out and added
@@ -87,11 +75,7 @@ TEST(ImportSound, ReplacesEntriesInTheFileThatHoldsThemAndPlaysThemAtOnce) {
     const PairRun run = folder.Run(script + "dump dialog\n");
 
     EXPECT_EQ(run.msgboxes, std::vector<std::string>{Warning("323")});
-    std::vector<std::string> plays;
-    for (const auto& line : run.transcript) {
-        if (line.rfind("play ", 0) == 0) plays.push_back(line);
-    }
-    EXPECT_EQ(plays, std::vector<std::string>(4, PlayLine(500)));
+    EXPECT_EQ(run.Lines("play "), std::vector<std::string>(4, PlayLine(500)));
     auto fork1 = Replaced(folder.sounds, 0, 160, {0, 160});
     // Entry 1 was first now that entry 0 went last: it is replaced by itself.
     fork1.erase(fork1.begin());
@@ -123,11 +107,7 @@ TEST(ImportSound, TakesAFileThatTheSys7ExportWrote) {
         "type EditFieldMacEntryNumber 7\nclick PushButtonPlay\n");
 
     EXPECT_EQ(run.msgboxes, std::vector<std::string>{soundset::CountBox(8)});
-    std::vector<std::string> plays;
-    for (const auto& line : run.transcript) {
-        if (line.rfind("play ", 0) == 0) plays.push_back(line);
-    }
-    EXPECT_EQ(plays, std::vector<std::string>{PlayLine(607)});
+    EXPECT_EQ(run.Lines("play "), std::vector<std::string>{PlayLine(607)});
     auto fork1 = PairResources(folder.sounds, 0, 160);
     std::erase_if(fork1, [](const SndResource& r) { return r.id == 3007; });
     fork1.push_back({3007, "newSound7", MacImage(soundset::MacOf(pcSounds[7]))});
@@ -162,7 +142,7 @@ TEST(ImportSound, RefusalsChangeNothing) {
     std::vector<std::string> unreadableBoxes;
     for (const auto& [name, sound] : UnreadableSounds()) {
         WriteForkFile(folder.File(name),
-                      {{"snd ", 1, std::nullopt, 0, RtBytes(sound)}, Sys7Resources()[1]});
+                      {mactab::SndResource(1, std::nullopt, sound), Sys7Resources()[1]});
         unreadable += folder.Import("5", folder.Path(name));
         unreadableBoxes.push_back(Unreadable(folder.Path(name)));
     }
@@ -214,7 +194,7 @@ TEST(ImportSound, ASoundTooBigForTheForkLeavesTheEntry) {
     const ImportFolder folder;
     MacSound huge;
     huge.samples = soundset::Samples(17000000, 5);
-    WriteForkFile(folder.File("huge"), {{"snd ", 1, std::nullopt, 0, RtBytes(MacImage(huge))}});
+    WriteForkFile(folder.File("huge"), {mactab::SndResource(1, std::nullopt, MacImage(huge))});
     const PairRun run = folder.Run(folder.OpenPair() + folder.Import("17", folder.Path("huge")));
     EXPECT_EQ(
         run.msgboxes,
@@ -232,7 +212,7 @@ TEST(ImportSound, AForkThatCannotBeSavedAtClosingIsTold) {
     const ImportFolder folder;
     MacSound big;
     big.samples = soundset::Samples(1500000, 3);
-    WriteForkFile(folder.File("big"), {{"snd ", 1, std::nullopt, 0, RtBytes(MacImage(big))}});
+    WriteForkFile(folder.File("big"), {mactab::SndResource(1, std::nullopt, MacImage(big))});
     const PairRun run = folder.Run(
         folder.OpenPair() + folder.Import("17", folder.Path("big")) + "close ZerlMainWindow\n",
         1000000);

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -51,54 +50,37 @@ std::function<void(const fs::path&)> Writes(const std::string& name, const Bytes
     return [name, bytes](const fs::path& folder) { soundset::WriteFile(folder / name, bytes); };
 }
 
-std::string Count3() {
-    return "Number of Entries in file CC Sounds not equal to 323: 3";
+// A case whose script opens the file it would write over, an input of three entries, then gives
+// the rest of its answers and clicks.
+OverInputCase OverOpened(std::string name, const std::string& input, const Bytes& bytes,
+                         const std::string& rest) {
+    return {.name = std::move(name),
+            .prepare = Writes(input, bytes),
+            .script = "open {files}/" + input + "\n" + rest,
+            .replaced = input,
+            .countBoxes = {soundset::CountBox(3)}};
 }
 
 std::vector<OverInputCase> Cases() {
-    std::vector<OverInputCase> cases;
-    // Fork #1 of foo goes to foo and ._foo: the input ._foo would be lost.
-    cases.push_back({.name = "Translate: a fork's sidecar is the input",
-                     .prepare = Writes("._foo", ThreeMac()),
-                     .script = "open {files}/._foo\nsave {files}/foo\nsave {files}/bar\n"
-                               "click PushButtonTranslate",
-                     .replaced = "._foo",
-                     .countBoxes = {Count3()}});
-    cases.push_back({.name = "Translate: fork #2's sidecar is the input",
-                     .prepare = Writes("._bar", ThreeMac()),
-                     .script = "open {files}/._bar\nsave {files}/foo\nsave {files}/bar\n"
-                               "click PushButtonTranslate",
-                     .replaced = "._bar",
-                     .countBoxes = {Count3()}});
-    cases.push_back({.name = "Convert MAC to PC: the output is the input",
-                     .prepare = Writes("in", ThreeMac()),
-                     .script = "open {files}/in\nsave {files}/in\nclick PushButtonMacToPC",
-                     .replaced = "in",
-                     .countBoxes = {Count3()}});
-    cases.push_back({.name = "Convert PC to MAC: the output is the input",
-                     .prepare = Writes("in", ThreePc()),
-                     .script = "open {files}/in\nsave {files}/in\nclick PushButtonPCtoMAC",
-                     .replaced = "in",
-                     .countBoxes = {Count3()}});
-    // The export writes Wave000.wav to Wave002.wav: the input is the last of them.
-    cases.push_back({.name = "Extract as WAVEs: the input is one of the files",
-                     .prepare = Writes("Wave002.wav", ThreePc()),
-                     .script = "open {files}/Wave002.wav\nfolder {files}\n"
-                               "click PushButtonExtractAsWave",
-                     .replaced = "Wave002.wav",
-                     .countBoxes = {Count3()}});
-    cases.push_back({.name = "Extract as MAC-snd: the input is one of the files",
-                     .prepare = Writes("CC2sound001", ThreePc()),
-                     .script = "open {files}/CC2sound001\nfolder {files}\n"
-                               "click PushButtonExtractAsMACsnd",
-                     .replaced = "CC2sound001",
-                     .countBoxes = {Count3()}});
-    cases.push_back({.name = "Extract as MAC-snd: the input is one of the files' sidecars",
-                     .prepare = Writes("._CC2sound002", ThreePc()),
-                     .script = "open {files}/._CC2sound002\nfolder {files}\n"
-                               "click PushButtonExtractAsMACsnd",
-                     .replaced = "._CC2sound002",
-                     .countBoxes = {Count3()}});
+    const std::string translate = "save {files}/foo\nsave {files}/bar\nclick PushButtonTranslate";
+    const std::string waves = "folder {files}\nclick PushButtonExtractAsWave";
+    const std::string macSnd = "folder {files}\nclick PushButtonExtractAsMACsnd";
+    std::vector<OverInputCase> cases = {
+        // Fork #1 of foo goes to foo and ._foo: the input ._foo would be lost.
+        OverOpened("Translate: a fork's sidecar is the input", "._foo", ThreeMac(), translate),
+        OverOpened("Translate: fork #2's sidecar is the input", "._bar", ThreeMac(), translate),
+        OverOpened("Convert MAC to PC: the output is the input", "in", ThreeMac(),
+                   "save {files}/in\nclick PushButtonMacToPC"),
+        OverOpened("Convert PC to MAC: the output is the input", "in", ThreePc(),
+                   "save {files}/in\nclick PushButtonPCtoMAC"),
+        // The export writes Wave000.wav to Wave002.wav: the input is the last of them.
+        OverOpened("Extract as WAVEs: the input is one of the files", "Wave002.wav", ThreePc(),
+                   waves),
+        OverOpened("Extract as MAC-snd: the input is one of the files", "CC2sound001", ThreePc(),
+                   macSnd),
+        OverOpened("Extract as MAC-snd: the input is one of the files' sidecars", "._CC2sound002",
+                   ThreePc(), macSnd),
+    };
     // A new 'Sounds.cc2' over one of the WAVE files it is made of.
     cases.push_back({.name = "Repack from WAVEs: the output is one of the WAVE files",
                      .prepare =
@@ -117,14 +99,6 @@ std::vector<OverInputCase> Cases() {
     return cases;
 }
 
-std::map<std::string, Bytes> FilesIn(const fs::path& folder) {
-    std::map<std::string, Bytes> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        files[entry.path().filename().string()] = soundset::ReadFile(entry.path());
-    }
-    return files;
-}
-
 TEST(OutputOverInput, RefusedBeforeAnythingIsWritten) {
     for (const OverInputCase& c : Cases()) {
         SCOPED_TRACE(c.name);
@@ -132,7 +106,7 @@ TEST(OutputOverInput, RefusedBeforeAnythingIsWritten) {
         const fs::path files = dir.Path() / "files";
         fs::create_directory(files);
         c.prepare(files);
-        const std::map<std::string, Bytes> before = FilesIn(files);
+        const auto before = soundset::FolderFiles(files);
         const std::string script =
             soundset::Expand(c.script, {{"files", files.string()}}) + "\ndump after\nquit\n";
         const ScriptedRun run(script, dir.Path());
@@ -146,15 +120,11 @@ TEST(OutputOverInput, RefusedBeforeAnythingIsWritten) {
         for (const auto& text : c.countBoxes) boxes.push_back("msgbox " + text);
         boxes.push_back("msgbox " + refusal);
         EXPECT_EQ(run.Lines("msgbox "), boxes);
-        std::vector<std::string> protocol;
-        for (const auto& row :
-             ScriptedRun::Rows(ScriptedRun::Control(run.Dump("after"), "ListBoxProtocol"))) {
-            protocol.push_back(row.empty() ? "" : row[0]);
-        }
+        const std::vector<std::string> protocol = ScriptedRun::Protocol(run.Dump("after"));
         ASSERT_FALSE(protocol.empty());
         EXPECT_EQ(protocol.back(), refusal);
         EXPECT_EQ(run.Lines("progress "), std::vector<std::string>{});
-        EXPECT_EQ(FilesIn(files), before) << "a file was written";
+        EXPECT_EQ(soundset::FolderFiles(files), before) << "a file was written";
     }
 }
 

@@ -10,10 +10,10 @@
 namespace {
 
 using namespace forkpair;
+using mactab::kSecondLabel;
 using soundset::MacSoundFile;
 using soundset::WriteFile;
 
-const std::string kLabel = "Second: re-open both resource-fork-files to listen to their sounds:";
 const std::string kNoFile = "no file for input selected";
 
 // The lines the players leave: what played and what they said.
@@ -24,16 +24,6 @@ std::vector<std::string> PlayerLines(const PairRun& run) {
     }
     return lines;
 }
-
-// A folder with the 323 entries translated into F1 and F2.
-class TranslatedPair : public PairFolder {
-  public:
-    TranslatedPair() {
-        WriteFile(File("CC Sounds"), MacSoundFile(PairSet(323)));
-        const PairRun run = Run(Translate(Path("CC Sounds")));
-        EXPECT_EQ(run.status, "processed: 323 'snd '-resources.");
-    }
-};
 
 TEST(PlayForkPair, EntriesByNumberAndByPopupRow) {
     const PairFolder folder;
@@ -65,7 +55,7 @@ TEST(PlayForkPair, EntriesByNumberAndByPopupRow) {
                                     PlayLine(171),
                                     PlayLine(332),
                                 }));
-    EXPECT_EQ(run.paths, kLabel + "\r" + folder.Path("F1") + "\r" + folder.Path("F2"));
+    EXPECT_EQ(run.paths, kSecondLabel + "\r" + folder.Path("F1") + "\r" + folder.Path("F2"));
 }
 
 TEST(PlayForkPair, WithoutAPairOrWithTheWindowMadeAnewNothingPlays) {
@@ -84,7 +74,7 @@ TEST(PlayForkPair, WithoutAPairOrWithTheWindowMadeAnewNothingPlays) {
                                 }));
     EXPECT_EQ(run.dump["app"].toObject()["gResFork1"].toString(), "closed");
     // The new window's label starts anew.
-    EXPECT_EQ(run.paths, kLabel);
+    EXPECT_EQ(run.paths, kSecondLabel);
 }
 
 TEST(PlayForkPair, OpenWithMissingFilesOrFilesWithoutForks) {
@@ -116,8 +106,9 @@ TEST(PlayForkPair, OpenWithMissingFilesOrFilesWithoutForks) {
                                     "msgbox " + kNoFile,
                                     "msgbox " + kNoFile,
                                 }));
-    EXPECT_EQ(run.paths, kLabel + "\r" + folder.Path("plain1") + "\r" + folder.Path("plain2") +
-                             "\r" + folder.Path("F1") + "\r" + folder.Path("F2"));
+    EXPECT_EQ(run.paths, kSecondLabel + "\r" + folder.Path("plain1") + "\r" +
+                             folder.Path("plain2") + "\r" + folder.Path("F1") + "\r" +
+                             folder.Path("F2"));
     EXPECT_EQ(ScriptedRun::Control(folder.Dumped("missing"), "EditFieldMacEntryNumber")["text"]
                   .toString(),
               "not found");

@@ -179,15 +179,24 @@ void ScriptedRun::ReadTranscript() {
 }
 
 std::vector<std::string> ScriptedRun::Lines(const std::string& prefix) const {
+    return StartingWith(transcript_, prefix);
+}
+
+std::vector<std::string> ScriptedRun::StartingWith(const std::vector<std::string>& lines,
+                                                   const std::string& prefix) {
     std::vector<std::string> found;
-    for (const auto& line : transcript_) {
+    for (const auto& line : lines) {
         if (line.rfind(prefix, 0) == 0) found.push_back(line);
     }
     return found;
 }
 
 QJsonObject ScriptedRun::Dump(const std::string& name) const {
-    QFile file(QString::fromStdString((folder_ / (name + ".json")).string()));
+    return ReadDump(folder_, name);
+}
+
+QJsonObject ScriptedRun::ReadDump(const std::filesystem::path& folder, const std::string& name) {
+    QFile file(QString::fromStdString((folder / (name + ".json")).string()));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QJsonDocument::fromJson(file.readAll()).object();
 }
@@ -215,4 +224,22 @@ std::vector<std::vector<std::string>> ScriptedRun::Rows(const QJsonObject& contr
         rows.push_back(cells);
     }
     return rows;
+}
+
+std::vector<std::vector<int>> ScriptedRun::Alignments(const QJsonObject& control) {
+    std::vector<std::vector<int>> alignments;
+    for (const auto& row : control["alignments"].toArray()) {
+        std::vector<int> cells;
+        for (const auto& cell : row.toArray()) cells.push_back(cell.toInt());
+        alignments.push_back(cells);
+    }
+    return alignments;
+}
+
+std::vector<std::string> ScriptedRun::Protocol(const QJsonObject& dump) {
+    std::vector<std::string> protocol;
+    for (const auto& row : Rows(Control(dump, "ListBoxProtocol"))) {
+        protocol.push_back(row.empty() ? "" : row[0]);
+    }
+    return protocol;
 }

@@ -9,6 +9,7 @@
 namespace {
 
 using namespace forkpair;
+using mactab::Processed;
 using soundset::CountBox;
 using soundset::EntryNumber;
 using soundset::Hex;
@@ -22,23 +23,15 @@ const std::string kEndOfFile = "unexpected end-of-file after offset-table";
 const std::string kCannotCreate = "unable to create output file";
 const std::string kTooMany = "Too many entries found, cant process so many entries, limit is 1400.";
 
-std::string Processed(std::int64_t count) {
-    return "processed: " + std::to_string(count) + " 'snd '-resources.";
-}
 std::string Counted(std::int64_t count) {
     return "number of entries in sound file: " + std::to_string(count);
 }
 
 // The hidden files a run may leave: only the pair's sidecars.
 void ExpectOnlyPairFiles(const PairFolder& folder, const std::vector<std::string>& names) {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.File(""))) {
-        found.push_back(entry.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
     std::vector<std::string> expected = names;
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(NamesIn(folder.File("")), expected);
 }
 
 TEST(TranslateToForkPair, GameSetIsListedAndSplitIntoTwoForks) {
@@ -95,28 +88,27 @@ struct TranslateCase {
     int numberOfEntries = 0;
 };
 
-std::string Expand(const PairFolder& folder, const std::string& text) {
-    return soundset::Expand(text, {{"F1", folder.Path("F1")},
-                                   {"F2", folder.Path("F2")},
-                                   {"in", folder.Path("in")},
-                                   {"files", folder.Path("")}});
+// What {F1}, {F2}, {in} and {files} stand for in the folder.
+std::vector<std::pair<std::string, std::string>> Paths(const PairFolder& folder) {
+    return {{"F1", folder.Path("F1")},
+            {"F2", folder.Path("F2")},
+            {"in", folder.Path("in")},
+            {"files", folder.Path("")}};
 }
 
 void Check(const TranslateCase& c) {
     SCOPED_TRACE(c.name);
     const PairFolder folder;
     WriteFile(folder.File("in"), c.input);
-    const PairRun run = folder.Run("open " + folder.Path("in") + "\n" + Expand(folder, c.answers) +
-                                   "\nclick PushButtonTranslate");
+    const auto paths = Paths(folder);
+    const PairRun run =
+        folder.Run("open " + folder.Path("in") + "\n" + soundset::Expand(c.answers, paths) +
+                   "\nclick PushButtonTranslate");
     EXPECT_EQ(run.exitStatus, 0);
-    std::vector<std::string> msgboxes;
-    for (const auto& text : c.msgboxes) msgboxes.push_back(Expand(folder, text));
-    EXPECT_EQ(run.msgboxes, msgboxes);
-    std::vector<std::string> protocol;
-    for (const auto& text : c.protocol) protocol.push_back(Expand(folder, text));
-    EXPECT_EQ(run.protocol, protocol);
+    EXPECT_EQ(run.msgboxes, soundset::Expand(c.msgboxes, paths));
+    EXPECT_EQ(run.protocol, soundset::Expand(c.protocol, paths));
     EXPECT_EQ(run.rows.size(), c.rows);
-    EXPECT_EQ(run.status, Expand(folder, c.statusText));
+    EXPECT_EQ(run.status, soundset::Expand(c.statusText, paths));
     EXPECT_EQ(run.EntryCount(), c.numberOfEntries);
     EXPECT_EQ(ReadFile(folder.File("in")), c.input) << "the input changed";
     std::vector<std::string> files = {"in"};
@@ -130,7 +122,8 @@ void Check(const TranslateCase& c) {
     ExpectOnlyPairFiles(folder, files);
 }
 
-Bytes Cut(Bytes file, std::size_t bytes) {
+// The file without its last `bytes` bytes.
+Bytes DropLast(Bytes file, std::size_t bytes) {
     file.resize(file.size() - bytes);
     return file;
 }
@@ -209,12 +202,12 @@ std::vector<TranslateCase> Cases() {
                          .numberOfEntries = 3});
     };
     // Entry 2's image lacks its last byte: no resource for it.
-    skipping("image cut short", Cut(three, 1), {CountBox(3), kEndOfFile},
+    skipping("image cut short", DropLast(three, 1), {CountBox(3), kEndOfFile},
              PairResources(set3, 0, 1));
     // Entry 1 is cut short, entry 2 finds the file at its end.
     const std::size_t image2 = MacImage(set3[2]).size();
-    skipping("sample data cut short", Cut(three, image2 + 3), {CountBox(3), kEndOfFile, kEndOfFile},
-             PairResources(set3, 0, 0));
+    skipping("sample data cut short", DropLast(three, image2 + 3),
+             {CountBox(3), kEndOfFile, kEndOfFile}, PairResources(set3, 0, 0));
     // Entry 1 has a negative size and no image: it takes no bytes, entry 2 stays whole.
     Bytes negativeSize = MacSoundFile({set3[0], set3[2]});
     negativeSize.insert(negativeSize.begin() + 12, 8, 0);
@@ -384,11 +377,7 @@ TEST(TranslateToForkPair, IntoTheOpenPairItsPlayersHearTheNewSounds) {
     const std::string play = "type EditFieldMacEntryNumber 200\nclick PushButtonPlay\n";
     const PairRun run = folder.Run(folder.Translate(folder.Path("old")) + folder.OpenPair() + play +
                                    folder.Translate(folder.Path("new")) + play);
-    std::vector<std::string> plays;
-    for (const auto& line : run.transcript) {
-        if (line.rfind("play ", 0) == 0) plays.push_back(line);
-    }
-    EXPECT_EQ(plays, (std::vector<std::string>{PlayLine(210), PlayLine(610)}));
+    EXPECT_EQ(run.Lines("play "), (std::vector<std::string>{PlayLine(210), PlayLine(610)}));
     EXPECT_EQ(run.dump["app"].toObject()["gResFork2"].toString(), "open");
     EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(newer, 161, 322));
 }
