@@ -9,7 +9,6 @@ Usage: bench/bench_build_from_pair.sh [--runs N] [--displays offscreen,xvfb] [BU
 """
 
 import os
-import statistics
 
 import benchlib as bl
 
@@ -36,25 +35,22 @@ def main():
         ratios = {}
         for display in bench.displays:
             program = bench.program(display)
-            builds, bases, peak, base_peak = [], [], 0, 0
-            for _ in range(args.runs):
-                base = program.run(cancelled)
-                bl.fresh(output)
-                whole = program.run(built)
-                builds.append(whole.seconds - base.seconds)
-                bases.append(base.seconds)
-                peak, base_peak = max(peak, whole.peak), max(base_peak, base.peak)
+            taken = bl.rounds(args.runs, {
+                "cancelled": lambda: program.run(cancelled),
+                "built": (lambda: program.run(built), lambda: bl.fresh(output)),
+            })
             if not os.path.exists(output):
                 raise bl.Failed(f"the build wrote nothing: {program.transcript()!r}")
             cp = bl.repeat(args.runs, lambda: bl.timed(bl.cp(output, copy)),
                            before=lambda: bl.fresh(copy))
             bl.fresh(copy)
             bare = bl.repeat(args.runs, lambda: program.bare(MAC_TAB))
-            build = statistics.median(builds)
+            build = bl.difference(taken["built"], taken["cancelled"]).median
             report.add("build, less the run that cancels it", display, build, cp.median, "cp")
-            report.add("run that opens the pair and cancels", display, statistics.median(bases),
+            report.add("run that opens the pair and cancels", display, taken["cancelled"].median,
                        bare.median, "bare")
-            memory.add("peak memory of the build", display, peak, base_peak, "cancelled")
+            memory.add("peak memory of the build", display, taken["built"].peak,
+                       taken["cancelled"].peak, "cancelled")
             ratios[display] = build / cp.median
         report.print()
         memory.print()

@@ -34,14 +34,13 @@ def per_press(program, opening, entries, count):
     for entry in entries:
         typed = [f"tab {MAC_TAB}"] + opening + [f"type EditFieldMacEntryNumber {entry}",
                                                  "click PushButtonPlay"]
-        pairs = []
-        for _ in range(count):
-            once = program.run(typed)
-            whole = program.run(typed + ["click PushButtonPlay"] * REPEATS)
-            pairs.append((whole.seconds - once.seconds) / REPEATS)
+        taken = bl.rounds(count, {
+            "once": lambda: program.run(typed),
+            "whole": lambda: program.run(typed + ["click PushButtonPlay"] * REPEATS),
+        })
         if program.transcript().count("play ") != 1 + REPEATS:
             raise bl.Failed(f"entry {entry} did not play: {program.transcript()!r}")
-        figures.append(statistics.median(pairs))
+        figures.append(bl.difference(taken["whole"], taken["once"]).median / REPEATS)
     return statistics.median(figures), max(figures)
 
 

@@ -38,10 +38,6 @@ def main():
                   for name, entries, megabytes, music in sets}
         output, copy = bench.path("output"), bench.path("copy")
 
-        def empty_output():
-            bl.fresh(output)
-            os.mkdir(output)
-
         report = bl.Report(bench.displays)
         memory = bl.Report(bench.displays, unit="MiB")
         results = {}
@@ -52,7 +48,8 @@ def main():
                 count = args.runs if name == "small" else max(3, args.runs // 3)
                 export = program.paired(
                     PC_TAB, [f"open {source}", f"folder {output}",
-                             "click PushButtonExtractAsMACsnd"], count, before=empty_output)
+                             "click PushButtonExtractAsMACsnd"], count,
+                    before=lambda: bl.fresh_folder(output))
                 if len(exported(output)) != entries:
                     raise bl.Failed(f"the export of {source} wrote {len(exported(output))} of "
                                     f"{entries} files: {program.transcript()!r}")

@@ -12,6 +12,7 @@ Usage: bench/bench_waves.sh [--large] [--runs N] [--displays offscreen,xvfb] [BU
 Files go to a temporary folder under $TMPDIR (or /tmp), which needs about 9 GB with --large.
 """
 
+import filecmp
 import glob
 import os
 import struct
@@ -75,16 +76,14 @@ def main():
             for name, pc_file, waves, largest in sets:
                 count = args.runs if pc_file == small else max(3, args.runs // 3)
                 limit = bare.peak + 2 * largest
-                size = sum(os.path.getsize(f) for f in glob.glob(os.path.join(waves, "*.wav")))
                 if pc_file:
-                    def empty_folder():
-                        bl.fresh(waves)
-                        os.makedirs(waves)
                     extract = program.paired(PC_TAB, [f"open {pc_file}", f"folder {waves}",
                                                       "click PushButtonExtractAsWave"], count,
-                                             before=empty_folder)
-                    size = sum(os.path.getsize(f)
-                               for f in glob.glob(os.path.join(waves, "*.wav")))
+                                             before=lambda: bl.fresh_folder(waves))
+                # The WAVE files: those the export has just written, where there is one.
+                files = sorted(glob.glob(os.path.join(waves, "*.wav")))
+                size = sum(os.path.getsize(f) for f in files)
+                if pc_file:
                     cp_r = bl.repeat(count, lambda: bl.timed(bl.cp_r(waves, copy)),
                                      before=lambda: bl.fresh(copy))
                     bl.fresh(copy)
@@ -98,10 +97,10 @@ def main():
                 repack = program.paired(PC_TAB, [f"folder {waves}", f"save {out}",
                                                  "click PushButtonRepackFromWave"], count,
                                         before=lambda: bl.fresh(out))
-                if pc_file and not same_bytes(pc_file, out):
+                if pc_file and not (os.path.exists(out) and
+                                    filecmp.cmp(pc_file, out, shallow=False)):
                     raise bl.Failed(f"the repack of {waves} is not {pc_file}")
                 bl.fresh(out)
-                files = sorted(glob.glob(os.path.join(waves, "*.wav")))
                 cat = bl.repeat(count, lambda: bl.timed(
                     ["/bin/sh", "-c", 'exec cat "$@" > "$0"', copy] + files),
                     before=lambda: bl.fresh(copy))
@@ -125,18 +124,6 @@ def main():
             bl.goal(f"{which}: no slower per byte than the 25 MB set "
                     f"({per_byte:.2f} vs {small_per_byte:.2f} ns/byte)",
                     per_byte <= small_per_byte)
-
-
-def same_bytes(a, b):
-    if not os.path.exists(b) or os.path.getsize(a) != os.path.getsize(b):
-        return False
-    with open(a, "rb") as fa, open(b, "rb") as fb:
-        while True:
-            chunk = fa.read(1 << 20)
-            if chunk != fb.read(1 << 20):
-                return False
-            if not chunk:
-                return True
 
 
 if __name__ == "__main__":

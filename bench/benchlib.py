@@ -53,6 +53,9 @@ fresh(*paths)
     Removes each file or folder that exists, then syncs, so that no earlier run's output is
     in the way and no dirty pages are written back while the next run is measured. Use it as
     `before` of every measured run that writes.
+fresh_folder(path)
+    fresh(path), then an empty folder in its place: the `before` of a run that writes into a
+    folder it is given.
 goal(text, met)
     Prints "met    TEXT" or "MISSED  TEXT".
 arguments(description, extra=None, runs=9) -> argparse.Namespace
@@ -199,6 +202,11 @@ def fresh(*paths):
         elif os.path.lexists(path):
             os.remove(path)
     os.sync()
+
+
+def fresh_folder(path):
+    fresh(path)
+    os.makedirs(path)
 
 
 def goal(text, met):

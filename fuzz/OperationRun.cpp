@@ -369,11 +369,6 @@ Bytes JoinFiles(const std::vector<Bytes>& files) {
     return joined;
 }
 
-Bytes ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -409,7 +404,7 @@ const std::vector<std::pair<std::string, Bytes>>& PairFiles() {
         TranslateIntoPair(run, soundset::MacSoundFile(sounds));
         for (const auto& entry : std::filesystem::directory_iterator(run.Folder())) {
             const std::string name = entry.path().filename().string();
-            if (name != "CC Sounds") written.emplace_back(name, ReadBytes(entry.path()));
+            if (name != "CC Sounds") written.emplace_back(name, soundset::ReadFile(entry.path()));
         }
         return written;
     }();
@@ -537,9 +532,7 @@ void ImportIndex(OperationRun& run, std::span<const std::uint8_t> input) {
     for (std::size_t i = 0; i < sounds.size(); ++i)
         sounds[i].samples = soundset::Samples(4 + i, static_cast<std::uint32_t>(i));
     run.Tab(2);
-    OpenInput(run, "Sounds.cc2", soundset::PcSoundFile(sounds));
-    run.Save(run.File("CC Sounds"));
-    run.Click("PushButtonPCtoMAC");
+    PcToMac(run, soundset::PcSoundFile(sounds));
     OpenInput(run, "index.txt", input);
     run.Menu("MenuImportIndex");
     run.Menu("EditCopy");

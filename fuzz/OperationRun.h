@@ -38,7 +38,6 @@ void StartProgram();
 std::vector<Bytes> SplitFiles(std::span<const std::uint8_t> input, std::size_t most);
 Bytes JoinFiles(const std::vector<Bytes>& files);
 
-Bytes ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // One run: a new application object and the main window as it opened while it lives; when it

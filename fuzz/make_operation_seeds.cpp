@@ -27,7 +27,7 @@ void Seed(const std::string& operation, const std::string& name, const Bytes& by
 Bytes Written(const char* operation, const Bytes& input, const std::string& output) {
     opsfuzz::OperationRun run;
     opsfuzz::FindOperation(operation)->run(run, input);
-    return opsfuzz::ReadBytes(run.File(output));
+    return soundset::ReadFile(run.File(output));
 }
 
 // The files of a folder an operation wrote, sorted by name; sidecars are the forks.
@@ -37,7 +37,7 @@ std::vector<std::pair<std::string, Bytes>> WrittenFiles(const char* operation, c
     opsfuzz::FindOperation(operation)->run(run, input);
     std::vector<std::pair<std::string, Bytes>> files;
     for (const auto& entry : fs::directory_iterator(run.File(folder))) {
-        files.emplace_back(entry.path().filename().string(), opsfuzz::ReadBytes(entry.path()));
+        files.emplace_back(entry.path().filename().string(), soundset::ReadFile(entry.path()));
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
 
     opsfuzz::OperationRun translated;
     opsfuzz::FindOperation("translate")->run(translated, fullMac);
-    const Bytes fork1 = opsfuzz::ReadBytes(translated.File("._SndResForkFile01"));
-    const Bytes fork2 = opsfuzz::ReadBytes(translated.File("._SndResForkFile02"));
+    const Bytes fork1 = soundset::ReadFile(translated.File("._SndResForkFile01"));
+    const Bytes fork2 = soundset::ReadFile(translated.File("._SndResForkFile02"));
     Seed("open_pair", "pair", opsfuzz::JoinFiles({fork1, fork2}));
     Seed("cc1", "fork", fork1);
 

@@ -7,6 +7,7 @@ namespace zerl {
 namespace {
 
 using testing::B;
+using testing::ResourceHeader;
 using testing::Slice;
 
 // 8-bit mono, 100 bytes, rate 0x2B11 (11025) as the PC file stores it (11 2B 00 00).
@@ -31,11 +32,6 @@ PcEntry StereoEntry() {
     entry.blockAlign = 2;
     entry.bitsPerSample = 8;
     return entry;
-}
-
-rt::Bytes ResourceHeader(int initOptions) {
-    return B({0x00, 0x01, 0x00, 0x01, 0x00, 0x05, 0x00, 0x00, 0x00, initOptions,
-              0x00, 0x01, 0x80, 0x51, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14});
 }
 
 rt::Bytes Join(std::initializer_list<rt::Bytes> parts) {

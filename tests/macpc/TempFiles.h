@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "macpc/PcSoundFile.h"
 #include "runtime/BinaryStream.h"
 #include "runtime/Bytes.h"
 
@@ -76,6 +77,29 @@ inline rt::Bytes Slice(const rt::Bytes& bytes, std::size_t from, std::size_t cou
     rt::Bytes slice(std::min(bytes.size() - from, count));
     std::copy_n(bytes.data() + from, slice.size(), slice.data());
     return slice;
+}
+
+// A PC sound file record of a sound: format 1 with that many channels, the rates as the reader
+// holds them (the low halves 0 to 65535, the high halves signed).
+inline PcEntry PcEntryOf(std::int32_t dataLength, std::int32_t rate, std::int32_t byteRate,
+                         std::int32_t blockAlign, std::int32_t bits, std::int32_t channels = 2) {
+    PcEntry entry;
+    entry.dataLength = dataLength;
+    entry.formatLong = channels << 16 | 1;
+    entry.sampleRateLow = rate & 0xFFFF;
+    entry.sampleRateHigh = static_cast<std::int16_t>(static_cast<std::uint32_t>(rate) >> 16);
+    entry.byteRateLow = byteRate & 0xFFFF;
+    entry.byteRateHigh = static_cast<std::int16_t>(static_cast<std::uint32_t>(byteRate) >> 16);
+    entry.blockAlign = blockAlign;
+    entry.bitsPerSample = bits;
+    return entry;
+}
+
+// The 20 bytes of an 'snd ' resource before its sound header: format 1, one sampled-sound data
+// format, the init options, one bufferCmd with the data-offset flag, the header at byte 20.
+inline rt::Bytes ResourceHeader(std::uint8_t initOptions) {
+    return {0x00, 0x01, 0x00, 0x01, 0x00, 0x05, 0x00, 0x00, 0x00, initOptions,
+            0x00, 0x01, 0x80, 0x51, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14};
 }
 
 }  // namespace zerl::testing

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -10,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "BoundedChild.h"
 #include "ForkLayoutReader.h"
 #include "LimitedFileSize.h"
 #include "runtime/BinaryStream.h"
@@ -602,37 +602,20 @@ TEST_F(ResourceForkTest, GetSoundDecodesTheSndResource) {
     EXPECT_FALSE(fork->GetSound(3000));
 }
 
-// The address sanitizer reserves more address space than a test's limit leaves.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // Runs call in a child whose address space is 1 GiB, far less than the big files the tests give
 // it: the exit status is what call returned, 2 when it ran out of memory, 3 when the limit could
-// not be set, -1 when the child did not exit.
+// not be set, -1 when the child did not finish.
 int ExitUnderAddressLimit(const std::function<int()>& call) {
-    const pid_t child = ::fork();
-    if (child < 0) return -1;
-    if (child == 0) {
+    const BoundedOutcome outcome = RunInBoundedChild([&] {
         const rlimit limit{1ull << 30, 1ull << 30};
-        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) return 3;
         try {
-            ::_exit(call());
+            return call();
         } catch (...) {
-            ::_exit(2);  // std::bad_alloc: the file was being read whole
+            return 2;  // std::bad_alloc: the file was being read whole
         }
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    });
+    return outcome.finished ? outcome.result : -1;
 }
 
 // The first bytes of a file of fileSize bytes that declares a resource fork of (nearly) its whole

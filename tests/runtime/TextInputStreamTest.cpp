@@ -69,17 +69,7 @@ TEST(TextInputStream, LinesAndLettersAcrossThePiecesOfTheFile) {
 
 // The memory a reader of a huge file may take. A sanitizer build keeps freed memory for a
 // while, a lot of it: there only the time is bounded.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::int64_t kReaderMemoryKiB = std::int64_t{16} << 20;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr std::int64_t kReaderMemoryKiB = std::int64_t{16} << 20;
-#else
-constexpr std::int64_t kReaderMemoryKiB = 256 * 1024;
-#endif
-#else
-constexpr std::int64_t kReaderMemoryKiB = 256 * 1024;
-#endif
+constexpr std::int64_t kReaderMemoryKiB = kAddressSanitizer ? std::int64_t{16} << 20 : 256 * 1024;
 
 // A file of half a gigabyte chosen as a text file is read through without being held: the reader
 // keeps a line at a time. The file is sparse: the test writes next to nothing.

@@ -11,6 +11,20 @@
 #include <string>
 #include <thread>
 
+// Whether the address sanitizer is built in: it reserves far more address space than a process
+// otherwise takes, and keeps freed memory for a while, so the limits a test sets must allow for it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // How a call run by RunInBoundedChild ended.
 struct BoundedOutcome {
     bool finished = false;  // false: the child was killed, or could not be started

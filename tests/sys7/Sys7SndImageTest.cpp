@@ -10,6 +10,7 @@
 
 #include "TempDir.h"
 #include "macpc/SndResourceImage.h"
+#include "macpc/TempFiles.h"
 #include "runtime/BinaryStream.h"
 #include "sys7/Sys7SndImage.h"
 
@@ -17,17 +18,12 @@ namespace zerl {
 namespace {
 
 using Bytes = rt::Bytes;
+using testing::PcEntryOf;
+using testing::ResourceHeader;
 
 void Be32(Bytes& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-// The 20 bytes before the sound header: format 1, one sampled-sound data format, the init
-// options, one bufferCmd with the data-offset flag, the header at byte 20.
-Bytes ResourceHeader(std::uint8_t initOptions) {
-    return {0x00, 0x01, 0x00, 0x01, 0x00, 0x05, 0x00, 0x00, 0x00, initOptions,
-            0x00, 0x01, 0x80, 0x51, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14};
 }
 
 // The 84 bytes of an extended header image from its field values.
@@ -57,27 +53,12 @@ struct Extended {
     }
 };
 
-PcEntry Entry(std::int32_t dataLength, std::int32_t rate, std::int32_t byteRate,
-              std::int32_t blockAlign, std::int32_t bits, std::int32_t channels = 2) {
-    PcEntry entry;
-    entry.dataLength = dataLength;
-    entry.formatLong = channels << 16 | 1;
-    // As the reader holds them: the low halves 0 to 65535, the high halves signed.
-    entry.sampleRateLow = rate & 0xFFFF;
-    entry.sampleRateHigh = static_cast<std::int16_t>(static_cast<std::uint32_t>(rate) >> 16);
-    entry.byteRateLow = byteRate & 0xFFFF;
-    entry.byteRateHigh = static_cast<std::int16_t>(static_cast<std::uint32_t>(byteRate) >> 16);
-    entry.blockAlign = blockAlign;
-    entry.bitsPerSample = bits;
-    return entry;
-}
-
 TEST(MakeSys7SndHeader, StandardHeaderOfEightBitMono) {
     const Bytes expected = {0x00, 0x01, 0x00, 0x01, 0x00, 0x05, 0x00, 0x00, 0x00, 0xA0, 0x00,
                             0x01, 0x80, 0x51, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00,
                             0x00, 0x00, 0x00, 0x00, 0x03, 0xE8, 0x56, 0x22, 0x00, 0x00, 0x00,
                             0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0xE8, 0x00, 0x3C};
-    EXPECT_EQ(MakeSys7SndHeader(Entry(1000, 0x5622, 0x5622, 1, 8, 1)), expected);
+    EXPECT_EQ(MakeSys7SndHeader(PcEntryOf(1000, 0x5622, 0x5622, 1, 8, 1)), expected);
 }
 
 TEST(MakeSys7SndHeader, StandardHeaderKeepsTheRateAndLengthBits) {
@@ -88,37 +69,38 @@ TEST(MakeSys7SndHeader, StandardHeaderKeepsTheRateAndLengthBits) {
     }
     expected.push_back(0x00);
     expected.push_back(0x3C);
-    EXPECT_EQ(MakeSys7SndHeader(Entry(-5, 96000, 96000, 1, 8, 1)), expected);
+    EXPECT_EQ(MakeSys7SndHeader(PcEntryOf(-5, 96000, 96000, 1, 8, 1)), expected);
 }
 
 TEST(MakeSys7SndHeader, ExtendedHeaders) {
     const std::vector<std::pair<std::string, std::pair<PcEntry, Extended>>> cases = {
         // The odd byte is not counted; the byte rate fills the AIFF rate field.
-        {"blockAlign 2", {Entry(1001, 0x5622, 0xAC44, 2, 8), {0xC0, 0x56220000, 500, 0xAC44, 8}}},
+        {"blockAlign 2",
+         {PcEntryOf(1001, 0x5622, 0xAC44, 2, 8), {0xC0, 0x56220000, 500, 0xAC44, 8}}},
         {"blockAlign 2 of one channel",
-         {Entry(1000, 0x5622, 0xAC44, 2, 16, 1), {0xC0, 0x56220000, 500, 0xAC44, 16}}},
+         {PcEntryOf(1000, 0x5622, 0xAC44, 2, 16, 1), {0xC0, 0x56220000, 500, 0xAC44, 16}}},
         {"blockAlign 2, negative length truncated toward zero",
-         {Entry(-5, 0x5622, 0xAC44, 2, 8), {0xC0, 0x56220000, 0xFFFFFFFE, 0xAC44, 8}}},
+         {PcEntryOf(-5, 0x5622, 0xAC44, 2, 8), {0xC0, 0x56220000, 0xFFFFFFFE, 0xAC44, 8}}},
         // Any other blockAlign: init options E0, length / blockAlign, the sample rate.
         {"blockAlign 4",
-         {Entry(4000, 0xAC44, 0x2B110, 4, 16), {0xE0, 0xAC440000, 1000, 0xAC44, 16}}},
+         {PcEntryOf(4000, 0xAC44, 0x2B110, 4, 16), {0xE0, 0xAC440000, 1000, 0xAC44, 16}}},
         {"blockAlign 0 divides nothing",
-         {Entry(4000, 0xAC44, 0x2B110, 0, 16), {0xE0, 0xAC440000, 0, 0xAC44, 16}}},
+         {PcEntryOf(4000, 0xAC44, 0x2B110, 0, 16), {0xE0, 0xAC440000, 0, 0xAC44, 16}}},
         {"blockAlign -1 (FFFFh)",
-         {Entry(10, 0x5622, 0x5622, -1, 8), {0xE0, 0x56220000, 0xFFFFFFF6, 0x5622, 8}}},
+         {PcEntryOf(10, 0x5622, 0x5622, -1, 8), {0xE0, 0x56220000, 0xFFFFFFF6, 0x5622, 8}}},
         {"blockAlign 3, negative length",
-         {Entry(-7, 8000, 8000, 3, 8), {0xE0, 0x1F400000, 0xFFFFFFFE, 8000, 8}}},
+         {PcEntryOf(-7, 8000, 8000, 3, 8), {0xE0, 0x1F400000, 0xFFFFFFFE, 8000, 8}}},
         {"96 kHz, blockAlign 4",
-         {Entry(400, 96000, 384000, 4, 16), {0xE0, 0x77000001, 100, 96000, 16}}},
+         {PcEntryOf(400, 96000, 384000, 4, 16), {0xE0, 0x77000001, 100, 96000, 16}}},
         {"96 kHz, blockAlign 2",
-         {Entry(400, 96000, 192000, 2, 16), {0xC0, 0x77000001, 200, 192000, 16}}},
+         {PcEntryOf(400, 96000, 192000, 2, 16), {0xC0, 0x77000001, 200, 192000, 16}}},
         {"negative bits per sample",
-         {Entry(8, 8000, 8000, 4, -2), {0xE0, 0x1F400000, 2, 8000, 0xFFFE}}},
+         {PcEntryOf(8, 8000, 8000, 4, -2), {0xE0, 0x1F400000, 2, 8000, 0xFFFE}}},
         // A record the reader never reached.
         {"every value 0", {PcEntry{}, {0xE0, 0, 0, 0, 0}}},
         // -2^31 / -1 does not fit: it wraps.
         {"most negative length, blockAlign -1",
-         {Entry(INT32_MIN, 0x5622, 0x5622, -1, 8), {0xE0, 0x56220000, 0x80000000, 0x5622, 8}}},
+         {PcEntryOf(INT32_MIN, 0x5622, 0x5622, -1, 8), {0xE0, 0x56220000, 0x80000000, 0x5622, 8}}},
     };
     for (const auto& [name, c] : cases) {
         SCOPED_TRACE(name);
@@ -130,7 +112,7 @@ TEST(MakeSys7SndHeader, SameAsTheConversionsHeaderForBlockAlignOneAndTwo) {
     for (const std::int32_t blockAlign : {1, 2}) {
         for (const std::int32_t length : {0, 1, 1001, -5, INT32_MAX, INT32_MIN}) {
             for (const std::int32_t rate : {0x5622, 96000, -1}) {
-                const PcEntry entry = Entry(length, rate, rate * 2 + 3, blockAlign, 16);
+                const PcEntry entry = PcEntryOf(length, rate, rate * 2 + 3, blockAlign, 16);
                 EXPECT_EQ(MakeSys7SndHeader(entry), MakeSndHeader(entry))
                     << blockAlign << " " << length << " " << rate;
             }
@@ -202,7 +184,7 @@ TEST(ReadSys7SndData, HeaderThenTheSamplesAsReadOrSwapped) {
         for (const bool swap : {false, true}) {
             SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.dataLength) +
                          (swap ? " swapped" : ""));
-            const PcEntry entry = Entry(c.dataLength, 0x5622, 0xAC44, 2, 16);
+            const PcEntry entry = PcEntryOf(c.dataLength, 0x5622, 0xAC44, 2, 16);
             const auto in = rt::BinaryStream::OpenForReading(path);
             ASSERT_TRUE(in);
             in->SetPosition(c.start);

@@ -10,6 +10,7 @@ namespace zerl {
 namespace {
 
 using testing::B;
+using testing::PcEntryOf;
 using testing::Slice;
 
 // The record behind the 44-byte example header: its bytes 8 to 23 are format 1, one channel,
@@ -101,15 +102,8 @@ TEST_F(WaveSoundFileTest, SoundToolsReadTheSamplesBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
-        PcEntry entry;
-        entry.dataLength = c.length;
-        entry.formatLong = 1 | (c.channels << 16);
-        entry.sampleRateLow = c.rate & 0xFFFF;
-        entry.sampleRateHigh = c.rate >> 16;
-        entry.byteRateLow = c.byteRate & 0xFFFF;
-        entry.byteRateHigh = c.byteRate >> 16;
-        entry.blockAlign = c.blockAlign;
-        entry.bitsPerSample = c.bits;
+        const PcEntry entry =
+            PcEntryOf(c.length, c.rate, c.byteRate, c.blockAlign, c.bits, c.channels);
         rt::Bytes samples;
         for (std::int32_t i = 0; i < c.length; ++i) {
             samples.push_back(static_cast<std::uint8_t>(i * 37 + 11));
