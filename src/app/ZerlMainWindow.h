@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "macpc/ConversionChecks.h"
 #include "macpc/PcSoundFile.h"
 #include "macpc/SoundSetConstants.h"
 #include "runtime/BinaryStream.h"
@@ -32,6 +33,11 @@ struct PcSoundFileListing {
     // the caller's closing line shows entryCount.
     bool stopped = false;
     std::optional<rt::FolderItem> file;  // the file chosen, once it was opened
+
+    // The first entry whose samples the file cannot supply (see FindPcSampleProblem), counting
+    // the bytes after the records read. A record cut short by the end of the file leaves the
+    // position past the end: no bytes.
+    std::optional<EntryProblem> SampleProblem() const;
 };
 
 // The main window: four tabs ("About", "Mac sound file", "PC sound file", "Error

@@ -1,5 +1,4 @@
 // "Convert PC to MAC": a PC sound file 'Sounds.cc2' into the Mac sound file 'CC Sounds'.
-#include <algorithm>
 #include <vector>
 
 #include "app/OperationHelpers.h"
@@ -30,9 +29,7 @@ std::int32_t ZerlMainWindow::ConvertPC2Mac() {
 
     // The table is written before any image: every image must then be exactly as long as the
     // table says, so the file has to hold all it promises.
-    // A record cut short by the end of the file leaves the position past the end.
-    const std::int64_t sampleBytes = std::max<std::int64_t>(0, in.Length() - in.Position());
-    auto problem = FindPcSampleProblem(n, table, listing.recordsRead, sampleBytes);
+    auto problem = listing.SampleProblem();
     if (!problem) problem = FindMacOffsetOverflow(n, table);
     if (problem) {
         ReportFailure(*this, "Cannot convert '" + listing.file->Name() + "', " + problem->text +

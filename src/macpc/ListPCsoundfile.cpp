@@ -1,5 +1,7 @@
 // Reading a PC sound file's header and records and listing them in ListBoxPC: the first step
 // of every operation that reads a PC sound file.
+#include <algorithm>
+
 #include "app/App.h"
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
@@ -8,6 +10,12 @@
 #include "runtime/gui/Runtime.h"
 
 namespace zerl {
+
+std::optional<EntryProblem> PcSoundFileListing::SampleProblem() const {
+    const std::int64_t sampleBytes =
+        std::max<std::int64_t>(0, stream->Length() - stream->Position());
+    return FindPcSampleProblem(entryCount, table, recordsRead, sampleBytes);
+}
 
 PcSoundFileListing ZerlMainWindow::ListPCsoundfile() {
     PcSoundFileListing listing;

@@ -1,5 +1,5 @@
 // "Extract as MAC-snd": a PC sound file 'Sounds.cc2' into one System 7 sound file per entry.
-#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/OperationHelpers.h"
@@ -25,10 +25,7 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
 
     // Each header tells how many samples follow it: a file that cannot supply them all would
     // give resources that claim samples they do not hold.
-    // A record cut short by the end of the file leaves the position past the end.
-    const std::int64_t sampleBytes = std::max<std::int64_t>(0, in.Length() - in.Position());
-    if (const auto problem =
-            FindPcSampleProblem(n, listing.table, listing.recordsRead, sampleBytes)) {
+    if (const auto problem = listing.SampleProblem()) {
         ReportFailure(*this, "Cannot extract '" + listing.file->Name() + "', " + problem->text +
                                  " Process stopped.");
         return;

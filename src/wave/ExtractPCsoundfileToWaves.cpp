@@ -1,5 +1,4 @@
 // "Extract as WAVEs": every entry of a PC sound file into a WAVE file of its own.
-#include <algorithm>
 #include <vector>
 
 #include "app/OperationHelpers.h"
@@ -27,8 +26,7 @@ void ZerlMainWindow::ExtractPCsoundfileToWaves() {
 
     // Each header states its entry's length: a file that cannot supply every entry whole would
     // give WAVE files that claim samples they do not hold.
-    const std::int64_t sampleBytes = std::max<std::int64_t>(0, in.Length() - in.Position());
-    if (const auto problem = FindPcSampleProblem(count, table, listing.recordsRead, sampleBytes)) {
+    if (const auto problem = listing.SampleProblem()) {
         ReportFailure(*this, "Cannot extract '" + listing.file->Name() + "', " + problem->text +
                                  " Process stopped.");
         return;
