@@ -23,6 +23,14 @@ class ScriptedRun {
         std::string name;
     };
     ScriptedRun(const std::string& script, const AudioDriver& audio);
+    // The run as the unprivileged user of Unprivileged.h (when the test runs as root), so that
+    // the permissions of the files in folder count. The folder itself (not what it holds) and
+    // the script are handed over to that user; the test hands over the rest it should own, and
+    // the folders above must let that user through. Status() is kCouldNotDropPrivileges when
+    // the program could not be started as that user.
+    struct AsUnprivilegedUser {};
+    ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                const AsUnprivilegedUser&);
     // A moment in a run where the test steps in: when the program starts to create a file in
     // creationFolder (the system call that opens it, before it runs).
     struct Interruption {
@@ -61,7 +69,7 @@ class ScriptedRun {
 
   private:
     // Runs the program on the script until it ends.
-    void Run(const std::string& script, const std::string& audioDriver);
+    void Run(const std::string& script, const std::string& audioDriver, bool unprivileged = false);
     // Writes the script into the run's folder; gives its path.
     std::filesystem::path WriteScript(const std::string& script) const;
     void ReadTranscript();

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "Unprivileged.h"
+
 namespace {
 
 // The path a traced program passes at address, read word by word.
@@ -101,14 +103,35 @@ ScriptedRun::ScriptedRun(const std::string& script, const AudioDriver& audio)
     Run(script, audio.name);
 }
 
-void ScriptedRun::Run(const std::string& script, const std::string& audioDriver) {
+ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                         const AsUnprivilegedUser&)
+    : folder_(folder.empty() ? own_.Path() : folder) {
+    Run(script, "dummy", true);
+}
+
+void ScriptedRun::Run(const std::string& script, const std::string& audioDriver,
+                      bool unprivileged) {
     const auto scriptPath = WriteScript(script);
-    const std::string command = "ZERL_SCRIPT='" + scriptPath.string() + "' ZERL_TRANSCRIPT='" +
-                                (folder_ / "transcript.txt").string() +
+    std::string asUser;
+    if (unprivileged && RunningAsRoot()) {
+        if (!HandOver(folder_, false) || !HandOver(scriptPath)) {
+            status_ = kCouldNotDropPrivileges;
+            return;
+        }
+        const std::string id = std::to_string(kUnprivilegedId);
+        asUser = "setpriv --reuid=" + id + " --regid=" + id + " --clear-groups env ";
+    }
+    const std::string command = asUser + "ZERL_SCRIPT='" + scriptPath.string() +
+                                "' ZERL_TRANSCRIPT='" + (folder_ / "transcript.txt").string() +
                                 "' QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER='" + audioDriver +
                                 "' '" ZERL_PROGRAM "' >/dev/null 2>&1";
     const int raw = std::system(command.c_str());
     status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    // setpriv's own failure (or a shell that cannot find it)
+    if (!asUser.empty() && (status_ == 127 || status_ == 126 || status_ == 1) &&
+        !std::filesystem::exists(folder_ / "transcript.txt")) {
+        status_ = kCouldNotDropPrivileges;
+    }
     ReadTranscript();
 }
 
