@@ -7,7 +7,36 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/ForkContainers.h"
+
 namespace rt {
+namespace {
+
+constexpr const char* kNotAPlainFileReason =
+    "it is not a plain file (a folder, a pipe or a device)";
+
+UnreadableInput Unreadable(InputProblem problem, const std::filesystem::path& file,
+                           std::string reason) {
+    UnreadableInput input{problem, file, std::move(reason), {}};
+    input.text = problem == InputProblem::kMissing || problem == InputProblem::kNotReadable
+                     ? "Cannot open '" + file.string() + "': " + input.reason + "."
+                     : NotAPlainFileText(file);
+    return input;
+}
+
+// The input that the system error of a failed stat or open means.
+UnreadableInput UnreadableFor(const std::filesystem::path& file, int errorNumber) {
+    if (errorNumber == ENOENT || errorNumber == ENOTDIR) {
+        return Unreadable(InputProblem::kMissing, file, "it does not exist");
+    }
+    // The open of a plain file found something else in its place.
+    if (errorNumber == EINVAL) {
+        return Unreadable(InputProblem::kNotAPlainFile, file, kNotAPlainFileReason);
+    }
+    return Unreadable(InputProblem::kNotReadable, file, DescribeError(errorNumber));
+}
+
+}  // namespace
 
 int OpenPlainFileForReading(const std::filesystem::path& path) {
     // O_NONBLOCK keeps open(2) from waiting for a pipe's writer; the descriptor's own fstat then
@@ -26,16 +55,52 @@ int OpenPlainFileForReading(const std::filesystem::path& path) {
     return fd;
 }
 
-bool IsThereButNotPlainFile(const std::filesystem::path& path) {
-    struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-}
-
 std::string NotAPlainFileText(const std::filesystem::path& path) {
     std::string text = "Cannot open '";
     text += path.string();
-    text += "': it is not a plain file (a folder, a pipe or a device). Choose a file.";
+    text += "': ";
+    text += kNotAPlainFileReason;
+    text += ". Choose a file.";
     return text;
+}
+
+std::optional<UnreadableInput> WhyInputCannotBeRead(const std::filesystem::path& path) {
+    struct stat info {};
+    if (path.empty()) return UnreadableFor(path, ENOENT);
+    if (::stat(path.c_str(), &info) != 0) return UnreadableFor(path, errno);
+    if (S_ISDIR(info.st_mode)) return Unreadable(InputProblem::kFolder, path, kNotAPlainFileReason);
+    if (!S_ISREG(info.st_mode)) {
+        return Unreadable(InputProblem::kNotAPlainFile, path, kNotAPlainFileReason);
+    }
+    // Only the open itself knows whether we may read the file.
+    const int fd = OpenPlainFileForReading(path);
+    if (fd < 0) return UnreadableFor(path, errno);
+    ::close(fd);
+    return std::nullopt;
+}
+
+std::optional<UnreadableInput> WhyForkCannotBeRead(const std::filesystem::path& path) {
+    auto input = WhyInputCannotBeRead(path);
+    if (input && input->problem != InputProblem::kNotReadable) return input;
+    // The sidecar lies beside the file that links lead to, as the fork's reader finds it.
+    std::error_code error;
+    std::filesystem::path file = std::filesystem::weakly_canonical(path, error);
+    if (error) file = path;
+    const std::filesystem::path sidecar = AppleDoublePath(file);
+    if (!std::filesystem::is_regular_file(sidecar, error)) return input;
+    auto fork = WhyInputCannotBeRead(sidecar);
+    if (fork) {
+        fork->text = "Cannot open '" + sidecar.string() + "', the resource fork of '" +
+                     path.string() + "': " + fork->reason + ".";
+    }
+    return fork;
+}
+
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)};
 }
 
 std::string DescribeError(int errorNumber) {
