@@ -6,6 +6,7 @@
 #include "macpc/FileTypeNames.h"
 #include "macpc/SoundSetConstants.h"
 #include "runtime/ForkContainers.h"
+#include "runtime/ForkInput.h"
 #include "runtime/PlainFile.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"

@@ -35,11 +35,7 @@ struct UnreadableInput {
 // Why the file at path cannot be read as an input; nothing when it can (it is a plain file
 // that opens for reading).
 std::optional<UnreadableInput> WhyInputCannotBeRead(const std::filesystem::path& path);
-
-// The same for a file read for its resource fork. The fork is read from the sidecar "._NAME"
-// when that is a plain file (the file itself may then be empty or unreadable), otherwise from
-// the file itself. The file chosen must be there and be no pipe or device in any case.
-std::optional<UnreadableInput> WhyForkCannotBeRead(const std::filesystem::path& path);
+// (A file read for its resource fork: see ForkInput.h.)
 
 // Which file a path names now (links followed): equal identities are one and the same file,
 // whatever its name.

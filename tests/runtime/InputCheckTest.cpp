@@ -12,6 +12,7 @@
 
 #include "TempDir.h"
 #include "Unprivileged.h"
+#include "runtime/ForkInput.h"
 #include "runtime/PlainFile.h"
 
 namespace rt {
@@ -73,8 +74,9 @@ TEST_F(InputCheck, TellsWhyAFileOrItsForkCannotBeRead) {
     ASSERT_EQ(::mkfifo(Path("._beside a pipe").c_str(), 0644), 0);
     fs::create_symlink(Path("sidecar unreadable"), Path("link"));
 
-    const std::string notPlain = "it is not a plain file (a folder, a pipe or a device). Choose "
-                                 "a file.";
+    const std::string notPlain =
+        "it is not a plain file (a folder, a pipe or a device). Choose "
+        "a file.";
     const std::vector<CheckCase> cases = {
         {"plain file", Path("plain"), false, std::nullopt},
         {"missing", Path("missing"), false, InputProblem::kMissing,
@@ -92,8 +94,7 @@ TEST_F(InputCheck, TellsWhyAFileOrItsForkCannotBeRead) {
         {"fork in the file", Path("plain"), true, std::nullopt},
         {"fork of an unreadable file", Path("unreadable"), true, InputProblem::kNotReadable,
          "Cannot open " + Quoted("unreadable") + ": permission denied."},
-        {"fork in the sidecar of an unreadable file", Path("data unreadable"), true,
-         std::nullopt},
+        {"fork in the sidecar of an unreadable file", Path("data unreadable"), true, std::nullopt},
         {"fork in the sidecar of an empty file", Path("data empty"), true, std::nullopt},
         {"fork beside a pipe", Path("data pipe"), true, InputProblem::kNotAPlainFile,
          "Cannot open " + Quoted("data pipe") + ": " + notPlain},
