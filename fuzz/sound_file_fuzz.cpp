@@ -13,9 +13,13 @@
 
 namespace {
 
+const FuzzInputFile& Input() {
+    static const FuzzInputFile input("zerl-sound-file-fuzz");
+    return input;
+}
+
 const std::string& InputPath() {
-    static const std::string path = FuzzFilePath("sound-file-fuzz");
-    return path;
+    return Input().Path();
 }
 
 void ReadAsPcFile() {
@@ -65,7 +69,7 @@ void ReadAsMacFile() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (!WriteFuzzFile(InputPath(), data, size)) return 0;
+    if (!Input().Hold(data, size)) return 0;
     ReadAsPcFile();
     ReadAsMacFile();
     return 0;

@@ -8,19 +8,15 @@
 
 #include "FuzzFile.h"
 #include "runtime/BinaryStream.h"
+#include "runtime/PlainFile.h"
 #include "wave/WaveFolderScan.h"
 #include "wave/WaveSoundFile.h"
 
 namespace {
 
-const std::string& InputPath() {
-    static const std::string path = FuzzFilePath("wave-fuzz");
-    return path;
-}
-
-const std::string& HeaderPath() {
-    static const std::string path = FuzzFilePath("wave-fuzz-header");
-    return path;
+const FuzzInputFile& Input() {
+    static const FuzzInputFile input("zerl-wave-fuzz");
+    return input;
 }
 
 zerl::WaveHeaderReading Read(const std::string& path) {
@@ -35,24 +31,26 @@ zerl::WaveHeaderReading Read(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (!WriteFuzzFile(InputPath(), data, size)) return 0;
+    if (!Input().Hold(data, size)) return 0;
+    const std::string& path = Input().Path();
 
     (void)zerl::HasWaveName(std::string_view(reinterpret_cast<const char*>(data), size));
-    const zerl::WaveHeaderReading reading = Read(InputPath());
+    const zerl::WaveHeaderReading reading = Read(path);
     if (reading.verdict == zerl::WaveHeaderVerdict::NotWave) return 0;
 
     zerl::ScannedWaveTable waves;
     waves.TakeSlot();
-    waves.Current() = {InputPath(), reading.entry};
+    waves.Current() = {path, reading.entry, reading.header, rt::IdentityOf(path)};
     if (reading.verdict != zerl::WaveHeaderVerdict::Accepted) return 0;
     (void)zerl::FindRepackProblem(waves);
     (void)waves.Entries();
 
-    auto out = rt::BinaryStream::CreateForWriting(HeaderPath());
+    const FuzzWrittenFile header("wave-fuzz-header");
+    auto out = rt::BinaryStream::CreateForWriting(header.Path());
     if (!out) return 0;
     zerl::WriteWaveHeader(*out, reading.entry);
     if (!out->Close()) return 0;
-    const zerl::WaveHeaderReading again = Read(HeaderPath());
+    const zerl::WaveHeaderReading again = Read(header.Path());
     if (again.verdict != zerl::WaveHeaderVerdict::Accepted || !(again.entry == reading.entry)) {
         std::abort();
     }

@@ -6,6 +6,7 @@
 #include "macpc/FileTypeNames.h"
 #include "macpc/SoundSetConstants.h"
 #include "runtime/ForkContainers.h"
+#include "runtime/ForkInput.h"
 #include "runtime/PlainFile.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
@@ -32,14 +33,23 @@ std::optional<rt::FolderItem> AskFolder(std::string_view title, std::string_view
     return dialog.ShowModal();
 }
 
+bool RefuseUnreadableInput(const rt::FolderItem& chosen, InputKind kind, ChosenFolder folder) {
+    const auto why = kind == InputKind::kResourceFork ? rt::WhyForkCannotBeRead(chosen.Path())
+                                                      : rt::WhyInputCannotBeRead(chosen.Path());
+    if (!why || why->problem == rt::InputProblem::kMissing) return false;
+    if (why->problem == rt::InputProblem::kFolder && folder == ChosenFolder::kLeftToHandler) {
+        return false;
+    }
+    rt::MsgBox(why->text);
+    return true;
+}
+
 std::optional<OperationInput> OpenOperationInput(bool littleEndian) {
     const auto file = rt::GetOpenFolderItem(kFileTypeSpecialAny);
-    if (!file || !file->Exists()) return std::nullopt;
-    if (rt::IsThereButNotPlainFile(file->Path())) {
-        rt::MsgBox(rt::NotAPlainFileText(file->Path()));
+    if (!file || RefuseUnreadableInput(*file, InputKind::kFile, ChosenFolder::kRefused)) {
         return std::nullopt;
     }
-    // A file we may not read ends the operation like a missing one.
+    if (!file->Exists()) return std::nullopt;
     auto stream = file->OpenAsBinaryFile();
     if (!stream) return std::nullopt;
     stream->SetLittleEndian(littleEndian);

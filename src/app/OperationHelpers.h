@@ -30,10 +30,28 @@ struct OperationInput {
     std::unique_ptr<rt::BinaryStream> stream;
 };
 
+// What a handler reads of the file chosen in its open dialog.
+enum class InputKind {
+    kFile,          // its bytes
+    kResourceFork,  // its resource fork (see rt::WhyForkCannotBeRead)
+};
+// What a handler does with a folder chosen as its file.
+enum class ChosenFolder {
+    kLeftToHandler,  // goes the handler's own way, as a file it cannot use
+    kRefused,        // is refused as a pipe is
+};
+
+// Right after an open dialog: tells the user in a message box, naming the file and why, when
+// the chosen input cannot be read: it is not a plain file (a pipe, a device: reading one could
+// wait forever) or we may not read it. True when it refused; the handler then ends as without
+// a file. A missing file is left to the handler, which has its own way with it.
+bool RefuseUnreadableInput(const rt::FolderItem& chosen, InputKind kind = InputKind::kFile,
+                           ChosenFolder folder = ChosenFolder::kLeftToHandler);
+
 // Asks for the input with the open dialog and opens it in the given byte order. Nothing when
-// the user cancelled, or the file is missing, cannot be read or is empty: the operation then
-// ends as without a file. Something there that is not a plain file (a pipe, a folder, a
-// device) is named in a message box first: reading it could wait forever.
+// the user cancelled, or the file is missing or empty: the operation then ends as without a
+// file. One that cannot be read (see RefuseUnreadableInput; a folder too) is named in a
+// message box first.
 std::optional<OperationInput> OpenOperationInput(bool littleEndian);
 
 // What we tell the user when a file cannot be created: the operation's text, ended by a full

@@ -1,23 +1,12 @@
 // Playing a single System 7 sound file or WAVE file from disk.
 #include "app/App.h"
+#include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
 #include "macpc/FileTypeNames.h"
-#include "runtime/PlainFile.h"
 #include "runtime/Sound.h"
 #include "runtime/gui/Dialogs.h"
 
 namespace zerl {
-namespace {
-
-// A pipe or a device chosen as the sound file would never give a sound, and reading one could
-// wait for good: the user is told and nothing plays. A folder goes the usual way of each handler.
-bool RefusedAsNoPlainFile(const rt::FolderItem& file) {
-    if (file.Directory() || !rt::IsThereButNotPlainFile(file.Path())) return false;
-    rt::MsgBox(rt::NotAPlainFileText(file.Path()));
-    return true;
-}
-
-}  // namespace
 
 bool App::MenuPlaySys7sound_Action() {
     rt::OpenDialog dialog;
@@ -26,7 +15,8 @@ bool App::MenuPlaySys7sound_Action() {
     dialog.Title = "Play System-7 sound-file";
     dialog.PromptText = "Select a System-7 sound-file to play the sound.";
     const auto file = dialog.ShowModal();
-    if (!file || RefusedAsNoPlainFile(*file)) return false;
+    // A System 7 sound file's sound is in its resource fork. A folder goes the usual way.
+    if (!file || RefuseUnreadableInput(*file, InputKind::kResourceFork)) return false;
     if (const auto sound = file->OpenAsSound()) {
         sound->Play();
     } else {
@@ -45,7 +35,7 @@ void App::PlayAnExternalSoundFile() {
     dialog.Title = "Select a sound file to play it's sound";
     dialog.Filter = kFilterWaveOrAny;
     const auto file = dialog.ShowModal();
-    if (!file || file->Directory() || RefusedAsNoPlainFile(*file) || !file->IsReadable()) return;
+    if (!file || RefuseUnreadableInput(*file) || file->Directory() || !file->IsReadable()) return;
     if (const auto sound = file->OpenAsSound()) sound->Play();
 }
 

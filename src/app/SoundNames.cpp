@@ -2,8 +2,8 @@
 // file the user imports.
 #include "app/App.h"
 #include "app/MainWindowLayout.h"
+#include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
-#include "runtime/PlainFile.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 #include "runtime/gui/Runtime.h"
@@ -34,13 +34,8 @@ void App::ImportIndexFile() {
     dialog.Title = "Select sound index file (a text file)";
     dialog.PromptText = "select a text file containing the list with the sound names.";
     const auto file = dialog.ShowModal();
-    if (!file || file->Directory()) return;
-    // A pipe or a device is no text file: refused before the names go, as a folder is.
-    if (rt::IsThereButNotPlainFile(file->Path())) {
-        rt::MsgBox(rt::NotAPlainFileText(file->Path()));
-        return;
-    }
-    if (!file->IsReadable()) return;
+    // A pipe, a device or a file we may not read is named; the names stay, as with a folder.
+    if (!file || RefuseUnreadableInput(*file) || file->Directory() || !file->IsReadable()) return;
     gSoundListCount = 0;
     auto stream = file->OpenAsTextFile();
     if (!stream) return;

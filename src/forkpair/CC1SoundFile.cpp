@@ -1,6 +1,7 @@
 // "Open CC1...": Close Combat 1's 'CC Sounds', a resource fork of 'snd ' resources, becomes
 // fork #1 in place of the pair, and its sounds are listed with their own names and IDs.
 #include "app/App.h"
+#include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
 #include "forkpair/SoundForkPair.h"
 #include "macpc/FileTypeNames.h"
@@ -18,6 +19,10 @@ void ZerlMainWindow::PushButtonCC1Open_Action() {
     dialog.PromptText = "Enter name of file of the CC1 sound datas:";
     dialog.Filter = kFileTypeSpecialAny;
     app.gFile1 = dialog.ShowModal();
+    // One whose fork cannot be read counts as none chosen, once the user was told.
+    if (app.gFile1 && RefuseUnreadableInput(*app.gFile1, InputKind::kResourceFork)) {
+        app.gFile1.reset();
+    }
     if (!app.gFile1) return;
     if (!app.gFile1->Exists()) {
         Find<rt::EditField>("EditFieldMacEntryNumber")->SetText("not found");

@@ -6,6 +6,7 @@
 
 #include "app/App.h"
 #include "app/ButtonBindings.h"
+#include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
 #include "forkpair/ImportWindowLayout.h"
 #include "forkpair/NewResourceFork.h"
@@ -69,7 +70,7 @@ void ImportWindow::PushButton1_Action() {
     dialog.PromptText = "Select a System-7-Sound file to import its sound datas:";
     dialog.Filter = kFileTypeSpecialAny;
     const auto file = dialog.ShowModal();
-    if (!file) return;
+    if (!file || RefuseUnreadableInput(*file, InputKind::kResourceFork)) return;
     const App& app = TheApp();
     // A fork closed with the main window takes nothing in: it counts as none.
     if (!IsOpenFork(app.gResFork1) || !IsOpenFork(app.gResFork2)) {

@@ -1,6 +1,7 @@
 // "Open...", "Play" and the sound pop-up: the sound fork pair reopened, and its entries played
 // by number or by name.
 #include "app/App.h"
+#include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
 #include "forkpair/SoundForkPair.h"
 #include "macpc/FileTypeNames.h"
@@ -12,12 +13,16 @@
 namespace zerl {
 namespace {
 
+// A file whose fork cannot be read counts as none chosen, once the user was told: the players
+// then answer "no file for input selected" instead of playing the forks held before.
 std::optional<rt::FolderItem> AskPairFile(const char* title, const char* prompt) {
     rt::OpenDialog dialog;
     dialog.Title = title;
     dialog.PromptText = prompt;
     dialog.Filter = kFileTypeSpecialAny;
-    return dialog.ShowModal();
+    auto file = dialog.ShowModal();
+    if (file && RefuseUnreadableInput(*file, InputKind::kResourceFork)) file.reset();
+    return file;
 }
 
 }  // namespace

@@ -8,6 +8,33 @@
 #include <cstring>
 
 namespace rt {
+namespace {
+
+constexpr const char* kNotAPlainFileReason =
+    "it is not a plain file (a folder, a pipe or a device)";
+
+UnreadableInput Unreadable(InputProblem problem, const std::filesystem::path& file,
+                           std::string reason) {
+    UnreadableInput input{problem, file, std::move(reason), {}};
+    input.text = problem == InputProblem::kMissing || problem == InputProblem::kNotReadable
+                     ? "Cannot open '" + file.string() + "': " + input.reason + "."
+                     : NotAPlainFileText(file);
+    return input;
+}
+
+// The input that the system error of a failed stat or open means.
+UnreadableInput UnreadableFor(const std::filesystem::path& file, int errorNumber) {
+    if (errorNumber == ENOENT || errorNumber == ENOTDIR) {
+        return Unreadable(InputProblem::kMissing, file, "it does not exist");
+    }
+    // The open of a plain file found something else in its place.
+    if (errorNumber == EINVAL) {
+        return Unreadable(InputProblem::kNotAPlainFile, file, kNotAPlainFileReason);
+    }
+    return Unreadable(InputProblem::kNotReadable, file, DescribeError(errorNumber));
+}
+
+}  // namespace
 
 int OpenPlainFileForReading(const std::filesystem::path& path) {
     // O_NONBLOCK keeps open(2) from waiting for a pipe's writer; the descriptor's own fstat then
@@ -26,16 +53,35 @@ int OpenPlainFileForReading(const std::filesystem::path& path) {
     return fd;
 }
 
-bool IsThereButNotPlainFile(const std::filesystem::path& path) {
-    struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-}
-
 std::string NotAPlainFileText(const std::filesystem::path& path) {
     std::string text = "Cannot open '";
     text += path.string();
-    text += "': it is not a plain file (a folder, a pipe or a device). Choose a file.";
+    text += "': ";
+    text += kNotAPlainFileReason;
+    text += ". Choose a file.";
     return text;
+}
+
+std::optional<UnreadableInput> WhyInputCannotBeRead(const std::filesystem::path& path) {
+    struct stat info {};
+    if (path.empty()) return UnreadableFor(path, ENOENT);
+    if (::stat(path.c_str(), &info) != 0) return UnreadableFor(path, errno);
+    if (S_ISDIR(info.st_mode)) return Unreadable(InputProblem::kFolder, path, kNotAPlainFileReason);
+    if (!S_ISREG(info.st_mode)) {
+        return Unreadable(InputProblem::kNotAPlainFile, path, kNotAPlainFileReason);
+    }
+    // Only the open itself knows whether we may read the file.
+    const int fd = OpenPlainFileForReading(path);
+    if (fd < 0) return UnreadableFor(path, errno);
+    ::close(fd);
+    return std::nullopt;
+}
+
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)};
 }
 
 std::string DescribeError(int errorNumber) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace rt {
@@ -12,11 +14,38 @@ namespace rt {
 // errno set (ENOENT, EACCES ...; EINVAL for something that is not a plain file).
 int OpenPlainFileForReading(const std::filesystem::path& path);
 
-// Whether path names something that is there but is not a plain file (links are followed).
-bool IsThereButNotPlainFile(const std::filesystem::path& path);
-
 // What we tell the user when an input is not a plain file; names the path.
 std::string NotAPlainFileText(const std::filesystem::path& path);
+
+// Why an input the user chose cannot be read, found out without reading it: a pipe is never
+// opened for good, a device never read.
+enum class InputProblem {
+    kMissing,        // nothing there, or a link to nothing
+    kFolder,         // a folder
+    kNotAPlainFile,  // a pipe, a device, a socket
+    kNotReadable,    // there, but it cannot be opened for reading (permission denied, say)
+};
+struct UnreadableInput {
+    InputProblem problem = InputProblem::kMissing;
+    std::filesystem::path file;  // the file concerned: the input, or the sidecar of its fork
+    std::string reason;          // why, in words a user can act on, without a full stop
+    std::string text;            // what we tell the user: "Cannot open '...': ..."; names file
+};
+
+// Why the file at path cannot be read as an input; nothing when it can (it is a plain file
+// that opens for reading).
+std::optional<UnreadableInput> WhyInputCannotBeRead(const std::filesystem::path& path);
+// (A file read for its resource fork: see ForkInput.h.)
+
+// Which file a path names now (links followed): equal identities are one and the same file,
+// whatever its name.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// Nothing when nothing is there.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
 // A system error in words a user can act on ("the disk is full"), without a full stop.
 std::string DescribeError(int errorNumber);

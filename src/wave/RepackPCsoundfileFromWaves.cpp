@@ -8,6 +8,7 @@
 #include "macpc/DataPiece.h"
 #include "macpc/FileTypeNames.h"
 #include "macpc/SoundSetConstants.h"
+#include "runtime/PlainFile.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 #include "runtime/gui/Runtime.h"
@@ -17,16 +18,30 @@
 namespace zerl {
 namespace {
 
+std::string WaveName(const ScannedWave& slot) {
+    return rt::FolderItem(slot.wavePath).Name();
+}
+
 // Looks at one folder item; takes it into the table and lists it when it is a WAVE file of
 // our layout. Items that are not are passed over without a word, so the cheap test goes first:
-// the name. The open takes plain files only (a pipe's open could wait forever) that may be read.
-void ScanItem(ZerlMainWindow& window, const std::optional<rt::FolderItem>& item,
+// the name. The open takes plain files only (a pipe's open could wait forever). A WAVE file we
+// may not read is not passed over: every later file would take the entry of the one before.
+// False, with the user told, when the scan must stop.
+bool ScanItem(ZerlMainWindow& window, const std::optional<rt::FolderItem>& item,
               ScannedWaveTable& waves) {
-    if (!item || !HasWaveName(item->Name())) return;
+    if (!item || !HasWaveName(item->Name())) return true;
     auto in = item->OpenAsBinaryFile();
-    if (!in) return;
-    const WaveHeaderReading reading = ReadWaveHeader(*in);
-    if (reading.verdict == WaveHeaderVerdict::NotWave) return;
+    if (!in) {
+        const auto why = rt::WhyInputCannotBeRead(item->Path());
+        if (!why || why->problem != rt::InputProblem::kNotReadable) return true;
+        ReportFailure(window, "Cannot repack, '" + item->Name() + "': the file cannot be read: " +
+                                  why->reason + ". Process stopped.");
+        return false;
+    }
+    // Asked after the open: the name led to this file when it was opened.
+    const auto identity = rt::IdentityOf(item->Path());
+    WaveHeaderReading reading = ReadWaveHeader(*in);
+    if (reading.verdict == WaveHeaderVerdict::NotWave) return true;
 
     if (!waves.TakeSlot()) {
         rt::MsgBox("Warning: trying to read more than " + rt::Str(kMaxSoundEntries) +
@@ -35,15 +50,18 @@ void ScanItem(ZerlMainWindow& window, const std::optional<rt::FolderItem>& item,
     ScannedWave& slot = waves.Current();
     slot.wavePath = item->AbsolutePath();
     slot.entry = reading.entry;
+    slot.header = std::move(reading.header);
+    slot.identity = identity;
     if (reading.verdict != WaveHeaderVerdict::Accepted) {
         waves.GiveBackSlot();
-        return;
+        return true;
     }
     window.AddPCsoundRow(waves.WaveCount() - 1, slot.entry);
+    return true;
 }
 
 // Asks for the folder and takes its WAVE files in the order of their names. Nothing when the
-// user cancelled or chose no readable folder.
+// user cancelled or chose no readable folder, or when a WAVE file in it cannot be read.
 std::optional<ScannedWaveTable> ScanWaveFolder(ZerlMainWindow& window) {
     const auto folder = AskFolder("Convert WAVE files to 'Sounds.cc2'",
                                   "select a folder containing WAVE (*.wav) files.");
@@ -54,7 +72,7 @@ std::optional<ScannedWaveTable> ScanWaveFolder(ZerlMainWindow& window) {
     const std::int32_t itemCount = folder->Count();
     window.Find<rt::Listbox>("ListBoxPC")->DeleteAllRows();
     for (std::int32_t i = 1; i <= itemCount; ++i) {
-        ScanItem(window, folder->Item(i), waves);
+        if (!ScanItem(window, folder->Item(i), waves)) return std::nullopt;
         rt::RuntimeBackgroundTask();
     }
     return waves;
@@ -66,10 +84,6 @@ std::string CountText(std::int32_t waveCount) {
     }
     return rt::Str(waveCount) + " *.wav files found, but " + rt::Str(kCC2EntryCount) +
            " files expected to build a valid 'Sounds.cc2'.";
-}
-
-std::string WaveName(const ScannedWave& slot) {
-    return rt::FolderItem(slot.wavePath).Name();
 }
 
 }  // namespace

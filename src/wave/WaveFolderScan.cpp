@@ -42,6 +42,7 @@ WaveHeaderReading ReadWaveHeader(rt::BinaryStream& in) {
     WaveHeaderReading reading;
     in.SetLittleEndian(true);
     rt::Bytes bytes = in.Read(Layout::kSize);
+    reading.header = bytes;
     // "RIFF", the RIFF size, "WAVE" and "fmt ": only the first tag is looked at, and the file
     // must go on after them.
     rt::ByteReader header(bytes);
@@ -119,6 +120,17 @@ WaveSamples OpenWaveSamples(const ScannedWave& slot) {
             file.IsReadable() ? "the file cannot be opened." : "the file cannot be read.";
     }
     if (!in) return samples;
+    // Asked after the open: the name led to this file when it was opened.
+    if (!slot.header.empty()) {
+        if (rt::IdentityOf(file.Path()) != slot.identity) {
+            samples.problem = "it was replaced by another file since the folder was read.";
+            return samples;
+        }
+        if (in->Read(kWaveHeaderSize) != slot.header) {
+            samples.problem = "its header changed since the folder was read.";
+            return samples;
+        }
+    }
     const std::int64_t held = std::max<std::int64_t>(0, in->Length() - kWaveHeaderSize);
     if (held < length) {
         samples.problem = SamplesCutShortText(length - held);

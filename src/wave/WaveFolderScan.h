@@ -9,6 +9,7 @@
 
 #include "macpc/PcSoundFile.h"
 #include "runtime/BinaryStream.h"
+#include "runtime/PlainFile.h"
 
 namespace zerl {
 
@@ -33,16 +34,21 @@ struct WaveHeaderReading {
     // length; dataOffset and unknown7 0. A field that starts at the end of the file stays 0;
     // one cut by it reads zeros for its missing bytes.
     PcEntry entry;
+    // The bytes read: the first 44 of the file, fewer when it is shorter.
+    rt::Bytes header;
 };
 
 // Reads the header from the start of the stream; sets the stream to little-endian. Reads at
 // most the first 44 bytes.
 WaveHeaderReading ReadWaveHeader(rt::BinaryStream& in);
 
-// One accepted file: where it is, and the record it becomes.
+// One accepted file: where it is, and the record it becomes. The scan also keeps which file it
+// read and the header bytes it read, so that the copy takes its samples from that very file.
 struct ScannedWave {
     std::string wavePath;
     PcEntry entry;
+    rt::Bytes header;  // empty for a slot the scan did not fill: then nothing is compared
+    std::optional<rt::FileIdentity> identity;
 };
 
 // The accepted files, slot 1 first (slot 0 is never used), at most kMaxSoundEntries. Slot k
@@ -73,8 +79,10 @@ class ScannedWaveTable {
 };
 
 // A slot's WAVE file opened for the copy of its samples: the stream stands at byte 44 and the
-// file holds all dataLength bytes from there. Otherwise no stream and why not, as the end of
-// a sentence about the file ("the file no longer exists."). Only plain files are opened.
+// file holds all dataLength bytes from there. The file must still be the one the scan read,
+// with the header it read: a file put in its place, or a header changed since, would give one
+// file's record with another's samples. Otherwise no stream and why not, as the end of a
+// sentence about the file ("the file no longer exists."). Only plain files are opened.
 struct WaveSamples {
     std::unique_ptr<rt::BinaryStream> stream;
     std::string problem;

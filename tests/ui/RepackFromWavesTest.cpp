@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+
+#include "Unprivileged.h"
 #include "WaveFiles.h"
 
 namespace {
@@ -357,34 +360,151 @@ std::vector<WaveCase> Cases() {
     return cases;
 }
 
-// A WAVE file cut short after the check, when the output is created: its copy finds it short,
-// the write fails naming it, and the earlier file of the output's name stays.
-TEST(RepackFromWaves, AFileCutAfterTheCheckFailsTheWrite) {
+// What a repack of a.wav and b.wav (1000 sample bytes) in {files}/waves into {files}/new.cc2
+// shows when change is done to b.wav at the moment the output is being created.
+struct ChangedWaveRun {
+    int status = -1;
+    std::string output;
+    std::vector<std::string> msgboxes;  // with "msgbox "
+    Rows protocol;
+    std::optional<Bytes> written;    // new.cc2 afterwards; nothing: no such file
+    std::vector<std::string> names;  // of {files}
+};
+
+ChangedWaveRun RepackChangingB(const std::function<void(const std::filesystem::path&)>& change,
+                               const std::optional<Bytes>& earlierOutput = {}) {
     const ConversionFolder folder;
     const auto waves = folder.File("waves");
     const auto output = folder.File("new.cc2");
     std::filesystem::create_directory(waves);
     WriteFile(waves / "a.wav", WaveOf(Sound(10, 1)));
     WriteFile(waves / "b.wav", WaveOf(Sound(1000, 2)));
-    WriteFile(output, Earlier());
+    if (earlierOutput) WriteFile(output, *earlierOutput);
     const TempDir runFolder;
-    const ScriptedRun run("folder " + waves.string() + "\nsave " + output.string() + "\nclick " +
-                              kRepack + "\ndump after\nquit\n",
-                          runFolder.Path(),
-                          {.creationFolder = folder.FilesPath(), .beforeCreation = [&] {
-                               std::filesystem::resize_file(waves / "b.wav", 44 + 995);
-                           }});
-    ASSERT_EQ(run.Status(), 0);
+    const ScriptedRun run(
+        "folder " + waves.string() + "\nsave " + output.string() + "\nclick " + kRepack +
+            "\ndump after\nquit\n",
+        runFolder.Path(),
+        {.creationFolder = folder.FilesPath(), .beforeCreation = [&] { change(waves / "b.wav"); }});
+    ChangedWaveRun result{run.Status(), output.string(), run.Lines("msgbox "), {},
+                          {},           folder.Names()};
+    if (result.status == 0) {
+        result.protocol =
+            ScriptedRun::Rows(ScriptedRun::Control(run.Dump("after"), "ListBoxProtocol"));
+    }
+    if (std::filesystem::exists(output)) result.written = ReadFile(output);
+    return result;
+}
+
+// A WAVE file cut short after the check, when the output is created: its copy finds it short,
+// the write fails naming it, and the earlier file of the output's name stays.
+TEST(RepackFromWaves, AFileCutAfterTheCheckFailsTheWrite) {
+    const ChangedWaveRun run = RepackChangingB(
+        [](const std::filesystem::path& wave) { std::filesystem::resize_file(wave, 44 + 995); },
+        Earlier());
+    ASSERT_EQ(run.status, 0);
     const std::string failed =
         "Cannot repack, 'b.wav': the file ends 5 bytes before its samples "
         "end. '" +
-        output.string() + "' was not written.";
-    EXPECT_EQ(run.Lines("msgbox "),
+        run.output + "' was not written.";
+    EXPECT_EQ(run.msgboxes,
               (std::vector<std::string>{"msgbox " + CountLine(2), "msgbox " + failed}));
-    EXPECT_EQ(ScriptedRun::Rows(ScriptedRun::Control(run.Dump("after"), "ListBoxProtocol")),
-              (Rows{{CountLine(2)}, {failed}}));
-    EXPECT_EQ(ReadFile(output), Earlier());
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"new.cc2", "waves"}));
+    EXPECT_EQ(run.protocol, (Rows{{CountLine(2)}, {failed}}));
+    EXPECT_EQ(run.written, Earlier());
+    EXPECT_EQ(run.names, (std::vector<std::string>{"new.cc2", "waves"}));
+}
+
+// A WAVE file put in the place of a scanned one, or changed in its header, once the output is
+// being created: its samples would go with the other file's record. The repack stops naming
+// it, the output does not take its name, and no "repacked" line is written.
+TEST(RepackFromWaves, AFileReplacedAfterTheScanStopsTheWrite) {
+    PcSound other = Sound(1000, 3);  // the same length as b's, another format
+    other.channels = 2;
+    other.rate = other.byteRate = 11025;
+    other.blockAlign = 2;
+    other.bits = 16;
+    const std::string replaced = "it was replaced by another file since the folder was read.";
+    const auto putInPlace = [](const Bytes& bytes) {
+        return [bytes](const std::filesystem::path& wave) {
+            WriteFile(wave.string() + ".new", bytes);
+            std::filesystem::rename(wave.string() + ".new", wave);
+        };
+    };
+    struct Case {
+        std::string name;
+        std::function<void(const std::filesystem::path& wave)> change;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {"another format in its place", putInPlace(WaveOf(other)), replaced},
+        {"the same header with other samples in its place", putInPlace(WaveOf(Sound(1000, 4))),
+         replaced},
+        {"its header rewritten in place",
+         [&](const std::filesystem::path& wave) {
+             std::fstream file(wave, std::ios::in | std::ios::out | std::ios::binary);
+             const Bytes header = WaveOf(other);
+             file.write(reinterpret_cast<const char*>(header.data()), 44);
+         },
+         "its header changed since the folder was read."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChangedWaveRun run = RepackChangingB(c.change);
+        ASSERT_EQ(run.status, 0);
+        const std::string stopped =
+            "Cannot repack, 'b.wav': " + c.problem + " '" + run.output + "' was not written.";
+        EXPECT_EQ(run.msgboxes,
+                  (std::vector<std::string>{"msgbox " + CountLine(2), "msgbox " + stopped}));
+        EXPECT_EQ(run.protocol, (Rows{{CountLine(2)}, {stopped}}));
+        EXPECT_EQ(run.written, std::nullopt);
+        EXPECT_EQ(run.names, (std::vector<std::string>{"waves"}));
+    }
+}
+
+// A WAVE file that the user may not read would leave a gap that every later file moves into:
+// the repack stops before the save dialog, naming it. Other files we may not read are passed
+// over as before, since their names leave them out.
+TEST(RepackFromWaves, AWaveFileThatCannotBeReadStopsTheScan) {
+    struct Case {
+        std::string unreadable;
+        std::vector<std::string> msgboxes;
+        std::size_t rows;
+        bool saveDialog;
+    };
+    const std::string stopped =
+        "Cannot repack, 'b.wav': the file cannot be read: permission denied. Process stopped.";
+    const std::vector<Case> cases = {
+        {"b.wav", {stopped}, 1, false},
+        {"b.txt", {CountLine(2)}, 2, true},
+    };
+    bool unprivileged = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unreadable);
+        const TempDir dir;
+        const auto waves = dir.Path() / "waves";
+        std::filesystem::create_directory(waves);
+        WriteFile(waves / "a.wav", WaveOf(Sound(10, 1)));
+        WriteFile(waves / c.unreadable, WaveOf(Sound(11, 2)));
+        WriteFile(waves / "c.wav", WaveOf(Sound(12, 3)));
+        std::filesystem::permissions(waves / c.unreadable, std::filesystem::perms::none);
+        // Only a user other than root may not read a file.
+        const ScriptedRun run(
+            "folder " + waves.string() + "\ncancel\nclick " + kRepack + "\ndump after\nquit\n",
+            dir.Path(), ScriptedRun::AsUnprivilegedUser{});
+        if (run.Status() == kCouldNotDropPrivileges) {
+            unprivileged = false;
+            continue;
+        }
+        ASSERT_EQ(run.Status(), 0);
+        std::vector<std::string> boxes;
+        for (const std::string& box : c.msgboxes) boxes.push_back("msgbox " + box);
+        EXPECT_EQ(run.Lines("msgbox "), boxes);
+        const QJsonObject dump = run.Dump("after");
+        EXPECT_EQ(ScriptedRun::Protocol(dump), c.msgboxes);
+        EXPECT_EQ(ScriptedRun::Rows(ScriptedRun::Control(dump, "ListBoxPC")).size(), c.rows);
+        EXPECT_EQ(run.Lines("dialog save ").size(), c.saveDialog ? 1u : 0u);
+    }
+    if (!unprivileged) GTEST_SKIP() << "no unprivileged user to try it";
 }
 
 TEST(RepackFromWaves, EndsAndRefusals) {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "Unprivileged.h"
 #include "macpc/SoundSetConstants.h"
 #include "macpc/TempFiles.h"
 #include "wave/WaveFolderScan.h"
@@ -304,11 +304,14 @@ TEST_F(WaveSlotTest, WhyASlotCannotSupplyItsSamples) {
         EXPECT_EQ(samples.stream, nullptr);
         EXPECT_EQ(samples.problem, c.problem);
     }
-    // Root reads everything; elsewhere a file without read permission is refused.
-    if (::geteuid() != 0) {
-        std::filesystem::permissions(PathOf("a.wav"), std::filesystem::perms::none);
-        EXPECT_EQ(OpenWaveSamples(Slot("a.wav", 4)).problem, "the file cannot be read.");
-    }
+    // Root reads everything: a file without read permission is tried as another user.
+    std::filesystem::permissions(PathOf("a.wav"), std::filesystem::perms::none);
+    const BoundedOutcome unreadable = RunUnprivileged([&] {
+        return OpenWaveSamples(Slot("a.wav", 4)).problem == "the file cannot be read." ? 0 : 1;
+    });
+    if (unreadable.result == kCouldNotDropPrivileges) GTEST_SKIP() << "no unprivileged user";
+    ASSERT_TRUE(unreadable.finished) << unreadable.why;
+    EXPECT_EQ(unreadable.result, 0);
 }
 
 TEST_F(WaveSlotTest, RepackProblemIsTheFirstSlotThatFails) {
