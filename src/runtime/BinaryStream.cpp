@@ -88,8 +88,14 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
     const std::size_t limit = NameLimit(target.has_parent_path() ? target.parent_path() : ".");
     const std::size_t room = limit > tail.size() + 1 ? limit - tail.size() - 1 : 0;
     if (name.size() > room) {
+        // Back to the start of the UTF-8 character at the cut, three bytes at most: a name that
+        // is not UTF-8 is cut where it must be.
         std::size_t cut = room;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        const auto continues = [&](std::size_t at) {
+            return (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80;
+        };
+        while (cut > 0 && room - cut < 3 && continues(cut)) --cut;
+        if (continues(cut)) cut = room;
         name.resize(cut);
     }
     return target.parent_path() / ("." + name + tail);

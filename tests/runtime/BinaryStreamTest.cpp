@@ -707,6 +707,7 @@ TEST(BinaryStream, AnyLegalNameIsWrittenAndReplaced) {
     struct Case {
         std::string name;
         std::string label;
+        bool utf8 = true;  // false: the cut may fall anywhere
     };
     const auto repeated = [](const std::string& piece, std::size_t times) {
         std::string text;
@@ -723,6 +724,7 @@ TEST(BinaryStream, AnyLegalNameIsWrittenAndReplaced) {
     cases.push_back({repeated("\xC3\xA9", 127) + "x", "255 bytes of two-byte characters"});
     cases.push_back({repeated("\xE2\x82\xAC", 85), "255 bytes of three-byte characters"});
     cases.push_back({repeated("\xF0\x9F\x94\x8A", 63) + "abc", "255 bytes of four-byte ones"});
+    cases.push_back({std::string(255, '\xB0'), "255 bytes that are not UTF-8", false});
     const Folders folders;
     for (const bool named : {false, true}) {
         std::optional<NamedTemporaryFiles> namedFiles;
@@ -745,7 +747,11 @@ TEST(BinaryStream, AnyLegalNameIsWrittenAndReplaced) {
                         ASSERT_NE(part, std::string::npos) << name;
                         const std::string kept = name.substr(1, part - 1);
                         EXPECT_TRUE(c.name.starts_with(kept));
-                        EXPECT_TRUE(EndsOnACharacter(kept)) << kept;
+                        // Enough of the name is kept to tell whose it is.
+                        EXPECT_GE(kept.size(), std::min<std::size_t>(c.name.size(), 228));
+                        if (c.utf8) {
+                            EXPECT_TRUE(EndsOnACharacter(kept)) << kept;
+                        }
                     }
                     ASSERT_TRUE(out->Close()) << out->Error();
                     EXPECT_EQ(Slurp(path), "new");
