@@ -28,7 +28,8 @@ namespace rt {
 // it (as cp refuses it; root may), and the new file takes its permission bits, and its owner and
 // group where the user may give them. A symbolic link of the chosen name is replaced itself,
 // never followed: the file it points to stays as it was and plays no part, and the new file is
-// made as any new one.
+// made as any new one. (A link to a folder is refused as the folder would be: it is what the
+// user sees there.)
 class BinaryStream {
   public:
     ~BinaryStream();

@@ -850,6 +850,13 @@ TEST(BinaryStream, CannotCreateInAMissingFolderOrOverAFolder) {
     TempDir dir;
     EXPECT_FALSE(BinaryStream::CreateForWriting(dir.Path() / "missing" / "file"));
     EXPECT_FALSE(BinaryStream::CreateForWriting(dir.Path()));
+    // A link to a folder is refused as the folder is, and stays.
+    std::filesystem::create_directory(dir.Path() / "folder");
+    std::filesystem::create_directory_symlink(dir.Path() / "folder", dir.Path() / "link");
+    std::string why;
+    EXPECT_FALSE(BinaryStream::CreateForWriting(dir.Path() / "link", {}, {}, &why));
+    EXPECT_EQ(why, "'" + (dir.Path() / "link").string() + "' is a folder.");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "link"));
     {
         const NamedTemporaryFiles named;
         EXPECT_FALSE(BinaryStream::CreateForWriting(dir.Path() / "missing" / "file"));
