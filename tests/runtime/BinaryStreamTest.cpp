@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -505,7 +506,9 @@ TEST(BinaryStream, ReplacingAFileKeepsItsPermissionsOrIsRefusedWhereTheUserMayNo
         std::optional<NamedTemporaryFiles> namedFiles;
         if (named) namedFiles.emplace();
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::to_string(c.mode) + (named ? " octal, named" : " octal, unnamed"));
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(c.mode));
+            SCOPED_TRACE(std::string(octal) + (named ? ", named" : ", unnamed"));
             const UsersFolder folder;
             const auto path = folder.path / "CC Sounds";
             Spit(path, "earlier");
