@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -47,10 +49,10 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, std::int64_t o
 std::atomic<bool> gUseUnnamedTemporaryFiles{true};
 
 // An unnamed file in the folder the target will be in, so that it can be linked there.
-int OpenUnnamedBeside(const std::filesystem::path& target) {
+int OpenUnnamedBeside(const std::filesystem::path& target, mode_t mode) {
     if (!gUseUnnamedTemporaryFiles) return -1;
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    return ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0644);
+    return ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, mode);
 }
 
 // Gives the unnamed file open as fd the name `name`; false with errno set when it cannot.
@@ -67,15 +69,84 @@ bool LinkUnnamed(int fd, const std::filesystem::path& name) {
     return false;
 }
 
+// The longest file name the folder's file system takes (255 on most); NAME_MAX where it does not
+// say, which is safe where names have no limit as well.
+std::size_t NameLimit(const std::filesystem::path& folder) {
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : std::size_t{NAME_MAX};
+}
+
+// A hidden name beside target for a file on its way there (or the earlier one kept meanwhile):
+// ".NAME.part-" and 16 random hex digits. A long NAME is cut at the start of a character so that
+// the whole fits the folder's name limit: any name the user may give a file can be replaced.
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
     static std::mt19937_64 random{std::random_device{}()};
     char suffix[17];
     std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-    std::string name = ".";
-    name += target.filename().string();
-    name += ".part-";
-    name += suffix;
-    return target.parent_path() / name;
+    const std::string tail = std::string(".part-") + suffix;
+    std::string name = target.filename().string();
+    const std::size_t limit = NameLimit(target.has_parent_path() ? target.parent_path() : ".");
+    const std::size_t room = limit > tail.size() + 1 ? limit - tail.size() - 1 : 0;
+    if (name.size() > room) {
+        // Back to the start of the UTF-8 character at the cut, three bytes at most: a name that
+        // is not UTF-8 is cut where it must be.
+        std::size_t cut = room;
+        const auto continues = [&](std::size_t at) {
+            return (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80;
+        };
+        while (cut > 0 && room - cut < 3 && continues(cut)) --cut;
+        if (continues(cut)) cut = room;
+        name.resize(cut);
+    }
+    return target.parent_path() / ("." + name + tail);
+}
+
+// Whether the user may replace the plain file at path, which info describes (lstat: never a
+// link's target). As for a copy over it, they must be allowed to write to it; and a folder with
+// the sticky bit (/tmp) lets only the owner of a file or of the folder replace it. Root may do
+// both. 0, or the system error with what refused in refusal. Other errors of the check (the
+// file went meanwhile, say) are left to the writing to find out.
+int WhyNotReplace(const std::filesystem::path& path, const struct stat& info,
+                  ReplacementRefusal& refusal) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        refusal = ReplacementRefusal::kFile;
+        return errno;
+    }
+    const uid_t user = ::geteuid();
+    struct stat folder {};
+    const std::filesystem::path folderPath = path.has_parent_path() ? path.parent_path() : ".";
+    if (user != 0 && info.st_uid != user && ::stat(folderPath.c_str(), &folder) == 0 &&
+        (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != user) {
+        refusal = ReplacementRefusal::kStickyFolder;
+        return EPERM;
+    }
+    return 0;
+}
+
+// Gives the new file open as fd the permission bits (read, write and execute of owner, group and
+// others) of the earlier file it will replace, and its owner and group where this user may set
+// them; where not, the file is the user's, as any file they make. Set-id bits are never carried
+// over: the owner may have changed. A file system without permissions of its own (FAT, some
+// network and FUSE mounts) refuses to set them; there the new file is taken when it is open to
+// no one the earlier file was not. False with errno set otherwise.
+bool TakeOverFrom(int fd, const struct stat& earlier) {
+    struct stat now {};
+    const bool same =
+        ::fstat(fd, &now) == 0 && now.st_uid == earlier.st_uid && now.st_gid == earlier.st_gid;
+    if (!same && ::fchown(fd, earlier.st_uid, earlier.st_gid) != 0) {
+        // Not allowed to give the file away: its group at least, where the user is in it.
+        const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid);
+        (void)groupOnly;
+    }
+    const mode_t bits = earlier.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+    if (::fchmod(fd, bits) == 0) return true;
+    const int cause = errno;
+    if (::fstat(fd, &now) == 0 && (now.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO) & ~bits) == 0) {
+        return true;
+    }
+    errno = cause;
+    return false;
 }
 
 }  // namespace
@@ -119,15 +190,46 @@ std::unique_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::filesyst
         if (whyNot) *whyNot = CreationFailureReason(path, EISDIR);
         return nullptr;
     }
+    // A plain file of that name is replaced only where the user may write to it, and the new
+    // file keeps its permissions. A symbolic link of that name is replaced by the new file (the
+    // rename never follows it; the file it points to stays as it was) and so is neither judged
+    // by nor given the permissions of a file elsewhere that the user did not name, nor the
+    // link's own (always all): it is made as any new file.
+    struct stat earlier {};
+    const bool there = ::lstat(path.c_str(), &earlier) == 0;
+    const bool replacing = there && S_ISREG(earlier.st_mode);
+    ReplacementRefusal refusal = ReplacementRefusal::kFolder;
+    if (replacing) {
+        if (const int refused = WhyNotReplace(path, earlier, refusal); refused != 0) {
+            if (whyNot) *whyNot = ReplacementFailureReason(path, refusal, refused);
+            errno = refused;
+            return nullptr;
+        }
+    }
     // File systems without unnamed files (and old kernels) refuse O_TMPFILE; they get a named one.
+    // The bytes of a file being replaced are nobody else's until it has that file's permissions.
+    const mode_t mode = replacing ? 0600 : 0644;
     std::filesystem::path temporary;
-    int fd = OpenUnnamedBeside(path);
+    int fd = OpenUnnamedBeside(path, mode);
     if (fd < 0) {
         temporary = TemporaryBeside(path);
-        fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    }
+    if (fd >= 0 && replacing && !TakeOverFrom(fd, earlier)) {
+        const int cause = errno;
+        ::close(fd);
+        if (!temporary.empty()) ::unlink(temporary.c_str());
+        fd = -1;
+        errno = cause;
+        refusal = ReplacementRefusal::kPermissions;
     }
     if (fd < 0) {
-        if (whyNot) *whyNot = CreationFailureReason(path, errno);
+        const int cause = errno;
+        if (whyNot) {
+            *whyNot = there ? ReplacementFailureReason(path, refusal, cause)
+                            : CreationFailureReason(path, cause);
+        }
+        errno = cause;
         return nullptr;
     }
     std::unique_ptr<BinaryStream> stream(new BinaryStream());
@@ -399,8 +501,10 @@ bool BinaryStream::Complete() {
     // Replacing a file: its new content must be on the disk before the rename takes the old one
     // away, or a crash could leave neither. A new name has nothing to lose, and leaves the
     // writing to the system as a copy does.
-    std::error_code ignored;
-    replacing_ = std::filesystem::exists(target_, ignored);
+    // A symbolic link counts as an earlier file (not what it points to): it is what is replaced,
+    // and what CloseTogether brings back.
+    struct stat earlier {};
+    replacing_ = ::lstat(target_.c_str(), &earlier) == 0;
     if (!Failed() && replacing_ && ::fsync(fd_) != 0 && errno != EINVAL) {
         FailWriting(errno);
     }

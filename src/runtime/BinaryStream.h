@@ -21,7 +21,15 @@ namespace rt {
 // Close() or a stream destroyed without Close() leaves any earlier file of the target's name
 // untouched and removes the temporary file. Where the file system allows it the temporary file
 // has no name at all (O_TMPFILE) and is linked in place by Close(), so that a program killed
-// while writing leaves nothing behind; elsewhere it is a hidden ".NAME.part-..." file.
+// while writing leaves nothing behind; elsewhere it is a hidden ".NAME.part-..." file, NAME cut
+// short where the whole would pass the file system's name limit.
+//
+// Replacing a plain file is refused before anything is written where the user may not write to
+// it (as cp refuses it; root may), and the new file takes its permission bits, and its owner and
+// group where the user may give them. A symbolic link of the chosen name is replaced itself,
+// never followed: the file it points to stays as it was and plays no part, and the new file is
+// made as any new one. (A link to a folder is refused as the folder would be: it is what the
+// user sees there.)
 class BinaryStream {
   public:
     ~BinaryStream();

@@ -119,4 +119,26 @@ std::string CreationFailureReason(const std::filesystem::path& path, int errorNu
     return text;
 }
 
+std::string ReplacementFailureReason(const std::filesystem::path& path, ReplacementRefusal refusal,
+                                     int errorNumber) {
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::string text = "'" + path.string() + "' cannot be replaced: ";
+    const bool denied = errorNumber == EACCES || errorNumber == EPERM;
+    if (refusal == ReplacementRefusal::kStickyFolder) {
+        text += "it belongs to another user, and in its folder '" + folder.string() +
+                "' only a file's owner may replace it (permission denied).";
+    } else if (refusal == ReplacementRefusal::kPermissions) {
+        text +=
+            "its permissions cannot be given to the new file: " + DescribeError(errorNumber) + ".";
+    } else if (!denied) {
+        text += DescribeError(errorNumber) + ".";
+    } else if (refusal == ReplacementRefusal::kFile) {
+        text += "you may not write to it (permission denied).";
+    } else {
+        text += "you may not change the files in its folder '" + folder.string() +
+                "' (permission denied).";
+    }
+    return text;
+}
+
 }  // namespace rt

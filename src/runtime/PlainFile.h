@@ -54,4 +54,17 @@ std::string DescribeError(int errorNumber);
 // folder."), for a failed creation whose system error (0 when there was none) is errorNumber.
 std::string CreationFailureReason(const std::filesystem::path& path, int errorNumber);
 
+// What refused the replacement of an existing file by a new one.
+enum class ReplacementRefusal {
+    kFile,          // the file itself: the user may not write to it
+    kFolder,        // its folder: the user may not add or remove files there
+    kStickyFolder,  // a folder where only a file's owner may replace it, and it is another's
+    kPermissions    // the new file cannot be given the earlier file's permissions
+};
+
+// Why the existing file at path cannot be replaced, as a sentence that names it (and its folder
+// where that refused), for the system error errorNumber (EACCES, EROFS ...).
+std::string ReplacementFailureReason(const std::filesystem::path& path, ReplacementRefusal refusal,
+                                     int errorNumber);
+
 }  // namespace rt

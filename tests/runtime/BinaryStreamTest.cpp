@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "Unprivileged.h"
 #include "runtime/BinaryStream.h"
 #include "runtime/FileTypes.h"
 #include "runtime/FinderInfo.h"
@@ -425,10 +428,438 @@ TEST(BinaryStream, AWholeCopyDoesNotFail) {
     EXPECT_EQ(Slurp(dir.Path() / "out"), std::string(4000, 'y'));
 }
 
+// Writes content as a new file of path's name; 0 when it is in place, otherwise 1 (not started)
+// or 2 (not put in place) with the stream's reason in why.
+int WriteThrough(const std::filesystem::path& path, std::string_view content, std::string& why) {
+    auto out = BinaryStream::CreateForWriting(path, {}, {}, &why);
+    if (!out) return 1;
+    out->Write(Bytes(content.begin(), content.end()));
+    if (!out->Close()) {
+        why = out->Error();
+        return 2;
+    }
+    return 0;
+}
+
+// What a call run as the unprivileged user returned, and the text it gave back.
+struct Unprivileged {
+    BoundedOutcome outcome;
+    std::string text;
+};
+
+Unprivileged RunAsUser(const std::function<int(std::string&)>& call) {
+    int channel[2];
+    if (::pipe(channel) != 0) return {};
+    Unprivileged run;
+    run.outcome = RunUnprivileged([&] {
+        ::close(channel[0]);
+        std::string text;
+        const int result = call(text);
+        (void)!::write(channel[1], text.data(), text.size());
+        return result;
+    });
+    ::close(channel[1]);
+    char piece[4096];
+    for (ssize_t got; (got = ::read(channel[0], piece, sizeof piece)) > 0;) {
+        run.text.append(piece, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    return run;
+}
+
+mode_t ModeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The permissions a new file gets: what the stream asks for, less the umask.
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0644 & ~mask;
+}
+
+// A folder of the unprivileged user's own, in a TempDir that user may pass through.
+struct UsersFolder {
+    TempDir dir;
+    std::filesystem::path path = dir.Path() / "files";
+
+    UsersFolder() {
+        std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+        std::filesystem::create_directory(path);
+    }
+    // Hands the folder and what it holds over to the user; false when that failed.
+    bool HandOver() const { return ::HandOver(path); }
+};
+
+// A file the user replaces keeps its permission bits, owner and group; one the user may not
+// write to is refused before anything is written, with a reason that names it, and stays as it
+// was. Both kinds of temporary file.
+TEST(BinaryStream, ReplacingAFileKeepsItsPermissionsOrIsRefusedWhereTheUserMayNotWriteIt) {
+    struct Case {
+        mode_t mode;
+        bool replaced;
+    };
+    const std::vector<Case> cases = {{0600, true}, {0640, true},  {0755, true},  {0200, true},
+                                     {0664, true}, {0444, false}, {0400, false}, {0000, false}};
+    for (const bool named : {false, true}) {
+        std::optional<NamedTemporaryFiles> namedFiles;
+        if (named) namedFiles.emplace();
+        for (const Case& c : cases) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(c.mode));
+            SCOPED_TRACE(std::string(octal) + (named ? ", named" : ", unnamed"));
+            const UsersFolder folder;
+            const auto path = folder.path / "CC Sounds";
+            Spit(path, "earlier");
+            std::filesystem::permissions(path, std::filesystem::perms(c.mode));
+            ASSERT_TRUE(folder.HandOver());
+            struct stat before {};
+            ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+            const Unprivileged run =
+                RunAsUser([&](std::string& why) { return WriteThrough(path, "new", why); });
+            if (run.outcome.result == kCouldNotDropPrivileges) GTEST_SKIP() << "no other user";
+            ASSERT_TRUE(run.outcome.finished) << run.outcome.why;
+            EXPECT_EQ(NamesIn(folder.path), std::vector<std::string>{"CC Sounds"});
+            struct stat after {};
+            ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode & 07777, c.mode);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_gid, before.st_gid);
+            if (c.replaced) {
+                EXPECT_EQ(run.outcome.result, 0) << run.text;
+                EXPECT_NE(after.st_ino, before.st_ino);
+                std::filesystem::permissions(path, std::filesystem::perms::owner_read,
+                                             std::filesystem::perm_options::add);
+                EXPECT_EQ(Slurp(path), "new");
+            } else {
+                EXPECT_EQ(run.outcome.result, 1);
+                EXPECT_EQ(run.text, "'" + path.string() +
+                                        "' cannot be replaced: you may not write to it "
+                                        "(permission denied).");
+                EXPECT_EQ(after.st_ino, before.st_ino);
+                std::filesystem::permissions(path, std::filesystem::perms::owner_read,
+                                             std::filesystem::perm_options::add);
+                EXPECT_EQ(Slurp(path), "earlier");
+            }
+        }
+    }
+}
+
+// Root may replace any file, as with cp, and the file keeps its owner, group and permissions.
+TEST(BinaryStream, RootReplacesAnotherUsersWriteProtectedFileKeepingWhatItWas) {
+    if (!RunningAsRoot()) GTEST_SKIP() << "only root may give a file to another user";
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        std::optional<NamedTemporaryFiles> namedFiles;
+        if (named) namedFiles.emplace();
+        for (const mode_t mode : {mode_t{0444}, mode_t{0640}}) {
+            const UsersFolder folder;
+            const auto path = folder.path / "Sounds.cc2";
+            Spit(path, "earlier");
+            std::filesystem::permissions(path, std::filesystem::perms(mode));
+            ASSERT_TRUE(folder.HandOver());
+            std::string why;
+            ASSERT_EQ(WriteThrough(path, "new", why), 0) << why;
+            struct stat after {};
+            ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode & 07777, mode);
+            EXPECT_EQ(after.st_uid, kUnprivilegedId);
+            EXPECT_EQ(after.st_gid, kUnprivilegedId);
+            EXPECT_EQ(Slurp(path), "new");
+        }
+    }
+}
+
+// The chosen name is a symbolic link: the link is replaced by a new file with the permissions of
+// any new file, and the file it pointed to (write-protected, or the user's secret) is untouched;
+// neither does the link's target decide whether the user may write. A link that points nowhere
+// is replaced the same way.
+TEST(BinaryStream, ASymbolicLinkOfTheNameIsReplacedAndWhatItPointsToIsUntouched) {
+    struct Case {
+        std::string name;
+        mode_t targetMode;  // 0: the link points nowhere
+    };
+    const std::vector<Case> cases = {{"to a private file", 0600},
+                                     {"to a write-protected file", 0444},
+                                     {"to a file nobody may write", 0000},
+                                     {"to nothing", 0}};
+    for (const bool named : {false, true}) {
+        std::optional<NamedTemporaryFiles> namedFiles;
+        if (named) namedFiles.emplace();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + (named ? ", named" : ", unnamed"));
+            const UsersFolder folder;
+            const auto elsewhere = folder.dir.Path() / "elsewhere";
+            std::filesystem::create_directory(elsewhere);
+            const auto target = elsewhere / "CC Sounds";
+            if (c.targetMode != 0) {
+                Spit(target, "pointed to");
+                std::filesystem::permissions(target, std::filesystem::perms(c.targetMode));
+            }
+            const auto link = folder.path / "CC Sounds";
+            std::filesystem::create_symlink(target, link);
+            ASSERT_TRUE(folder.HandOver() && HandOver(elsewhere));
+            const Unprivileged run =
+                RunAsUser([&](std::string& why) { return WriteThrough(link, "new", why); });
+            if (run.outcome.result == kCouldNotDropPrivileges) GTEST_SKIP() << "no other user";
+            ASSERT_TRUE(run.outcome.finished) << run.outcome.why;
+            EXPECT_EQ(run.outcome.result, 0) << run.text;
+            EXPECT_FALSE(std::filesystem::is_symlink(link));
+            EXPECT_EQ(ModeOf(link), NewFileMode());
+            EXPECT_EQ(Slurp(link), "new");
+            EXPECT_EQ(NamesIn(folder.path), std::vector<std::string>{"CC Sounds"});
+            if (c.targetMode != 0) {
+                EXPECT_EQ(ModeOf(target), c.targetMode);
+                std::filesystem::permissions(target, std::filesystem::perms::owner_read,
+                                             std::filesystem::perm_options::add);
+                EXPECT_EQ(Slurp(target), "pointed to");
+            }
+            EXPECT_EQ(NamesIn(elsewhere), c.targetMode != 0 ? std::vector<std::string>{"CC Sounds"}
+                                                            : std::vector<std::string>{});
+        }
+    }
+}
+
+// The folder of a file the user may write to does not let the user change its files: the file
+// cannot be replaced, the reason says why, and nothing is changed.
+TEST(BinaryStream, AFileInAFolderTheUserMayNotChangeIsNotReplacedAndTheReasonSaysWhy) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        std::optional<NamedTemporaryFiles> namedFiles;
+        if (named) namedFiles.emplace();
+        const UsersFolder folder;
+        const auto path = folder.path / "CC Sounds";
+        Spit(path, "earlier");
+        ASSERT_TRUE(folder.HandOver());
+        std::filesystem::permissions(folder.path, std::filesystem::perms(0555));
+        const Unprivileged run =
+            RunAsUser([&](std::string& why) { return WriteThrough(path, "new", why); });
+        std::filesystem::permissions(folder.path, std::filesystem::perms(0755));
+        if (run.outcome.result == kCouldNotDropPrivileges) GTEST_SKIP() << "no other user";
+        ASSERT_TRUE(run.outcome.finished) << run.outcome.why;
+        EXPECT_EQ(run.outcome.result, 1);
+        EXPECT_EQ(run.text, "'" + path.string() +
+                                "' cannot be replaced: you may not change the files in its "
+                                "folder '" +
+                                folder.path.string() + "' (permission denied).");
+        EXPECT_EQ(Slurp(path), "earlier");
+        EXPECT_EQ(NamesIn(folder.path), std::vector<std::string>{"CC Sounds"});
+    }
+}
+
+// A folder with the sticky bit, as /tmp: the user's own file there is replaced; another user's
+// one, though the user may write to it, is refused before anything is written, since only its
+// owner may replace it there.
+TEST(BinaryStream, InAStickyFolderOnlyTheOwnersFileIsReplaced) {
+    const UsersFolder folder;
+    std::filesystem::permissions(folder.path, std::filesystem::perms(01777));
+    const auto own = folder.path / "own";
+    const auto others = folder.path / "another's";
+    Spit(own, "earlier");
+    ASSERT_TRUE(HandOver(own));
+    // Only root can make a file of another user; a normal user's run tries its own file alone.
+    const bool root = RunningAsRoot();
+    if (root) {
+        Spit(others, "earlier");
+        std::filesystem::permissions(others, std::filesystem::perms(0666));
+    }
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        std::optional<NamedTemporaryFiles> namedFiles;
+        if (named) namedFiles.emplace();
+        const Unprivileged run = RunAsUser([&](std::string& why) {
+            const int ownResult = WriteThrough(own, named ? "new, named" : "new", why);
+            if (ownResult != 0 || !root) return ownResult;
+            return 10 + WriteThrough(others, "new", why);
+        });
+        if (run.outcome.result == kCouldNotDropPrivileges) GTEST_SKIP() << "no other user";
+        ASSERT_TRUE(run.outcome.finished) << run.outcome.why;
+        EXPECT_EQ(Slurp(own), named ? "new, named" : "new");
+        if (root) {
+            EXPECT_EQ(run.outcome.result, 11);
+            EXPECT_EQ(run.text, "'" + others.string() +
+                                    "' cannot be replaced: it belongs to another user, and in its "
+                                    "folder '" +
+                                    folder.path.string() +
+                                    "' only a file's owner may replace it (permission denied).");
+            EXPECT_EQ(Slurp(others), "earlier");
+        } else {
+            EXPECT_EQ(run.outcome.result, 0) << run.text;
+        }
+        EXPECT_EQ(NamesIn(folder.path), root ? (std::vector<std::string>{"another's", "own"})
+                                             : std::vector<std::string>{"own"});
+    }
+}
+
+// Whether text ends on a whole UTF-8 character.
+bool EndsOnACharacter(const std::string& text) {
+    std::size_t start = text.size();
+    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
+    if (start == 0) return start == text.size();
+    const auto lead = static_cast<unsigned char>(text[start - 1]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    return text.size() - (start - 1) == length;
+}
+
+// Names of every legal length (and sidecars "._NAME" of files with long names) are written and
+// replaced with both kinds of temporary file, whose hidden names (as the one that keeps an
+// earlier file while two files are put in place together) fit the folder's name limit, cut at
+// the start of a character.
+TEST(BinaryStream, AnyLegalNameIsWrittenAndReplaced) {
+    struct Case {
+        std::string name;
+        std::string label;
+        bool utf8 = true;  // false: the cut may fall anywhere
+    };
+    const auto repeated = [](const std::string& piece, std::size_t times) {
+        std::string text;
+        for (std::size_t i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    std::vector<Case> cases;
+    for (const std::size_t length : {200u, 232u, 233u, 240u, 255u}) {
+        cases.push_back({std::string(length, 'n'), std::to_string(length) + " bytes"});
+    }
+    for (const std::size_t length : {231u, 253u}) {
+        cases.push_back({"._" + std::string(length, 's'), "sidecar of " + std::to_string(length)});
+    }
+    cases.push_back({repeated("\xC3\xA9", 127) + "x", "255 bytes of two-byte characters"});
+    cases.push_back({repeated("\xE2\x82\xAC", 85), "255 bytes of three-byte characters"});
+    cases.push_back({repeated("\xF0\x9F\x94\x8A", 63) + "abc", "255 bytes of four-byte ones"});
+    cases.push_back({std::string(255, '\xB0'), "255 bytes that are not UTF-8", false});
+    const Folders folders;
+    for (const bool named : {false, true}) {
+        std::optional<NamedTemporaryFiles> namedFiles;
+        if (named) namedFiles.emplace();
+        for (const auto& folder : folders.paths) {
+            for (const Case& c : cases) {
+                for (const bool earlier : {false, true}) {
+                    SCOPED_TRACE(c.label + (named ? ", named" : ", unnamed") +
+                                 (earlier ? ", replacing in " : ", new in ") + folder.string());
+                    const auto path = folder / c.name;
+                    if (earlier) Spit(path, "earlier");
+                    auto out = BinaryStream::CreateForWriting(path);
+                    ASSERT_TRUE(out);
+                    out->Write(Bytes{'n', 'e', 'w'});
+                    for (const auto& name : NamesIn(folder)) {
+                        if (name == c.name) continue;
+                        EXPECT_LE(name.size(), 255u);
+                        ASSERT_TRUE(name.starts_with(".")) << name;
+                        const std::size_t part = name.rfind(".part-");
+                        ASSERT_NE(part, std::string::npos) << name;
+                        const std::string kept = name.substr(1, part - 1);
+                        EXPECT_TRUE(c.name.starts_with(kept));
+                        // Enough of the name is kept to tell whose it is.
+                        EXPECT_GE(kept.size(), std::min<std::size_t>(c.name.size(), 228));
+                        if (c.utf8) {
+                            EXPECT_TRUE(EndsOnACharacter(kept)) << kept;
+                        }
+                    }
+                    ASSERT_TRUE(out->Close()) << out->Error();
+                    EXPECT_EQ(Slurp(path), "new");
+                    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{c.name});
+                    std::filesystem::remove(path);
+                }
+            }
+            // A data file and its sidecar, both of the longest names, replaced together; and
+            // brought back when the second cannot take its place.
+            SCOPED_TRACE(std::string("together") + (named ? ", named" : ", unnamed"));
+            const auto data = folder / std::string(253, 'd');
+            const auto sidecar = folder / ("._" + std::string(253, 'd'));
+            Spit(data, "earlier data");
+            Spit(sidecar, "earlier sidecar");
+            for (const bool secondFails : {false, true}) {
+                auto first = BinaryStream::CreateForWriting(data);
+                auto second = BinaryStream::CreateForWriting(sidecar);
+                ASSERT_TRUE(first && second);
+                first->Write(Bytes{secondFails ? std::uint8_t{'D'} : std::uint8_t{'d'}});
+                second->Write(Bytes{'s'});
+                if (secondFails) {
+                    std::filesystem::remove(sidecar);
+                    std::filesystem::create_directories(sidecar / "held");
+                }
+                EXPECT_EQ(BinaryStream::CloseTogether(*first, *second), !secondFails)
+                    << first->Error() << second->Error();
+                EXPECT_EQ(Slurp(data), "d");
+                if (secondFails) {
+                    std::filesystem::remove_all(sidecar);
+                    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{data.filename()});
+                } else {
+                    EXPECT_EQ(Slurp(sidecar), "s");
+                }
+            }
+            std::filesystem::remove(data);
+        }
+    }
+}
+
+// Two files put in place together (a data file and its sidecar) keep their permissions; when the
+// second cannot take its place, the first one's earlier file comes back, also where that was a
+// symbolic link (to a file, or to nothing).
+TEST(BinaryStream, FilesPutInPlaceTogetherKeepTheirPermissionsAndComeBackAsTheyWere) {
+    for (const bool named : {false, true}) {
+        std::optional<NamedTemporaryFiles> namedFiles;
+        if (named) namedFiles.emplace();
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        {
+            TempDir dir;
+            const auto data = dir.Path() / "CC Sounds";
+            const auto sidecar = dir.Path() / "._CC Sounds";
+            Spit(data, "earlier");
+            Spit(sidecar, "earlier");
+            std::filesystem::permissions(data, std::filesystem::perms(0640));
+            std::filesystem::permissions(sidecar, std::filesystem::perms(0600));
+            auto first = BinaryStream::CreateForWriting(sidecar);
+            auto second = BinaryStream::CreateForWriting(data);
+            ASSERT_TRUE(first && second);
+            first->Write(Bytes{'s'});
+            second->Write(Bytes{'d'});
+            ASSERT_TRUE(BinaryStream::CloseTogether(*first, *second));
+            EXPECT_EQ(Slurp(sidecar), "s");
+            EXPECT_EQ(Slurp(data), "d");
+            EXPECT_EQ(ModeOf(sidecar), 0600u);
+            EXPECT_EQ(ModeOf(data), 0640u);
+        }
+        for (const bool pointsToAFile : {true, false}) {
+            SCOPED_TRACE(pointsToAFile ? "link to a file" : "link to nothing");
+            TempDir dir;
+            const auto first = dir.Path() / "CC Sounds";
+            const auto second = dir.Path() / "._CC Sounds";
+            const auto target = dir.Path() / "target";
+            if (pointsToAFile) Spit(target, "pointed to");
+            std::filesystem::create_symlink(target, first);
+            auto firstStream = BinaryStream::CreateForWriting(first);
+            auto secondStream = BinaryStream::CreateForWriting(second);
+            ASSERT_TRUE(firstStream && secondStream);
+            firstStream->Write(Bytes{'f'});
+            secondStream->Write(Bytes{'s'});
+            std::filesystem::create_directories(second / "held");
+            EXPECT_FALSE(BinaryStream::CloseTogether(*firstStream, *secondStream));
+            ASSERT_TRUE(std::filesystem::is_symlink(first));
+            EXPECT_EQ(std::filesystem::read_symlink(first), target);
+            if (pointsToAFile) {
+                EXPECT_EQ(Slurp(target), "pointed to");
+            }
+            std::filesystem::remove_all(second);
+            EXPECT_EQ(NamesIn(dir.Path()), pointsToAFile
+                                               ? (std::vector<std::string>{"CC Sounds", "target"})
+                                               : std::vector<std::string>{"CC Sounds"});
+        }
+    }
+}
+
 TEST(BinaryStream, CannotCreateInAMissingFolderOrOverAFolder) {
     TempDir dir;
     EXPECT_FALSE(BinaryStream::CreateForWriting(dir.Path() / "missing" / "file"));
     EXPECT_FALSE(BinaryStream::CreateForWriting(dir.Path()));
+    // A link to a folder is refused as the folder is, and stays.
+    std::filesystem::create_directory(dir.Path() / "folder");
+    std::filesystem::create_directory_symlink(dir.Path() / "folder", dir.Path() / "link");
+    std::string why;
+    EXPECT_FALSE(BinaryStream::CreateForWriting(dir.Path() / "link", {}, {}, &why));
+    EXPECT_EQ(why, "'" + (dir.Path() / "link").string() + "' is a folder.");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "link"));
     {
         const NamedTemporaryFiles named;
         EXPECT_FALSE(BinaryStream::CreateForWriting(dir.Path() / "missing" / "file"));

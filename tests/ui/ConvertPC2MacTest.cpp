@@ -1,9 +1,11 @@
 // "Convert PC to MAC" in scripted runs: the game's set converted completely, and every way the
 // operation can end early.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "ConversionRun.h"
 #include "ProgressPercent.h"
+#include "Unprivileged.h"
 
 namespace {
 
@@ -173,6 +175,46 @@ std::vector<ConversionCase> Cases() {
         cases.push_back(std::move(c));
     }
     return cases;
+}
+
+// Run by a user who is not root: an output that user replaces keeps its permissions (a private
+// file stays private); one that user may not write to is refused before anything is written, and
+// the message box says why.
+TEST(ConvertPC2Mac, ReplacedOutputKeepsItsPermissionsAndAWriteProtectedOneIsRefused) {
+    std::vector<PcSound> three(3);
+    for (std::size_t i = 0; i < three.size(); ++i) {
+        three[i].samples = Samples(10 + i, static_cast<std::uint32_t>(i));
+    }
+    for (const mode_t mode : {mode_t{0600}, mode_t{0444}}) {
+        SCOPED_TRACE(mode);
+        const TempDir dir;
+        std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+        const auto input = dir.Path() / "Sounds.cc2";
+        const auto output = dir.Path() / "CC sounds";
+        WriteFile(input, PcSoundFile(three));
+        WriteFile(output, Bytes{'o', 'l', 'd'});
+        std::filesystem::permissions(output, std::filesystem::perms(mode));
+        ASSERT_TRUE(HandOver(output));
+        const ScriptedRun run("open " + input.string() + "\nsave " + output.string() +
+                                  "\nclick PushButtonPCtoMAC\nquit\n",
+                              dir.Path(), ScriptedRun::AsUnprivilegedUser{});
+        if (run.Status() == kCouldNotDropPrivileges) GTEST_SKIP() << "no other user";
+        ASSERT_EQ(run.Status(), 0);
+        struct stat after {};
+        ASSERT_EQ(::lstat(output.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, mode);
+        if (RunningAsRoot()) {
+            EXPECT_EQ(after.st_uid, kUnprivilegedId);
+        }
+        std::vector<std::string> boxes = {"msgbox " + CountBox(3)};
+        if (mode == 0444) {
+            boxes.push_back("msgbox cannot create output file. '" + output.string() +
+                            "' cannot be replaced: you may not write to it (permission denied).");
+        }
+        EXPECT_EQ(run.Lines("msgbox "), boxes);
+        const Bytes old = {'o', 'l', 'd'};
+        EXPECT_EQ(ReadFile(output), mode == 0444 ? old : MacSoundFile(MacSet(three)));
+    }
 }
 
 TEST(ConvertPC2Mac, EndsAndRefusals) {

@@ -1,10 +1,12 @@
 // "Extract as MAC-snd" in scripted runs: the game's set into System 7 sound files, checked with
 // the tests' own fork reader, and every way the export can end early.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "ConversionRun.h"
 #include "ProgressPercent.h"
 #include "Sys7SoundFiles.h"
+#include "Unprivileged.h"
 
 namespace {
 
@@ -89,6 +91,41 @@ class ExtractAsMACsnd : public ::testing::Test {
     ConversionFolder files_;
     fs::path out_ = files_.File("out");
 };
+
+// Run by a user who is not root over the files of an earlier export: each data file and its
+// sidecar, replaced together, keep their permissions; the new ones get those of any new file.
+TEST(ExtractAsMACsndByAUser, ReplacedFilesAndSidecarsKeepTheirPermissions) {
+    const std::vector<PcSound> sounds = Small(2);
+    const TempDir dir;
+    fs::permissions(dir.Path(), fs::perms(0755));
+    const auto input = dir.Path() / "Sounds.cc2";
+    const auto out = dir.Path() / "out";
+    WriteFile(input, PcSoundFile(sounds));
+    fs::create_directory(out);
+    WriteFile(out / "CC2sound000", Bytes{'o'});
+    WriteFile(out / "._CC2sound000", Bytes{'o'});
+    fs::permissions(out / "CC2sound000", fs::perms(0600));
+    fs::permissions(out / "._CC2sound000", fs::perms(0640));
+    ASSERT_TRUE(HandOver(out));
+    const ScriptedRun run(
+        "open " + input.string() + "\nfolder " + out.string() + "\n" + kButton + "\nquit\n",
+        dir.Path(), ScriptedRun::AsUnprivilegedUser{});
+    if (run.Status() == kCouldNotDropPrivileges) GTEST_SKIP() << "no other user";
+    ASSERT_EQ(run.Status(), 0);
+    EXPECT_EQ(run.Lines("msgbox "), std::vector<std::string>{"msgbox " + CountBox(2)});
+    EXPECT_EQ(NamesIn(out), Sys7Names(2));
+    ExpectExported(out, sounds, 2);
+    const auto mode = [](const fs::path& path) {
+        struct stat info {};
+        return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+    };
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(mode(out / "CC2sound000"), 0600u);
+    EXPECT_EQ(mode(out / "._CC2sound000"), 0640u);
+    EXPECT_EQ(mode(out / "CC2sound001"), 0644u & ~mask);
+    EXPECT_EQ(mode(out / "._CC2sound001"), 0644u & ~mask);
+}
 
 TEST_F(ExtractAsMACsnd, GameSetIntoAnEmptyFolder) {
     const std::vector<PcSound> sounds = PcGameSet();
