@@ -53,6 +53,6 @@ inline constexpr int kCouldNotDropPrivileges = 125;
 inline BoundedOutcome RunUnprivileged(
     const std::function<int()>& call,
     std::chrono::milliseconds timeLimit = std::chrono::seconds(10)) {
-    return RunInBoundedChild(
-        [&] { return DropPrivileges() ? call() : kCouldNotDropPrivileges; }, timeLimit);
+    return RunInBoundedChild([&] { return DropPrivileges() ? call() : kCouldNotDropPrivileges; },
+                             timeLimit);
 }
