@@ -16,8 +16,7 @@ namespace {
 constexpr std::int32_t kMaxChannels = 8;
 constexpr sf_count_t kReadFrames = 4096;
 // The most samples a sound file is decoded into (512 MiB of PCM, some fifty minutes of CD
-// stereo): a longer one, a file of gigabytes, would take the memory of the machine, and the
-// device gets a copy of its own besides.
+// stereo): a longer one, a file of gigabytes, would take the memory of the machine.
 constexpr sf_count_t kMostSamples = sf_count_t{1} << 28;
 
 std::mutex observerMutex;

@@ -32,16 +32,16 @@ class Sound {
                                               std::int32_t bitsPerSample,
                                               std::vector<std::int16_t> samples);
 
-    // Starts playback and returns at once; a new sound replaces the one playing. The samples are
-    // copied to the device, so nobody needs to keep the Sound.
+    // Starts playback and returns at once; a new sound replaces the one playing. The device
+    // shares the samples until they have played, so nobody needs to keep the Sound.
     void Play() const;
 
     std::int32_t SampleRate() const { return sampleRate_; }
     std::int32_t Channels() const { return channels_; }
     std::int32_t BitsPerSample() const { return bitsPerSample_; }
-    std::int64_t Frames() const { return static_cast<std::int64_t>(samples_.size()) / channels_; }
+    std::int64_t Frames() const { return static_cast<std::int64_t>(samples_->size()) / channels_; }
     // Interleaved signed 16-bit PCM as it goes to the device (8-bit unsigned samples converted).
-    const std::vector<std::int16_t>& Samples() const { return samples_; }
+    const std::vector<std::int16_t>& Samples() const { return *samples_; }
 
     // Called for every Play() before the audio starts (the scripted runs log it); nullptr to
     // remove.
@@ -53,12 +53,13 @@ class Sound {
         : sampleRate_(sampleRate),
           channels_(channels),
           bitsPerSample_(bitsPerSample),
-          samples_(std::move(samples)) {}
+          samples_(std::make_shared<const std::vector<std::int16_t>>(std::move(samples))) {}
 
     std::int32_t sampleRate_;
     std::int32_t channels_;
     std::int32_t bitsPerSample_;
-    std::vector<std::int16_t> samples_;
+    // Shared with the audio device while it plays them.
+    std::shared_ptr<const std::vector<std::int16_t>> samples_;
 };
 
 }  // namespace rt
