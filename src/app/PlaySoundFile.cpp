@@ -1,4 +1,7 @@
 // Playing a single System 7 sound file or WAVE file from disk.
+#include <memory>
+#include <string>
+
 #include "app/App.h"
 #include "app/ZerlMainWindow.h"
 #include "macpc/FileTypeNames.h"
@@ -17,6 +20,14 @@ bool RefusedAsNoPlainFile(const rt::FolderItem& file) {
     return true;
 }
 
+// The file's sound, decoded after the sound that plays has gone, so that its memory serves the
+// new one; nullptr when the file gives none, and then tooLong says why when it was its length.
+std::shared_ptr<rt::Sound> SoundInPlaceOfThePlayingOne(const rt::FolderItem& file,
+                                                       std::string& tooLong) {
+    rt::Sound::Stop();
+    return rt::Sound::FromAnyFile(file.Path(), &tooLong);
+}
+
 }  // namespace
 
 bool App::MenuPlaySys7sound_Action() {
@@ -27,10 +38,11 @@ bool App::MenuPlaySys7sound_Action() {
     dialog.PromptText = "Select a System-7 sound-file to play the sound.";
     const auto file = dialog.ShowModal();
     if (!file || RefusedAsNoPlainFile(*file)) return false;
-    if (const auto sound = file->OpenAsSound()) {
+    std::string tooLong;
+    if (const auto sound = SoundInPlaceOfThePlayingOne(*file, tooLong)) {
         sound->Play();
     } else {
-        rt::MsgBox("sorry, cannot play this file format.");
+        rt::MsgBox(tooLong.empty() ? "sorry, cannot play this file format." : tooLong);
     }
     return false;
 }
@@ -46,7 +58,13 @@ void App::PlayAnExternalSoundFile() {
     dialog.Filter = kFilterWaveOrAny;
     const auto file = dialog.ShowModal();
     if (!file || file->Directory() || RefusedAsNoPlainFile(*file) || !file->IsReadable()) return;
-    if (const auto sound = file->OpenAsSound()) sound->Play();
+    // Only a sound too long to be held is worth a word; other files stay silent.
+    std::string tooLong;
+    if (const auto sound = SoundInPlaceOfThePlayingOne(*file, tooLong)) {
+        sound->Play();
+    } else if (!tooLong.empty()) {
+        rt::MsgBox(tooLong);
+    }
 }
 
 void ZerlMainWindow::PushButtonPlayWave_Action() {

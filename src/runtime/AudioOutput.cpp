@@ -53,6 +53,16 @@ class Output {
         if (unavailable) ReportUnavailable(*unavailable);
     }
 
+    void Stop() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (device_ == 0) return;
+        SDL_LockAudioDevice(device_);
+        SDL_AudioStream* conversion = std::exchange(conversion_, nullptr);
+        Samples samples = std::exchange(playing_, nullptr);
+        SDL_UnlockAudioDevice(device_);
+        Release(conversion, std::move(samples));
+    }
+
     void SetUnavailableHandler(std::function<void(const std::string&)> handler) {
         std::lock_guard<std::mutex> lock(reportMutex_);
         unavailableHandler_ = std::move(handler);
@@ -230,6 +240,10 @@ Output& TheOutput() {
 void AudioOutput::Play(std::int32_t sampleRate, std::int32_t channels,
                        std::shared_ptr<const std::vector<std::int16_t>> samples) {
     TheOutput().Play(sampleRate, channels, std::move(samples));
+}
+
+void AudioOutput::Stop() {
+    TheOutput().Stop();
 }
 
 void AudioOutput::Shutdown() {

@@ -23,6 +23,8 @@ class AudioOutput {
     // sound replaces them.
     static void Play(std::int32_t sampleRate, std::int32_t channels,
                      std::shared_ptr<const std::vector<std::int16_t>> samples);
+    // Stops the sound playing, if any, and lets its samples go.
+    static void Stop();
     // Stops playback, closes the device and ends SDL's audio; the next Play starts it again.
     // Closing waits for the device's thread, which a sound server may hold for seconds: at the
     // end of the program the sound is only stopped, and the system closes the device.

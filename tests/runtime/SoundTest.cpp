@@ -242,11 +242,17 @@ TEST_F(SoundTest, FilesTooLongToHoldAreNoSound) {
         }
         const fs::path file = Write("long.wav", header);
         fs::resize_file(file, header.size() + c.dataBytes);
-        // In a child that may not grow for good: decoding it all would.
-        const BoundedOutcome outcome =
-            RunInBoundedChild([&] { return Sound::FromFile(file) == nullptr ? 1 : 0; });
+        // In a child that may not grow for good: decoding it all would. It says why.
+        const BoundedOutcome outcome = RunInBoundedChild([&] {
+            std::string why;
+            if (Sound::FromFile(file, &why) != nullptr) return 0;
+            return why.starts_with("Cannot play '" + file.string() +
+                                   "': its sound is too long to be held in memory (")
+                       ? 1
+                       : 2;
+        });
         ASSERT_TRUE(outcome.finished) << outcome.why;
-        EXPECT_EQ(outcome.result, 1);
+        EXPECT_EQ(outcome.result, 1) << "0: a sound, 2: no reason";
     }
 }
 

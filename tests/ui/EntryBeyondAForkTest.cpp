@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "BoundedChild.h"
-#include "ScriptedRun.h"
 #include "ConversionRun.h"
+#include "ScriptedRun.h"
 #include "TempDir.h"
 
 namespace {
@@ -26,8 +26,8 @@ constexpr std::uint64_t kAddressSpace = 800'000'000;
 void WriteMacSoundFile(const fs::path& path, std::int64_t size) {
     Bytes file;
     Be32(file, 2);
-    for (const auto& [offset, length] : {std::pair<std::int64_t, std::int64_t>{0, 1000},
-                                         {1000, size}}) {
+    for (const auto& [offset, length] :
+         {std::pair<std::int64_t, std::int64_t>{0, 1000}, {1000, size}}) {
         Be32(file, offset);
         Be32(file, length);
     }
@@ -75,7 +75,8 @@ Outcome RunOperation(const fs::path& folder, bool translate, std::int64_t size) 
     for (const auto& line : run.Lines("msgbox ")) outcome.msgboxes.push_back(line.substr(7));
     outcome.protocol = ScriptedRun::Protocol(run.Dump("after"));
     outcome.errors = run.Lines("error ");
-    const auto progress = run.Lines(translate ? "progress ProgressBar1 " : "progress ProgressBar2 ");
+    const auto progress =
+        run.Lines(translate ? "progress ProgressBar1 " : "progress ProgressBar2 ");
     if (!progress.empty()) outcome.lastProgress = progress.back();
     for (const auto& item : fs::directory_iterator(files / "out")) {
         outcome.written.push_back(item.path().filename().string());

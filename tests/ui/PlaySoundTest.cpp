@@ -171,25 +171,68 @@ TEST_F(PlaySound, NoAudioDeviceIsToldOnce) {
     }
 }
 
-// A WAVE file of 400 MB plays in a run whose address space is 800 MB: its samples are held
-// once, the device gets them a piece at a time. The file is sparse: nothing on the disk.
-TEST_F(PlaySound, ALongSoundIsHeldOnce) {
+// A sparse WAVE file (nothing on the disk) of 16-bit stereo frames at 44100 Hz.
+void WriteLongWave(const std::string& path, std::uint32_t frames) {
+    std::string header = WaveFile(0);
+    for (const auto& [at, value] : {std::pair{4u, 36 + frames * 4}, {40u, frames * 4}}) {
+        for (std::uint32_t i = 0; i < 4; ++i) header[at + i] = static_cast<char>(value >> (8 * i));
+    }
+    std::ofstream(path, std::ios::binary) << header;
+    std::filesystem::resize_file(path, header.size() + std::uintmax_t{frames} * 4);
+}
+
+// Long sounds in runs whose address space is limited: a sound is held once, the device gets it
+// a piece at a time, and the sound that played lets go of its memory before the next is
+// decoded. Where the memory cannot suffice, a message says so, in both ways of playing.
+TEST_F(PlaySound, LongSoundsAreHeldOnceOrRefusedWithAMessage) {
     if (kAddressSanitizer) {
         GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
     }
-    constexpr std::uint32_t kFrames = 100'000'000;  // 16-bit stereo: 400 MB
-    std::string header = WaveFile(0);
-    for (const auto& [at, value] : {std::pair{4u, 36 + kFrames * 4}, {40u, kFrames * 4}}) {
-        for (std::uint32_t i = 0; i < 4; ++i) header[at + i] = static_cast<char>(value >> (8 * i));
+    constexpr std::uint32_t k400MB = 100'000'000;
+    constexpr std::uint32_t k511MB = (1u << 27) - 4096;
+    WriteLongWave(Path("400.wav"), k400MB);
+    WriteLongWave(Path("511.wav"), k511MB);
+    const std::string both = "open {}\nmenu MenuPlayWaveSound\nopen {}\nmenu MenuPlaySys7sound\n";
+    const std::string tooLong =
+        "msgbox Cannot play '{}': its sound is too long to be held in memory (511 MB of samples).";
+    const auto with = [](std::string text, const std::string& file) {
+        for (auto at = text.find("{}"); at != std::string::npos; at = text.find("{}")) {
+            text.replace(at, 2, file);
+        }
+        return text;
+    };
+    const struct {
+        const char* label;
+        std::uint64_t addressSpace;
+        std::string file;
+        std::vector<std::string> plays;
+        std::vector<std::string> msgboxes;
+    } cases[] = {
+        {"400 MB in 800 MB",
+         800'000'000,
+         Path("400.wav"),
+         std::vector<std::string>(2, "play 44100 Hz 2 ch 16 bit 100000000 frames"),
+         {}},
+        {"511 MB twice in 800 MB",
+         800'000'000,
+         Path("511.wav"),
+         std::vector<std::string>(2, "play 44100 Hz 2 ch 16 bit 134213632 frames"),
+         {}},
+        {"511 MB in 500 MB",
+         500'000'000,
+         Path("511.wav"),
+         {},
+         std::vector<std::string>(2, with(tooLong, Path("511.wav")))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ScriptedRun run(with(both, c.file), {},
+                              ScriptedRun::AddressSpaceLimit{c.addressSpace});
+        ASSERT_EQ(run.Status(), 0);
+        EXPECT_EQ(run.Lines("error "), std::vector<std::string>{});
+        EXPECT_EQ(run.Lines("play "), c.plays);
+        EXPECT_EQ(run.Lines("msgbox "), c.msgboxes);
     }
-    std::ofstream(Path("long.wav"), std::ios::binary) << header;
-    std::filesystem::resize_file(Path("long.wav"), header.size() + std::uintmax_t{kFrames} * 4);
-    const ScriptedRun run("open " + Path("long.wav") + "\nmenu MenuPlayWaveSound\n", {},
-                          ScriptedRun::AddressSpaceLimit{800'000'000});
-    ASSERT_EQ(run.Status(), 0);
-    EXPECT_EQ(run.Lines("play "),
-              std::vector<std::string>{"play 44100 Hz 2 ch 16 bit 100000000 frames"});
-    EXPECT_EQ(run.Lines("error "), std::vector<std::string>{});
 }
 
 // The signals the process catches, from its status in /proc.
