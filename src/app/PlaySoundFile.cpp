@@ -1,4 +1,7 @@
 // Playing a single System 7 sound file or WAVE file from disk.
+#include <memory>
+#include <string>
+
 #include "app/App.h"
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
@@ -7,6 +10,17 @@
 #include "runtime/gui/Dialogs.h"
 
 namespace zerl {
+namespace {
+
+// The file's sound, decoded after the sound that plays has gone, so that its memory serves the
+// new one; nullptr when the file gives none, and then tooLong says why when it was its length.
+std::shared_ptr<rt::Sound> SoundInPlaceOfThePlayingOne(const rt::FolderItem& file,
+                                                       std::string& tooLong) {
+    rt::Sound::Stop();
+    return rt::Sound::FromAnyFile(file.Path(), &tooLong);
+}
+
+}  // namespace
 
 bool App::MenuPlaySys7sound_Action() {
     rt::OpenDialog dialog;
@@ -17,10 +31,11 @@ bool App::MenuPlaySys7sound_Action() {
     const auto file = dialog.ShowModal();
     // A System 7 sound file's sound is in its resource fork. A folder goes the usual way.
     if (!file || RefuseUnreadableInput(*file, InputKind::kResourceFork)) return false;
-    if (const auto sound = file->OpenAsSound()) {
+    std::string tooLong;
+    if (const auto sound = SoundInPlaceOfThePlayingOne(*file, tooLong)) {
         sound->Play();
     } else {
-        rt::MsgBox("sorry, cannot play this file format.");
+        rt::MsgBox(tooLong.empty() ? "sorry, cannot play this file format." : tooLong);
     }
     return false;
 }
@@ -36,7 +51,13 @@ void App::PlayAnExternalSoundFile() {
     dialog.Filter = kFilterWaveOrAny;
     const auto file = dialog.ShowModal();
     if (!file || RefuseUnreadableInput(*file) || file->Directory() || !file->IsReadable()) return;
-    if (const auto sound = file->OpenAsSound()) sound->Play();
+    // Only a sound too long to be held is worth a word; other files stay silent.
+    std::string tooLong;
+    if (const auto sound = SoundInPlaceOfThePlayingOne(*file, tooLong)) {
+        sound->Play();
+    } else if (!tooLong.empty()) {
+        rt::MsgBox(tooLong);
+    }
 }
 
 void ZerlMainWindow::PushButtonPlayWave_Action() {

@@ -1,8 +1,11 @@
 // The sound names: the built-in ones when the main window opens, or those of a sound index
 // file the user imports.
+#include <algorithm>
+
 #include "app/App.h"
 #include "app/MainWindowLayout.h"
 #include "app/OperationHelpers.h"
+#include "app/SoundIndexFile.h"
 #include "app/ZerlMainWindow.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
@@ -36,25 +39,15 @@ void App::ImportIndexFile() {
     const auto file = dialog.ShowModal();
     // A pipe, a device or a file we may not read is named; the names stay, as with a folder.
     if (!file || RefuseUnreadableInput(*file) || file->Directory() || !file->IsReadable()) return;
-    gSoundListCount = 0;
-    auto stream = file->OpenAsTextFile();
-    if (!stream) return;
-    bool done = stream->Eof();
-    while (!done) {
-        std::string line = stream->ReadLine();
-        if (rt::Uppercase(line) == "//EOF") {
-            done = true;
-        } else {
-            // Names past the capacity of the list are dropped.
-            if (gSoundListCount <= kMaxSoundEntries) {
-                gSoundList[static_cast<std::size_t>(gSoundListCount)] = std::move(line);
-                ++gSoundListCount;
-            }
-            done = stream->Eof();
-        }
-        rt::RuntimeBackgroundTask();
+    // The names held stay until the new ones are read whole: a file that is no index (a line
+    // far too long for a name, no text at all) is refused and costs the user nothing.
+    const SoundIndex index = ReadSoundIndexFile(file->Path(), [] { rt::RuntimeBackgroundTask(); });
+    if (!index.error.empty()) {
+        rt::MsgBox(index.error + " The sound names stay as they were.");
+        return;
     }
-    stream->Close();
+    std::copy(index.names.begin(), index.names.end(), gSoundList.begin());
+    gSoundListCount = static_cast<std::int32_t>(index.names.size());
 }
 
 bool ZerlMainWindow::MenuImportIndex_Action() {

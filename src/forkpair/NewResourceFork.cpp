@@ -1,5 +1,7 @@
 #include "forkpair/NewResourceFork.h"
 
+#include <algorithm>
+
 namespace zerl {
 
 std::unique_ptr<NewResourceFork> NewResourceFork::Create(const rt::FolderItem& file,
@@ -19,13 +21,22 @@ NewResourceFork::~NewResourceFork() {
 bool NewResourceFork::Add(rt::Bytes data, std::string_view type, std::int32_t id,
                           std::string_view name) {
     if (failed_ || done_) return false;
-    if (!fork_->AddResource(std::move(data), type, id, name)) {
-        failed_ = true;
-        error_ = fork_->Error();
-        return false;
-    }
+    if (!fork_->AddResource(std::move(data), type, id, name)) return Refused();
     ++added_;
     return true;
+}
+
+bool NewResourceFork::CanAdd(std::int64_t size, std::string_view type, std::int32_t id,
+                             std::string_view name) {
+    if (failed_ || done_) return false;
+    const auto bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
+    return fork_->CanAdd(bytes, type, id, name) || Refused();
+}
+
+bool NewResourceFork::Refused() {
+    failed_ = true;
+    error_ = fork_->Error();
+    return false;
 }
 
 bool NewResourceFork::Commit() {

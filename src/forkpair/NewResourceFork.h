@@ -31,6 +31,9 @@ class NewResourceFork {
 
     // Adds a resource; false when the fork refused it (Error() says why) or refused one before.
     bool Add(rt::Bytes data, std::string_view type, std::int32_t id, std::string_view name);
+    // Whether Add would take a resource of that size now; when not, the fork refuses it as Add
+    // does. A resource whose size is known is so refused before its bytes are read.
+    bool CanAdd(std::int64_t size, std::string_view type, std::int32_t id, std::string_view name);
     std::int32_t Added() const { return added_; }
 
     // Closes the fork. True when it is on the disk whole; otherwise the earlier file is as it was
@@ -42,6 +45,8 @@ class NewResourceFork {
 
   private:
     NewResourceFork() = default;
+    // Takes the fork's refusal over; false.
+    bool Refused();
 
     std::shared_ptr<rt::ResourceFork> fork_;
     std::int32_t added_ = 0;

@@ -133,13 +133,22 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
             ShowMacEntryProgress(entry, count, sizes[entry]);
             // A negative size, reported by the table pass, gets no resource and takes no bytes.
             if (sizes[entry] < 0) continue;
-            rt::Bytes image = in->Read(sizes[entry]);
             // An image cut short by the end of the file is no sound: it ends like one that finds
-            // the file at its end.
+            // the file at its end. Its bytes are passed over, not read.
+            if (sizes[entry] > in->Length() - in->Position()) {
+                in->SetPosition(in->Length());
+                rt::MsgBox(kEndOfFileText);
+                continue;
+            }
+            // The size comes from the table: an image the fork cannot take is refused before it
+            // is read, since it may be far larger than the memory of the machine.
+            const std::int32_t id = kSoundResIdBase + entry;
+            const std::string name = "CC2Sound" + rt::Str(entry);
+            if (!fork.CanAdd(sizes[entry], kSndResourceType, id, name)) return;
+            rt::Bytes image = in->Read(sizes[entry]);
             if (std::cmp_less(image.size(), sizes[entry])) {
                 rt::MsgBox(kEndOfFileText);
-            } else if (!fork.Add(std::move(image), kSndResourceType, kSoundResIdBase + entry,
-                                 "CC2Sound" + rt::Str(entry))) {
+            } else if (!fork.Add(std::move(image), kSndResourceType, id, name)) {
                 return;
             }
         }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -14,10 +15,11 @@ namespace rt {
 
 namespace {
 
-constexpr int kMaxChannels = 8;                    // what SDL2 converts
-constexpr Uint16 kDeviceBufferFrames = 2048;       // about 50 ms at 44.1 kHz
-constexpr std::int32_t kBuffersPerSecond = 20;     // a buffer lasts about 50 ms at most
-constexpr std::size_t kConversionChunk = 1 << 20;  // bytes handed to SDL at once
+constexpr int kMaxChannels = 8;                 // what SDL2 converts
+constexpr Uint16 kDeviceBufferFrames = 2048;    // about 50 ms at 44.1 kHz
+constexpr std::int32_t kBuffersPerSecond = 20;  // a buffer lasts about 50 ms at most
+// Frames handed to the conversion at once, as the device asks for them.
+constexpr std::size_t kPieceFrames = 4096;
 
 // The device's buffer for a rate: at most about 50 ms of sound. Closing the device waits for the
 // buffer that is playing, and a damaged sound may claim a rate of a few hertz, at which 2048
@@ -28,19 +30,37 @@ Uint16 BufferFrames(std::int32_t sampleRate) {
     return frames;
 }
 
+using Samples = std::shared_ptr<const std::vector<std::int16_t>>;
+
 class Output {
   public:
-    ~Output() { Shutdown(); }
+    // At the end of the program the sound stops, but the device stays open: closing it waits
+    // for SDL's audio thread, and a sound server may keep that thread for seconds. The system
+    // closes the device with the process.
+    ~Output() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
+        Release(std::exchange(conversion_, nullptr), std::exchange(playing_, nullptr));
+    }
 
-    void Play(std::int32_t sampleRate, std::int32_t channels,
-              std::span<const std::int16_t> samples) {
+    void Play(std::int32_t sampleRate, std::int32_t channels, Samples samples) {
         std::optional<std::string> unavailable;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            unavailable = PlayLocked(sampleRate, channels, samples);
+            unavailable = PlayLocked(sampleRate, channels, std::move(samples));
         }
         // Outside the lock: the handler may run an event loop (a message box) that plays again.
         if (unavailable) ReportUnavailable(*unavailable);
+    }
+
+    void Stop() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (device_ == 0) return;
+        SDL_LockAudioDevice(device_);
+        SDL_AudioStream* conversion = std::exchange(conversion_, nullptr);
+        Samples samples = std::exchange(playing_, nullptr);
+        SDL_UnlockAudioDevice(device_);
+        Release(conversion, std::move(samples));
     }
 
     void SetUnavailableHandler(std::function<void(const std::string&)> handler) {
@@ -60,8 +80,10 @@ class Output {
     // Why no device could be opened, when none could; nothing when the sound was started (or
     // could not be taken for another reason).
     std::optional<std::string> PlayLocked(std::int32_t sampleRate, std::int32_t channels,
-                                          std::span<const std::int16_t> samples) {
-        if (sampleRate <= 0 || channels < 1 || channels > kMaxChannels) return std::nullopt;
+                                          Samples samples) {
+        if (!samples || sampleRate <= 0 || channels < 1 || channels > kMaxChannels) {
+            return std::nullopt;
+        }
         if (!Start()) return startError_;
         // A device opened in the sound's own format leaves resampling to the system's mixer.
         if (device_ != 0 && (sampleRate != openedRate_ || channels != openedChannels_)) {
@@ -69,16 +91,26 @@ class Output {
         }
         if (device_ == 0 && !OpenDevice(sampleRate, channels)) return SdlReason();
 
-        const std::vector<std::uint8_t> converted = Convert(sampleRate, channels, samples);
-        SDL_ClearQueuedAudio(device_);
-        for (std::size_t done = 0; done < converted.size(); done += kConversionChunk) {
-            const std::size_t chunk = std::min(kConversionChunk, converted.size() - done);
-            if (SDL_QueueAudio(device_, converted.data() + done, static_cast<Uint32>(chunk)) != 0) {
-                break;
-            }
-        }
+        SDL_AudioStream* conversion =
+            SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), sampleRate,
+                               obtained_.format, obtained_.channels, obtained_.freq);
+        // The sound in the device's hands from here on; the one it replaces goes.
+        SDL_LockAudioDevice(device_);
+        SDL_AudioStream* replaced = std::exchange(conversion_, conversion);
+        Samples replacedSamples =
+            std::exchange(playing_, conversion ? std::move(samples) : nullptr);
+        channels_ = static_cast<std::size_t>(channels);
+        next_ = 0;
+        flushed_ = false;
+        SDL_UnlockAudioDevice(device_);
+        Release(replaced, std::move(replacedSamples));
         SDL_PauseAudioDevice(device_, 0);
         return std::nullopt;
+    }
+
+    static void Release(SDL_AudioStream* conversion, Samples samples) {
+        if (conversion != nullptr) SDL_FreeAudioStream(conversion);
+        samples.reset();
     }
 
     static std::string SdlReason() {
@@ -104,6 +136,9 @@ class Output {
     bool Start() {
         if (started_) return true;
         if (startFailed_) return false;
+        // SDL would catch SIGINT and SIGTERM to post a quit event that nobody reads here: the
+        // program must end on them, as a desktop program does at logout or on Ctrl+C.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         startFailed_ = !started_;
         if (startFailed_) startError_ = SdlReason();
@@ -116,7 +151,8 @@ class Output {
         wanted.format = AUDIO_S16SYS;
         wanted.channels = static_cast<Uint8>(channels);
         wanted.samples = BufferFrames(sampleRate);
-        wanted.callback = nullptr;  // fed through SDL_QueueAudio
+        wanted.callback = &Output::Feed;
+        wanted.userdata = this;
         device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained_, SDL_AUDIO_ALLOW_ANY_CHANGE);
         if (device_ == 0) return false;
         openedRate_ = sampleRate;
@@ -127,39 +163,49 @@ class Output {
     void CloseDevice() {
         if (device_ != 0) SDL_CloseAudioDevice(device_);
         device_ = 0;
+        Release(std::exchange(conversion_, nullptr), std::exchange(playing_, nullptr));
     }
 
-    // The samples in the format the device took; empty when SDL cannot convert them.
-    std::vector<std::uint8_t> Convert(std::int32_t sampleRate, std::int32_t channels,
-                                      std::span<const std::int16_t> samples) const {
-        std::vector<std::uint8_t> out;
-        SDL_AudioStream* stream =
-            SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), sampleRate,
-                               obtained_.format, obtained_.channels, obtained_.freq);
-        if (stream == nullptr) return out;
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(samples.data());
-        const std::size_t size = samples.size_bytes();
-        bool ok = true;
-        for (std::size_t done = 0; ok && done < size; done += kConversionChunk) {
-            const std::size_t chunk = std::min(kConversionChunk, size - done);
-            ok = SDL_AudioStreamPut(stream, bytes + done, static_cast<int>(chunk)) == 0;
-            if (ok) ok = Drain(stream, out);
+    // SDL's audio thread, with the device locked: the next bytes for the device, converted from
+    // the sound a piece at a time; silence once the sound has played.
+    static void SDLCALL Feed(void* self, Uint8* out, int length) {
+        static_cast<Output*>(self)->Fill(out, length);
+    }
+
+    void Fill(Uint8* out, int length) {
+        int done = 0;
+        while (done < length && conversion_ != nullptr) {
+            const int got = SDL_AudioStreamGet(conversion_, out + done, length - done);
+            if (got < 0) {
+                EndSound();
+                break;
+            }
+            done += got;
+            if (done >= length) break;
+            // The conversion holds too little: it gets the next piece, or at the end what it
+            // still keeps back.
+            const std::size_t total = playing_->size();
+            if (next_ < total) {
+                const std::size_t count = std::min(kPieceFrames * channels_, total - next_);
+                if (SDL_AudioStreamPut(conversion_, playing_->data() + next_,
+                                       static_cast<int>(count * sizeof(std::int16_t))) != 0) {
+                    EndSound();
+                    break;
+                }
+                next_ += count;
+            } else if (!flushed_) {
+                flushed_ = true;
+                if (SDL_AudioStreamFlush(conversion_) != 0) EndSound();
+            } else if (got == 0) {
+                EndSound();  // played to its end
+            }
         }
-        if (ok) ok = SDL_AudioStreamFlush(stream) == 0 && Drain(stream, out);
-        SDL_FreeAudioStream(stream);
-        if (!ok) out.clear();
-        return out;
+        std::memset(out + done, obtained_.silence, static_cast<std::size_t>(length - done));
     }
 
-    static bool Drain(SDL_AudioStream* stream, std::vector<std::uint8_t>& out) {
-        const int available = SDL_AudioStreamAvailable(stream);
-        if (available <= 0) return true;
-        const std::size_t start = out.size();
-        out.resize(start + static_cast<std::size_t>(available));
-        const int got = SDL_AudioStreamGet(stream, out.data() + start, available);
-        if (got < 0) return false;
-        out.resize(start + static_cast<std::size_t>(got));
-        return true;
+    // The sound has played: its samples go now, not when the next sound comes.
+    void EndSound() {
+        Release(std::exchange(conversion_, nullptr), std::exchange(playing_, nullptr));
     }
 
     std::mutex mutex_;
@@ -171,12 +217,19 @@ class Output {
     std::int32_t openedRate_ = 0;
     std::int32_t openedChannels_ = 0;
 
+    // The sound playing, shared with SDL's audio thread under the device's lock.
+    SDL_AudioStream* conversion_ = nullptr;
+    Samples playing_;
+    std::size_t channels_ = 1;
+    std::size_t next_ = 0;  // the first sample not yet handed to the conversion
+    bool flushed_ = false;
+
     std::mutex reportMutex_;
     bool reported_ = false;
     std::function<void(const std::string&)> unavailableHandler_;
 };
 
-// Destroyed at exit, which closes the device and ends SDL's audio.
+// Destroyed at exit, which stops the sound.
 Output& TheOutput() {
     static Output output;
     return output;
@@ -185,8 +238,12 @@ Output& TheOutput() {
 }  // namespace
 
 void AudioOutput::Play(std::int32_t sampleRate, std::int32_t channels,
-                       std::span<const std::int16_t> samples) {
-    TheOutput().Play(sampleRate, channels, samples);
+                       std::shared_ptr<const std::vector<std::int16_t>> samples) {
+    TheOutput().Play(sampleRate, channels, std::move(samples));
+}
+
+void AudioOutput::Stop() {
+    TheOutput().Stop();
 }
 
 void AudioOutput::Shutdown() {

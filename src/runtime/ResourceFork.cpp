@@ -161,18 +161,29 @@ bool ResourceFork::AddResource(const Bytes& data, std::string_view type, std::in
     return AddResource(CopyBytes(data), type, id, nameUtf8);
 }
 
-bool ResourceFork::AddResource(Bytes&& data, std::string_view type, std::int32_t id,
-                               std::string_view nameUtf8) {
+bool ResourceFork::CanAdd(std::uint64_t size, std::string_view type, std::int32_t id,
+                          std::string_view nameUtf8) {
+    return Admit(size, type, id, nameUtf8).has_value();
+}
+
+std::optional<std::pair<ResourceType, std::string>> ResourceFork::Admit(std::uint64_t dataSize,
+                                                                        std::string_view type,
+                                                                        std::int32_t id,
+                                                                        std::string_view nameUtf8) {
     if (closed_) {
         error_ = "The resource fork of " + Quoted(file_) + " is closed; open the file again.";
-        return false;
+        return std::nullopt;
     }
     const std::string what = "Resource '" + std::string(type) + "' " + std::to_string(id) +
                              " was not added to the resource fork of " + Quoted(file_);
     const auto code = TypeCode(type);
-    if (!code) return Refuse(what + ": a resource type has four characters.");
+    if (!code) {
+        Refuse(what + ": a resource type has four characters.");
+        return std::nullopt;
+    }
     if (id < -32768 || id > 32767) {
-        return Refuse(what + ": resource IDs go from -32768 to 32767.");
+        Refuse(what + ": resource IDs go from -32768 to 32767.");
+        return std::nullopt;
     }
     std::string name = Utf8ToMacRoman(nameUtf8);
     if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
@@ -186,31 +197,42 @@ bool ResourceFork::AddResource(Bytes&& data, std::string_view type, std::int32_t
         if (old->name) size.nameListSize -= 1 + std::min(old->name->size(), kMaxNameLength);
     }
     if (group == nullptr) size.typeCount += 1;
-    size.dataArea += 4 + data.size();
+    size.dataArea += 4 + dataSize;
     size.resourceCount += 1;
     if (!name.empty()) size.nameListSize += 1 + name.size();
     switch (CheckResourceForkLimits(size)) {
         case ForkLimit::kDataAreaFull:
-            return Refuse(what +
-                          ": a resource fork holds at most 16 MB of resource data. Put the rest "
-                          "into another file.");
+            Refuse(what +
+                   ": a resource fork holds at most 16 MB of resource data. Put the rest "
+                   "into another file.");
+            return std::nullopt;
         case ForkLimit::kMapFull:
-            return Refuse(what +
-                          ": a resource fork holds at most about 2700 resources and 32 KB of "
-                          "names. Put the rest into another file.");
+            Refuse(what +
+                   ": a resource fork holds at most about 2700 resources and 32 KB of "
+                   "names. Put the rest into another file.");
+            return std::nullopt;
         case ForkLimit::kFits:
             break;
     }
+    return std::pair{*code, std::move(name)};
+}
+
+bool ResourceFork::AddResource(Bytes&& data, std::string_view type, std::int32_t id,
+                               std::string_view nameUtf8) {
+    auto admitted = Admit(data.size(), type, id, nameUtf8);
+    if (!admitted) return false;
+    const ResourceType code = admitted->first;
+    std::string& name = admitted->second;
 
     const auto shortId = static_cast<std::int16_t>(id);
-    Remove(*code, shortId);
+    Remove(code, shortId);
     ResourceEntry entry;
     entry.id = shortId;
     if (!name.empty()) entry.name = std::move(name);
     entry.data = std::move(data);
     auto it = std::find_if(content_.groups.begin(), content_.groups.end(),
-                           [&](const ResourceTypeGroup& g) { return g.type == *code; });
-    if (it == content_.groups.end()) it = content_.groups.insert(it, ResourceTypeGroup{*code, {}});
+                           [&](const ResourceTypeGroup& g) { return g.type == code; });
+    if (it == content_.groups.end()) it = content_.groups.insert(it, ResourceTypeGroup{code, {}});
     it->resources.push_back(std::move(entry));
     changed_ = true;
     return true;

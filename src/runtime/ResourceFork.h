@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "runtime/Bytes.h"
 #include "runtime/ForkContainers.h"
@@ -52,6 +53,11 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
                      std::string_view nameUtf8);
     bool AddResource(Bytes&& data, std::string_view type, std::int32_t id,
                      std::string_view nameUtf8);  // takes the bytes over
+    // Whether AddResource would take a resource of that size, type, ID and name now; when not,
+    // the fork refuses it just as AddResource does. Lets a caller refuse a resource of a known
+    // size before it reads the bytes.
+    bool CanAdd(std::uint64_t size, std::string_view type, std::int32_t id,
+                std::string_view nameUtf8);
     void RemoveResource(std::string_view type, std::int32_t id);
     std::int32_t ResourceCount(std::string_view type) const;
     std::int32_t ResourceID(std::string_view type,
@@ -115,6 +121,12 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     const ResourceEntry* Find(const ResourceTypeGroup* group, std::int32_t id) const;
     void Remove(const ResourceType& type, std::int16_t id);
     bool Refuse(std::string reason);
+    // AddResource's checks for a resource of size bytes: its type code and its name as the fork
+    // keeps it, or nothing when it is refused.
+    std::optional<std::pair<ResourceType, std::string>> Admit(std::uint64_t dataSize,
+                                                              std::string_view type,
+                                                              std::int32_t id,
+                                                              std::string_view nameUtf8);
     // Writes the fork if it has changes; false (and error_) when that failed.
     bool WriteBack();
     // Copies bytes of the file as read into out; false when out failed.

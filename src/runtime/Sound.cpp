@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
+#include <string>
 
 #include "runtime/AudioOutput.h"
 #include "runtime/PlainFile.h"
 #include "runtime/SndResource.h"
+#include "runtime/Text.h"
 
 namespace rt {
 
@@ -16,8 +19,7 @@ namespace {
 constexpr std::int32_t kMaxChannels = 8;
 constexpr sf_count_t kReadFrames = 4096;
 // The most samples a sound file is decoded into (512 MiB of PCM, some fifty minutes of CD
-// stereo): a longer one, a file of gigabytes, would take the memory of the machine, and the
-// device gets a copy of its own besides.
+// stereo): a longer one, a file of gigabytes, would take the memory of the machine.
 constexpr sf_count_t kMostSamples = sf_count_t{1} << 28;
 
 std::mutex observerMutex;
@@ -61,7 +63,7 @@ std::shared_ptr<Sound> Sound::FromSndResource(const Bytes& resource) {
     return FromSamples(pcm->sampleRate, pcm->channels, pcm->bitsPerSample, std::move(pcm->samples));
 }
 
-std::shared_ptr<Sound> Sound::FromFile(const std::filesystem::path& file) {
+std::shared_ptr<Sound> Sound::FromFile(const std::filesystem::path& file, std::string* tooLong) {
     // libsndfile's own open would wait for a pipe's writer: it gets a plain file opened here,
     // and closes it with the sound file (also when it cannot read it).
     const int fd = OpenPlainFileForReading(file);
@@ -69,17 +71,22 @@ std::shared_ptr<Sound> Sound::FromFile(const std::filesystem::path& file) {
     SF_INFO info{};
     SNDFILE* in = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (in == nullptr) return nullptr;
-    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate <= 0) {
+    const auto fail = [&](bool memory, std::int64_t frames) -> std::shared_ptr<Sound> {
         sf_close(in);
+        if (memory && tooLong) {
+            const std::int64_t megabytes = (frames * info.channels * 2) >> 20;
+            *tooLong = "Cannot play " + Quoted(file) + ": its sound is too long to be held in " +
+                       "memory (" + std::to_string(megabytes) + " MB of samples).";
+        }
         return nullptr;
+    };
+    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate <= 0) {
+        return fail(false, 0);
     }
     // Read until the decoder stops instead of trusting the header's frame count; that count
     // (which libsndfile keeps within the file) only turns a sound that is too long away early.
     const sf_count_t mostFrames = kMostSamples / info.channels;
-    if (info.frames > mostFrames) {
-        sf_close(in);
-        return nullptr;
-    }
+    if (info.frames > mostFrames) return fail(true, info.frames);
     // Floating-point files are scaled to the full 16-bit range rather than clipped. Finding
     // that range reads the whole file, so only they ask for it.
     const int encoding = info.format & SF_FORMAT_SUBMASK;
@@ -88,23 +95,32 @@ std::shared_ptr<Sound> Sound::FromFile(const std::filesystem::path& file) {
     }
     const auto channels = static_cast<std::size_t>(info.channels);
     std::vector<std::int16_t> samples;
-    samples.reserve(static_cast<std::size_t>(std::max<sf_count_t>(info.frames, 0) + kReadFrames) *
-                    channels);
-    bool tooLong = false;
-    for (;;) {
-        const std::size_t start = samples.size();
-        samples.resize(start + static_cast<std::size_t>(kReadFrames) * channels);
-        const sf_count_t got = sf_readf_short(in, samples.data() + start, kReadFrames);
-        samples.resize(start + static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * channels);
-        if (got < kReadFrames) break;
-        if (static_cast<sf_count_t>(samples.size() / channels) > mostFrames) {
-            tooLong = true;
-            break;
+    bool tooLongToRead = false;
+    // The samples may need more memory than the program can have: the sound is not played then.
+    try {
+        samples.reserve(
+            static_cast<std::size_t>(std::max<sf_count_t>(info.frames, 0) + kReadFrames) *
+            channels);
+        for (;;) {
+            const std::size_t start = samples.size();
+            samples.resize(start + static_cast<std::size_t>(kReadFrames) * channels);
+            const sf_count_t got = sf_readf_short(in, samples.data() + start, kReadFrames);
+            samples.resize(start +
+                           static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * channels);
+            if (got < kReadFrames) break;
+            if (static_cast<sf_count_t>(samples.size() / channels) > mostFrames) {
+                tooLongToRead = true;
+                break;
+            }
         }
+    } catch (const std::bad_alloc&) {
+        return fail(true, std::max<sf_count_t>(info.frames, 0));
     }
-    const bool failed = tooLong || sf_error(in) != SF_ERR_NO_ERROR;
+    if (tooLongToRead) {
+        return fail(true, static_cast<std::int64_t>(samples.size() / channels));
+    }
+    if (sf_error(in) != SF_ERR_NO_ERROR) return fail(false, 0);
     sf_close(in);
-    if (failed) return nullptr;
     return FromSamples(info.samplerate, info.channels, BitsOfFormat(info.format),
                        std::move(samples));
 }
@@ -117,6 +133,10 @@ void Sound::Play() const {
     }
     if (observer) observer(*this);
     AudioOutput::Play(sampleRate_, channels_, samples_);
+}
+
+void Sound::Stop() {
+    AudioOutput::Stop();
 }
 
 void Sound::SetPlayObserver(std::function<void(const Sound&)> observer) {

@@ -9,7 +9,7 @@ constexpr const char* kSoundResourceType = "snd ";
 
 // A System 7 sound file keeps its sound in its resource fork, its data fork empty; a file that
 // has no such fork, or whose sound cannot be decoded, is tried as a plain sound file.
-std::shared_ptr<Sound> Sound::FromAnyFile(const std::filesystem::path& file) {
+std::shared_ptr<Sound> Sound::FromAnyFile(const std::filesystem::path& file, std::string* tooLong) {
     if (const std::shared_ptr<ResourceFork> fork = ResourceFork::Open(file)) {
         if (fork->ResourceCount(kSoundResourceType) > 0) {
             const std::int32_t id = fork->ResourceID(kSoundResourceType, 0);
@@ -19,7 +19,7 @@ std::shared_ptr<Sound> Sound::FromAnyFile(const std::filesystem::path& file) {
             }
         }
     }
-    return FromFile(file);
+    return FromFile(file, tooLong);
 }
 
 }  // namespace rt

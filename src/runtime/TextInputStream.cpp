@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "runtime/MacRoman.h"
 #include "runtime/PlainFile.h"
@@ -14,6 +15,7 @@ namespace {
 
 // The file is read in pieces of this size.
 constexpr std::size_t kPieceSize = 64 * 1024;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsValidUtf8(const std::string& text) {
     std::size_t i = 0;
@@ -49,55 +51,20 @@ bool IsValidUtf8(const std::string& text) {
     return true;
 }
 
-// How much of data ends with whole UTF-8 sequences: a sequence cut by the end of a piece is
-// left for the next piece.
-std::size_t WholeSequencesLength(const std::string& data) {
-    const std::size_t size = data.size();
-    for (std::size_t back = 1; back <= 4 && back <= size; ++back) {
-        const auto byte = static_cast<unsigned char>(data[size - back]);
-        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
-        std::size_t length = 1;
-        if ((byte & 0xE0) == 0xC0) {
-            length = 2;
-        } else if ((byte & 0xF0) == 0xE0) {
-            length = 3;
-        } else if ((byte & 0xF8) == 0xF0) {
-            length = 4;
-        }
-        return length > back ? size - back : size;
-    }
-    return size;
-}
-
-// Whether the whole file open as fd is valid UTF-8, read a piece at a time; nullopt when a
-// read fails.
-std::optional<bool> FileIsValidUtf8(int fd) {
-    std::string piece(kPieceSize, '\0');
-    std::string data;
-    for (;;) {
-        const ssize_t got = ::read(fd, piece.data(), piece.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
-        if (got == 0) return data.empty() || IsValidUtf8(data);
-        data.append(piece, 0, static_cast<std::size_t>(got));
-        const std::size_t whole = WholeSequencesLength(data);
-        if (!IsValidUtf8(data.substr(0, whole))) return false;
-        data.erase(0, whole);
-    }
-}
-
 }  // namespace
 
-std::unique_ptr<TextInputStream> TextInputStream::Open(const std::filesystem::path& path) {
+std::unique_ptr<TextInputStream> TextInputStream::Open(const std::filesystem::path& path,
+                                                       TextLimits limits) {
     const int fd = OpenPlainFileForReading(path);
     if (fd < 0) return nullptr;
-    auto stream = std::unique_ptr<TextInputStream>(new TextInputStream());
+    auto stream = std::unique_ptr<TextInputStream>(new TextInputStream(limits));
     stream->fd_ = fd;
-    const std::optional<bool> utf8 = FileIsValidUtf8(fd);
-    if (!utf8 || ::lseek(fd, 0, SEEK_SET) != 0) return nullptr;
-    stream->macRoman_ = !*utf8;
-    stream->Fill();
-    if (*utf8 && stream->buffer_.starts_with("\xEF\xBB\xBF")) stream->position_ = 3;
+    if (!stream->JudgeEncoding()) {
+        const int cause = stream->readError_ != 0 ? stream->readError_ : errno;
+        stream.reset();
+        errno = cause;
+        return nullptr;
+    }
     return stream;
 }
 
@@ -113,6 +80,26 @@ void TextInputStream::Close() {
     position_ = 0;
 }
 
+bool TextInputStream::JudgeEncoding() {
+    Fill();
+    if (buffer_.starts_with(kByteOrderMark)) position_ = kByteOrderMark.size();
+    // Line ends are single bytes that no UTF-8 sequence holds, so the lines are valid UTF-8
+    // exactly when the text they make is. Reading stops where the reader would stop.
+    bool utf8 = true;
+    std::string line;
+    for (std::int64_t n = 0; utf8 && n < limits_.lines; ++n) {
+        if (ReadRawLine(line) != LineEnd::kLine) break;
+        utf8 = IsValidUtf8(line);
+    }
+    if (readError_ != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return false;
+    atEnd_ = false;
+    macRoman_ = !utf8;
+    Fill();
+    if (readError_ != 0) return false;
+    if (utf8 && buffer_.starts_with(kByteOrderMark)) position_ = kByteOrderMark.size();
+    return true;
+}
+
 bool TextInputStream::Fill() {
     buffer_.clear();
     position_ = 0;
@@ -122,32 +109,64 @@ bool TextInputStream::Fill() {
     do {
         got = ::read(fd_, buffer_.data(), buffer_.size());
     } while (got < 0 && errno == EINTR);
-    // A read that fails ends the text, as its end would.
+    if (got < 0) readError_ = errno;
     buffer_.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-    if (buffer_.empty()) Close();
+    if (buffer_.empty()) atEnd_ = true;
     return !buffer_.empty();
 }
 
-std::string TextInputStream::ReadLine() {
-    std::string line;
-    while (position_ < buffer_.size() || Fill()) {
+TextInputStream::LineEnd TextInputStream::ReadRawLine(std::string& line) {
+    line.clear();
+    if (position_ >= buffer_.size() && !Fill()) {
+        return readError_ != 0 ? LineEnd::kReadFailed : LineEnd::kEndOfFile;
+    }
+    for (;;) {
         const std::size_t end = buffer_.find_first_of("\r\n", position_);
+        const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
+        if (line.size() + (stop - position_) > limits_.lineBytes) return LineEnd::kTooLong;
+        line.append(buffer_, position_, stop - position_);
+        position_ = stop;
         if (end == std::string::npos) {
-            line.append(buffer_, position_);
-            position_ = buffer_.size();
-            continue;
+            if (Fill()) continue;
+            // The last line of the file, without a line end.
+            return readError_ != 0 ? LineEnd::kReadFailed : LineEnd::kLine;
         }
-        line.append(buffer_, position_, end - position_);
         position_ = end + 1;
         // A CR may have its LF in the next piece.
         if (buffer_[end] == '\r' && (position_ < buffer_.size() || Fill()) &&
             buffer_[position_] == '\n') {
             ++position_;
         }
-        break;
+        return LineEnd::kLine;
     }
+}
+
+void TextInputStream::Stop(std::string why) {
+    stopped_ = true;
+    error_ = std::move(why);
+}
+
+std::string TextInputStream::ReadLine() {
+    if (Eof()) return {};
+    std::string line;
+    const std::string lineNumber = std::to_string(linesRead_ + 1);
+    switch (ReadRawLine(line)) {
+        case LineEnd::kLine:
+            break;
+        case LineEnd::kEndOfFile:
+            return {};
+        case LineEnd::kTooLong:
+            Stop("line " + lineNumber + " is longer than " + std::to_string(limits_.lineBytes) +
+                 " bytes");
+            return {};
+        case LineEnd::kReadFailed:
+            Stop("it could not be read: " + DescribeError(readError_));
+            return {};
+    }
+    ++linesRead_;
     // Eof() answers from the buffer: it holds the next bytes, if there are any.
     if (position_ >= buffer_.size()) Fill();
+    if (readError_ != 0) Stop("it could not be read: " + DescribeError(readError_));
     return macRoman_ ? MacRomanToUtf8(line) : line;
 }
 

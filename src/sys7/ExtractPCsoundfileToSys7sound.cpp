@@ -1,4 +1,5 @@
 // "Extract as MAC-snd": a PC sound file 'Sounds.cc2' into one System 7 sound file per entry.
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -67,16 +68,23 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
         const std::string path = target.Path().string();
         progress->SetValue(SetProgressPercent(j, n));
         const PcEntry& entry = listing.table[j];
-        Sys7SndData snd = ReadSys7SndData(entry, in, swapSampleBytes, swapProgress);
+        // The entry is read only once its file's fork is known to take it: its size comes
+        // from its record, and may be far beyond the memory of the machine.
+        std::int64_t missing = 0;
+        const Sys7WriteResult written = WriteSys7SoundFile(
+            target, j, Sys7SndDataSize(entry), [&]() -> std::optional<rt::Bytes> {
+                Sys7SndData snd = ReadSys7SndData(entry, in, swapSampleBytes, swapProgress);
+                missing = snd.missing;
+                if (missing > 0) return std::nullopt;
+                return std::move(snd.data);
+            });
         // The input was checked above: fewer bytes now mean it was cut meanwhile, and the
         // header would claim samples the file does not hold.
-        if (snd.missing > 0) {
-            ReportFailure(*this,
-                          in.ShortReadText(snd.missing) + " '" + path + "' was not written.");
+        if (missing > 0) {
+            ReportFailure(*this, in.ShortReadText(missing) + " '" + path + "' was not written.");
             writeFailed = true;
             break;
         }
-        const Sys7WriteResult written = WriteSys7SoundFile(target, j, std::move(snd.data));
         if (!written) {
             const std::string text =
                 CannotCreateText("cannot create file for output: " + path, written.reason);

@@ -72,4 +72,9 @@ Sys7SndData ReadSys7SndData(const PcEntry& entry, rt::BinaryStream& in, bool swa
     return {std::move(data), left};
 }
 
+std::int64_t Sys7SndDataSize(const PcEntry& entry) {
+    return static_cast<std::int64_t>(MakeSys7SndHeader(entry).size()) +
+           std::max<std::int64_t>(0, entry.dataLength);
+}
+
 }  // namespace zerl

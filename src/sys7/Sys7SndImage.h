@@ -43,5 +43,7 @@ struct Sys7SndData {
 };
 Sys7SndData ReadSys7SndData(const PcEntry& entry, rt::BinaryStream& in, bool swapSampleBytes,
                             const SwapProgress& progress);
+// The size of that data when the stream holds every sample: the header and the entry's length.
+std::int64_t Sys7SndDataSize(const PcEntry& entry);
 
 }  // namespace zerl

@@ -1,5 +1,6 @@
 #include "sys7/Sys7SoundFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -36,6 +37,15 @@ rt::Bytes Sys7SignatureData() {
 
 Sys7WriteResult WriteSys7SoundFile(const rt::FolderItem& targetFile, std::int32_t entryIndex,
                                    rt::Bytes sndData) {
+    const auto size = static_cast<std::int64_t>(sndData.size());
+    return WriteSys7SoundFile(
+        targetFile, entryIndex, size,
+        [&sndData]() -> std::optional<rt::Bytes> { return std::move(sndData); });
+}
+
+Sys7WriteResult WriteSys7SoundFile(const rt::FolderItem& targetFile, std::int32_t entryIndex,
+                                   std::int64_t sndSize,
+                                   const std::function<std::optional<rt::Bytes>()>& read) {
     using Outcome = Sys7WriteResult::Outcome;
     const fs::path& target = targetFile.Path();
     // The new fork reaches the disk only on Close, complete, in place of any earlier file; an
@@ -52,17 +62,25 @@ Sys7WriteResult WriteSys7SoundFile(const rt::FolderItem& targetFile, std::int32_
             SystemReason("Cannot create a file in " + rt::Quoted(target.parent_path()), cause));
     }
     // The fork takes the samples over: they are held once. A refused resource (a sound beyond
-    // what a fork holds) leaves the disk as it was: a fork without it is no sound file.
+    // what a fork holds, refused before it is read) leaves the disk as it was: a fork without it
+    // is no sound file.
+    const std::int32_t id = kSoundResIdBase + entryIndex;
+    const std::string name = kSys7NamePrefix + rt::Str(entryIndex);
+    const auto notWritten = [&fork](Outcome outcome, std::string reason) {
+        fork->CloseWithoutSaving();
+        return Failure(outcome, std::move(reason));
+    };
     const bool added =
         fork->AddResource(rt::Bytes(std::begin(kSys7WindowData), std::end(kSys7WindowData)),
                           kSys7WindowResType, kSys7WindowResId, "") &&
         fork->AddResource(Sys7SignatureData(), kSys7SignatureResType, kSys7SignatureResId, "") &&
-        fork->AddResource(std::move(sndData), kSndResourceType, kSoundResIdBase + entryIndex,
-                          kSys7NamePrefix + rt::Str(entryIndex));
-    if (!added) {
-        std::string reason = fork->Error();
-        fork->CloseWithoutSaving();
-        return Failure(Outcome::kNotWritten, std::move(reason));
+        fork->CanAdd(static_cast<std::uint64_t>(std::max<std::int64_t>(sndSize, 0)),
+                     kSndResourceType, id, name);
+    if (!added) return notWritten(Outcome::kNotWritten, fork->Error());
+    std::optional<rt::Bytes> sndData = read();
+    if (!sndData) return notWritten(Outcome::kNotRead, "");
+    if (!fork->AddResource(std::move(*sndData), kSndResourceType, id, name)) {
+        return notWritten(Outcome::kNotWritten, fork->Error());
     }
     if (!fork->Close()) return Failure(Outcome::kNotWritten, fork->Error());
     return {};

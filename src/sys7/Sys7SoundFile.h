@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "runtime/Bytes.h"
@@ -35,6 +37,7 @@ struct Sys7WriteResult {
         kWritten,
         kNotCreated,  // the file or its resource fork could not be created
         kNotWritten,  // the fork could not be written completely
+        kNotRead,     // the resource's bytes could not be read: the reader knows why
     };
     Outcome outcome = Outcome::kWritten;
     // Why it failed, in words a user can act on; may be empty when nothing says.
@@ -50,5 +53,12 @@ struct Sys7WriteResult {
 // fresh one holding exactly the three resources.
 Sys7WriteResult WriteSys7SoundFile(const rt::FolderItem& targetFile, std::int32_t entryIndex,
                                    rt::Bytes sndData);
+
+// The same with the 'snd ' resource of sndSize bytes that read gives. read is called only when
+// the fork takes a resource of that size: one beyond what a fork holds is refused, as above,
+// before it is read. When read gives nothing, nothing is written and the outcome is kNotRead.
+Sys7WriteResult WriteSys7SoundFile(const rt::FolderItem& targetFile, std::int32_t entryIndex,
+                                   std::int64_t sndSize,
+                                   const std::function<std::optional<rt::Bytes>()>& read);
 
 }  // namespace zerl

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -241,11 +242,17 @@ TEST_F(SoundTest, FilesTooLongToHoldAreNoSound) {
         }
         const fs::path file = Write("long.wav", header);
         fs::resize_file(file, header.size() + c.dataBytes);
-        // In a child that may not grow for good: decoding it all would.
-        const BoundedOutcome outcome =
-            RunInBoundedChild([&] { return Sound::FromFile(file) == nullptr ? 1 : 0; });
+        // In a child that may not grow for good: decoding it all would. It says why.
+        const BoundedOutcome outcome = RunInBoundedChild([&] {
+            std::string why;
+            if (Sound::FromFile(file, &why) != nullptr) return 0;
+            return why.starts_with("Cannot play '" + file.string() +
+                                   "': its sound is too long to be held in memory (")
+                       ? 1
+                       : 2;
+        });
         ASSERT_TRUE(outcome.finished) << outcome.why;
-        EXPECT_EQ(outcome.result, 1);
+        EXPECT_EQ(outcome.result, 1) << "0: a sound, 2: no reason";
     }
 }
 
@@ -349,7 +356,7 @@ TEST_F(SoundTest, ASoundOfAFewHertzDoesNotHoldUpTheNext) {
     const BoundedOutcome outcome = RunInBoundedChild(
         [] {
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-            const std::vector<std::int16_t> samples(64, 1000);
+            const auto samples = std::make_shared<const std::vector<std::int16_t>>(64, 1000);
             for (const std::int32_t rate : {2, 44100}) {
                 AudioOutput::Play(rate, 1, samples);
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -432,11 +439,35 @@ std::vector<std::int16_t> Converted(const Bytes& samples) {
 }
 
 TEST_F(SoundTest, SamplesReachTheDevice) {
-    const DiskAudio disk(folder_ / "device.raw");
-    const Bytes samples = Pattern(300);
-    // Played without keeping the Sound.
-    Sound::FromSndResource(SndResource8(22050, samples))->Play();
-    EXPECT_GE(disk.WaitFor(Converted(samples)), 0);
+    // A short sound, and one the device gets in many pieces as it plays, each whole and in
+    // order.
+    for (const std::size_t count : {300, 40000}) {
+        SCOPED_TRACE(count);
+        const DiskAudio disk(folder_ / ("device" + std::to_string(count) + ".raw"));
+        const Bytes samples = Pattern(count);
+        // Played without keeping the Sound.
+        Sound::FromSndResource(SndResource8(22050, samples))->Play();
+        EXPECT_GE(disk.WaitFor(Converted(samples)), 0);
+    }
+}
+
+// SDL would catch SIGINT and SIGTERM once its audio runs, and so keep the program from ending
+// on them.
+TEST_F(SoundTest, PlayingLeavesSigtermAndSigintAlone) {
+    const BoundedOutcome outcome = RunInBoundedChild([] {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Sound::FromSndResource(SndResource8(22050, {1, 2, 3}))->Play();
+        int caught = 0;
+        for (const int signal : {SIGTERM, SIGINT}) {
+            struct sigaction action {};
+            ::sigaction(signal, nullptr, &action);
+            if (action.sa_handler != SIG_DFL) caught |= signal == SIGTERM ? 1 : 2;
+        }
+        AudioOutput::Shutdown();
+        return caught;
+    });
+    ASSERT_TRUE(outcome.finished) << outcome.why;
+    EXPECT_EQ(outcome.result, 0) << "1: SIGTERM is caught, 2: SIGINT, 3: both";
 }
 
 TEST_F(SoundTest, NewSoundReplacesThePlayingOne) {

@@ -10,15 +10,17 @@
 namespace rt {
 namespace {
 
-std::vector<std::string> Lines(std::string_view content) {
+std::vector<std::string> Lines(std::string_view content, TextLimits limits = {},
+                               std::string* error = nullptr) {
     TempDir dir;
     const auto path = dir.Path() / "names.txt";
     std::ofstream(path, std::ios::binary)
         .write(content.data(), static_cast<std::streamsize>(content.size()));
-    auto stream = TextInputStream::Open(path);
+    auto stream = TextInputStream::Open(path, limits);
     EXPECT_TRUE(stream);
     std::vector<std::string> lines;
     while (stream && !stream->Eof()) lines.push_back(stream->ReadLine());
+    if (error && stream) *error = stream->Error();
     return lines;
 }
 
@@ -97,6 +99,53 @@ TEST(TextInputStream, AHugeFileIsReadWithoutHoldingIt) {
             return lines == kSize / kLineLength ? 0 : 3;
         },
         std::chrono::seconds(60), kReaderMemoryKiB);
+    ASSERT_TRUE(outcome.finished) << outcome.why;
+    EXPECT_EQ(outcome.result, 0);
+}
+
+// A reader says how many lines it takes and how long one may be: the stream reads no further,
+// judges the encoding by those lines alone, and stops at a line longer than that, with a reason.
+TEST(TextInputStream, ReadsNoFurtherThanItsLimits) {
+    struct Case {
+        const char* label;
+        std::string content;
+        TextLimits limits;
+        L lines;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"two lines of three", "a\nb\nc\n", {2, 10}, {"a", "b"}, ""},
+        {"a line as long as allowed", "abc\r\nd", {5, 3}, {"abc", "d"}, ""},
+        {"a line too long", "abc\nabcd\nx\n", {5, 3}, {"abc", ""}, "line 2 is longer than 3 bytes"},
+        {"a last line too long", "abcd", {5, 3}, {""}, "line 1 is longer than 3 bytes"},
+        {"too long after the lines taken", "abc\nabcd", {1, 3}, {"abc"}, ""},
+        {"UTF-8 in the lines taken, Mac Roman after them",
+         "\xC3\xBC\n\x8A\n",
+         {1, 10},
+         {"\xC3\xBC"},
+         ""},
+        {"Mac Roman among the lines taken",
+         "\xC3\xBC\n\x8A\n",
+         {2, 10},
+         {"\xE2\x88\x9A\xC2\xBA", "\xC3\xA4"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string error;
+        EXPECT_EQ(Lines(c.content, c.limits, &error), c.lines);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// A file that reads without end, whatever its size says, is read no further than the limits.
+TEST(TextInputStream, AnEndlessFileIsReadNoFurtherThanTheLimits) {
+    const BoundedOutcome outcome = RunInBoundedChild([] {
+        auto stream = TextInputStream::Open("/proc/self/pagemap", {1401, 4096});
+        if (!stream) return 1;
+        while (!stream->Eof()) stream->ReadLine();
+        return stream->Error().empty() ? 2 : 0;
+    });
     ASSERT_TRUE(outcome.finished) << outcome.why;
     EXPECT_EQ(outcome.result, 0);
 }

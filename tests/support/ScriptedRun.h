@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -31,6 +32,13 @@ class ScriptedRun {
     struct AsUnprivilegedUser {};
     ScriptedRun(const std::string& script, const std::filesystem::path& folder,
                 const AsUnprivilegedUser&);
+    // The run with its address space limited to that many bytes (as `prlimit --as` sets it), so
+    // that reading a file whole or holding a sound twice runs out of memory.
+    struct AddressSpaceLimit {
+        std::uint64_t bytes;
+    };
+    ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                const AddressSpaceLimit& limit);
     // A moment in a run where the test steps in: when the program starts to create a file in
     // creationFolder (the system call that opens it, before it runs).
     struct Interruption {
@@ -69,7 +77,8 @@ class ScriptedRun {
 
   private:
     // Runs the program on the script until it ends.
-    void Run(const std::string& script, const std::string& audioDriver, bool unprivileged = false);
+    void Run(const std::string& script, const std::string& audioDriver, bool unprivileged = false,
+             const std::string& limits = {});
     // Writes the script into the run's folder; gives its path.
     std::filesystem::path WriteScript(const std::string& script) const;
     void ReadTranscript();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,42 @@ TEST_F(WriteSys7SoundFileTest, ASoundBeyondWhatAForkHoldsIsNotWritten) {
     EXPECT_NE(result.reason.find("at most 16 MB"), std::string::npos) << result.reason;
     EXPECT_EQ(result.reason.find(".new-"), std::string::npos) << result.reason;
     EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{});
+}
+
+// A sound whose size is given is refused as above before it is read: a size from a file's
+// records may be far beyond the machine's memory. Read, it is written as given.
+TEST_F(WriteSys7SoundFileTest, ASoundOfAGivenSizeIsReadOnlyWhenTheForkTakesIt) {
+    const Sys7WriteResult bytes =
+        WriteSys7SoundFile(Item("CC2sound002"), 2, rt::Bytes(17 * 1024 * 1024, 0));
+    struct Case {
+        std::int64_t size;
+        bool read;
+    };
+    for (const Case& c :
+         {Case{17 * 1024 * 1024, false}, Case{std::int64_t{3} << 30, false}, Case{100, true}}) {
+        SCOPED_TRACE(c.size);
+        bool read = false;
+        const Sys7WriteResult result =
+            WriteSys7SoundFile(Item("CC2sound002"), 2, c.size, [&]() -> std::optional<rt::Bytes> {
+                read = true;
+                if (!c.read) return std::nullopt;
+                return rt::Bytes(static_cast<std::size_t>(c.size), 9);
+            });
+        EXPECT_EQ(read, c.read);
+        if (c.read) {
+            EXPECT_TRUE(result) << result.reason;
+            ExpectSys7SoundFile(PathOf("CC2sound002"), 2, forklayout::Bytes(100, 9));
+            continue;
+        }
+        EXPECT_EQ(result.outcome, bytes.outcome);
+        EXPECT_EQ(result.reason, bytes.reason);
+        EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{});
+    }
+    // A read that cannot give the bytes writes nothing.
+    const Sys7WriteResult unread = WriteSys7SoundFile(
+        Item("CC2sound004"), 4, 100, []() -> std::optional<rt::Bytes> { return std::nullopt; });
+    EXPECT_EQ(unread.outcome, Sys7WriteResult::Outcome::kNotRead);
+    EXPECT_EQ(NamesIn(dir_.Path()), (std::vector<std::string>{"._CC2sound002", "CC2sound002"}));
 }
 
 }  // namespace

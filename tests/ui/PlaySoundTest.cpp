@@ -1,10 +1,14 @@
 // Playing single sound files: the two menu items and the "Play WAVE file..." button.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
+#include <sstream>
 
+#include "BoundedChild.h"
 #include "GuardedPipe.h"
 #include "ScriptedRun.h"
+#include "SoundSetFiles.h"
 #include "runtime/ResourceFork.h"
 
 namespace {
@@ -165,6 +169,114 @@ TEST_F(PlaySound, NoAudioDeviceIsToldOnce) {
         EXPECT_GT(messages[0].size(), told.size() + 2) << messages[0];
         EXPECT_TRUE(messages[0].ends_with(").")) << messages[0];
     }
+}
+
+// A sparse WAVE file (nothing on the disk) of 16-bit stereo frames at 44100 Hz.
+void WriteLongWave(const std::string& path, std::uint32_t frames) {
+    std::string header = WaveFile(0);
+    for (const auto& [at, value] : {std::pair{4u, 36 + frames * 4}, {40u, frames * 4}}) {
+        for (std::uint32_t i = 0; i < 4; ++i) header[at + i] = static_cast<char>(value >> (8 * i));
+    }
+    std::ofstream(path, std::ios::binary) << header;
+    std::filesystem::resize_file(path, header.size() + std::uintmax_t{frames} * 4);
+}
+
+// Long sounds in runs whose address space is limited: a sound is held once, the device gets it
+// a piece at a time, and the sound that played lets go of its memory before the next is
+// decoded. Where the memory cannot suffice, a message says so, in both ways of playing.
+TEST_F(PlaySound, LongSoundsAreHeldOnceOrRefusedWithAMessage) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+    }
+    constexpr std::uint32_t k400MB = 100'000'000;
+    constexpr std::uint32_t k511MB = (1u << 27) - 4096;
+    WriteLongWave(Path("400.wav"), k400MB);
+    WriteLongWave(Path("511.wav"), k511MB);
+    const std::string both = "open {}\nmenu MenuPlayWaveSound\nopen {}\nmenu MenuPlaySys7sound\n";
+    const std::string tooLong =
+        "msgbox Cannot play '{}': its sound is too long to be held in memory (511 MB of samples).";
+    const auto with = [](std::string text, const std::string& file) {
+        for (auto at = text.find("{}"); at != std::string::npos; at = text.find("{}")) {
+            text.replace(at, 2, file);
+        }
+        return text;
+    };
+    const struct {
+        const char* label;
+        std::uint64_t addressSpace;
+        std::string file;
+        std::vector<std::string> plays;
+        std::vector<std::string> msgboxes;
+    } cases[] = {
+        {"400 MB in 800 MB",
+         800'000'000,
+         Path("400.wav"),
+         std::vector<std::string>(2, "play 44100 Hz 2 ch 16 bit 100000000 frames"),
+         {}},
+        {"511 MB twice in 800 MB",
+         800'000'000,
+         Path("511.wav"),
+         std::vector<std::string>(2, "play 44100 Hz 2 ch 16 bit 134213632 frames"),
+         {}},
+        {"511 MB in 500 MB",
+         500'000'000,
+         Path("511.wav"),
+         {},
+         std::vector<std::string>(2, with(tooLong, Path("511.wav")))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ScriptedRun run(with(both, c.file), {},
+                              ScriptedRun::AddressSpaceLimit{c.addressSpace});
+        ASSERT_EQ(run.Status(), 0);
+        EXPECT_EQ(run.Lines("error "), std::vector<std::string>{});
+        EXPECT_EQ(run.Lines("play "), c.plays);
+        EXPECT_EQ(run.Lines("msgbox "), c.msgboxes);
+    }
+}
+
+// The signals the process catches, from its status in /proc.
+std::uint64_t CaughtSignals(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+    }
+    return 0;
+}
+
+// The program this test started last (by fork, from this thread).
+pid_t StartedProgram() {
+    std::ifstream children("/proc/thread-self/children");
+    pid_t pid = 0;
+    for (pid_t next = 0; children >> next;) pid = next;
+    return pid;
+}
+
+// After a sound has played the program still ends on SIGTERM (and would on SIGINT), also in the
+// middle of writing a file, which then is not left under the chosen name.
+TEST_F(PlaySound, SigtermEndsTheProgramAfterASoundHasPlayed) {
+    const TempDir files;
+    std::vector<soundset::MacSound> sounds(3);
+    for (std::uint32_t i = 0; i < 3; ++i) sounds[i].samples = soundset::Samples(100000, i);
+    soundset::WriteFile(files.Path() / "CC Sounds", soundset::MacSoundFile(sounds));
+    const auto output = files.Path() / "Sounds.cc2";
+    std::uint64_t caught = 0;
+    bool signalled = false;
+    const ScriptedRun run("open " + Path("wave.wav") + "\nmenu MenuPlayWaveSound\nopen " +
+                              (files.Path() / "CC Sounds").string() + "\nsave " + output.string() +
+                              "\nclick PushButtonMacToPC\nquit\n",
+                          {}, {.creationFolder = files.Path(), .beforeCreation = [&] {
+                                   const pid_t program = StartedProgram();
+                                   if (program <= 0) return;
+                                   caught = CaughtSignals(program);
+                                   signalled = ::kill(program, SIGTERM) == 0;
+                               }});
+    ASSERT_TRUE(signalled);
+    EXPECT_EQ(run.Lines("play ").size(), 1u);
+    EXPECT_EQ(caught & (1u << (SIGTERM - 1)), 0u) << "SIGTERM is caught";
+    EXPECT_EQ(caught & (1u << (SIGINT - 1)), 0u) << "SIGINT is caught";
+    EXPECT_EQ(run.Status(), -1) << "the program did not end on SIGTERM";
+    EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 }  // namespace

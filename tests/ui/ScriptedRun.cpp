@@ -109,8 +109,14 @@ ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path&
     Run(script, "dummy", true);
 }
 
-void ScriptedRun::Run(const std::string& script, const std::string& audioDriver,
-                      bool unprivileged) {
+ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                         const AddressSpaceLimit& limit)
+    : folder_(folder.empty() ? own_.Path() : folder) {
+    Run(script, "dummy", false, "prlimit --as=" + std::to_string(limit.bytes) + " ");
+}
+
+void ScriptedRun::Run(const std::string& script, const std::string& audioDriver, bool unprivileged,
+                      const std::string& limits) {
     const auto scriptPath = WriteScript(script);
     std::string asUser;
     if (unprivileged && RunningAsRoot()) {
@@ -119,9 +125,9 @@ void ScriptedRun::Run(const std::string& script, const std::string& audioDriver,
             return;
         }
         const std::string id = std::to_string(kUnprivilegedId);
-        asUser = "setpriv --reuid=" + id + " --regid=" + id + " --clear-groups env ";
+        asUser = "setpriv --reuid=" + id + " --regid=" + id + " --clear-groups ";
     }
-    const std::string command = asUser + "ZERL_SCRIPT='" + scriptPath.string() +
+    const std::string command = asUser + limits + "env ZERL_SCRIPT='" + scriptPath.string() +
                                 "' ZERL_TRANSCRIPT='" + (folder_ / "transcript.txt").string() +
                                 "' QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER='" + audioDriver +
                                 "' '" ZERL_PROGRAM "' >/dev/null 2>&1";

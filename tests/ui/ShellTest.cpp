@@ -4,8 +4,10 @@
 
 #include <fstream>
 
+#include "BoundedChild.h"
 #include "GuardedPipe.h"
 #include "ScriptedRun.h"
+#include "SoundSetFiles.h"
 
 namespace {
 
@@ -328,6 +330,53 @@ TEST_F(IndexFile, PipesAndDevicesKeepTheNamesAndSaySo) {
     const Rows rows = ScriptedRun::Rows(ScriptedRun::Control(run.Dump("d"), "PopupMenuPlay"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1][0], "001 - two");
+}
+
+// Files that cannot be a list of names, in a run whose address space is far smaller than the
+// biggest of them: each is refused with a message that names it and says why, after reading no
+// more than a name's length, and the names held stay, in gSoundList and in the PC list's
+// "Snd-Name" column.
+TEST_F(IndexFile, FilesThatCannotBeAListAreRefusedAndTheNamesStay) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+    }
+    const std::string names = Write("index.txt", "first\nsecond\nthird\n");
+    // 4 GiB of zero bytes without a line end; the file is sparse: nothing on the disk.
+    const std::string zeros = Write("zeros.txt", "");
+    std::filesystem::resize_file(zeros, std::uintmax_t{4} << 30);
+    const std::string longLine = Write("long.txt", "a\n" + std::string(5000, 'b') + "\n");
+    const std::string binary = Write("sound.wav", std::string("RIFF\0\0\0\0WAVE\n", 13));
+    std::vector<soundset::MacSound> sounds(3);
+    const auto listed = dir_.Path() / "CC Sounds";
+    soundset::WriteFile(listed, soundset::MacSoundFile(sounds));
+    std::string script = "tab 2\nopen " + names + "\nmenu MenuImportIndex\nopen " +
+                         listed.string() + "\ncancel\nclick PushButtonMacToPC\n";
+    const struct {
+        std::string file;
+        std::string why;
+    } cases[] = {
+        {zeros, "line 1 is longer than 4096 bytes"},
+        {"/proc/self/pagemap", "line 1 is longer than 4096 bytes"},
+        {longLine, "line 2 is longer than 4096 bytes"},
+        {binary, "line 1 holds a zero byte: it is no text file"},
+    };
+    std::vector<std::string> messages = {
+        "msgbox Number of Entries in file CC Sounds not equal to 323: 3"};
+    for (const auto& c : cases) {
+        script += "open " + c.file + "\nmenu MenuImportIndex\n";
+        messages.push_back("msgbox Cannot read '" + c.file + "' as a sound index file: " + c.why +
+                           ". The sound names stay as they were.");
+    }
+    const ScriptedRun run(script + "dump d\n", {}, ScriptedRun::AddressSpaceLimit{800000000});
+    ASSERT_EQ(run.Status(), 0);
+    EXPECT_TRUE(run.Lines("error ").empty()) << run.Lines("error ")[0];
+    EXPECT_EQ(run.Lines("msgbox "), messages);
+    const QJsonObject dump = run.Dump("d");
+    EXPECT_EQ(dump["app"].toObject()["gSoundListCount"].toInt(), 3);
+    const Rows rows = ScriptedRun::Rows(ScriptedRun::Control(dump, "ListBoxPC"));
+    ASSERT_EQ(rows.size(), 3u);
+    const std::vector<std::string> expected = {"first", "second", "third"};
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i][1], expected[i]) << i;
 }
 
 TEST_F(IndexFile, NamesSurviveClosingTheWindowAndAboutMakesItAnew) {
