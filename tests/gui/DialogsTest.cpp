@@ -266,7 +266,7 @@ TEST(Dialogs, ATypedPathIsTheAnswer) {
                     }
                     // A warning of the dialog's own (a file not found, say) is noted and
                     // closed.
-                    QTimer::singleShot(0, [&] {
+                    QTimer::singleShot(0, files, [&] {
                         if (auto* box =
                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                             seen = "warned: " + box->text().toStdString() + "; ";
