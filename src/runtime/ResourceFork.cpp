@@ -151,7 +151,6 @@ std::int64_t ResourceFork::ResourceSize(std::string_view type, std::int32_t id) 
 
 bool ResourceFork::Refuse(std::string reason) {
     error_ = std::move(reason);
-    addRefused_ = true;
     unreportedRefusal_ = error_;
     return false;
 }
@@ -371,7 +370,13 @@ bool ResourceFork::WriteBack() {
 bool ResourceFork::Close() {
     if (closed_) return true;
     bool ok = WriteBack();
-    if (addRefused_) ok = false;
+    // A refusal that no FlushAll has told yet is told here, once; one told already is no
+    // failure of this write.
+    if (!unreportedRefusal_.empty()) {
+        error_ = ok ? unreportedRefusal_ : unreportedRefusal_ + '\n' + error_;
+        unreportedRefusal_.clear();
+        ok = false;
+    }
     CloseWithoutSaving();
     return ok;
 }
@@ -447,7 +452,6 @@ std::shared_ptr<ResourceFork> ResourceFork::Create(const std::filesystem::path& 
     fork->content_ = {};
     fork->changed_ = true;
     fork->created_ = true;
-    fork->addRefused_ = false;
     fork->unreportedRefusal_.clear();
     return fork;
 }

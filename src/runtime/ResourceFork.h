@@ -47,8 +47,8 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     std::int64_t ResourceSize(std::string_view type, std::int32_t id) const;  // 0 when absent
     // Same type and ID present: it is replaced (removed, the new one added last). False, with
     // nothing changed, for an ID outside -32768..32767, a type that is not four bytes, or a fork
-    // that would break the format's limits (16 MiB of data, about 2700 resources); these also
-    // make Close() and FlushAll() report a failure.
+    // that would break the format's limits (16 MiB of data, about 2700 resources); the next
+    // FlushAll() or Close(), whichever comes first, also reports the refusal, once.
     bool AddResource(const Bytes& data, std::string_view type, std::int32_t id,
                      std::string_view nameUtf8);
     bool AddResource(Bytes&& data, std::string_view type, std::int32_t id,
@@ -141,8 +141,8 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     bool changed_ = false;
     bool created_ = false;  // made by Create and not written yet: the data file is emptied too
     bool closed_ = false;
-    bool addRefused_ = false;        // an AddResource was refused: Close() reports it
-    std::string unreportedRefusal_;  // ... and so does the next FlushAll()
+    // The last refused AddResource until the next FlushAll() or Close() reports it.
+    std::string unreportedRefusal_;
     std::string error_;
 };
 

@@ -2,7 +2,9 @@
 // user cancels, open where the user last was, and stand over the window in front.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +182,112 @@ class PlainWindow : public Window {
   public:
     PlainWindow() : Window("PlainWindow") {}
 };
+
+// A key as the keyboard sends it: to the completion list while it is up (it hands the key on to
+// the name field), else to the dialog's widget with the focus.
+void PressKey(QWidget& dialog, Qt::Key key, char text = 0) {
+    if (!dialog.isVisible()) return;
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target) target = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
+    if (text) {
+        QTest::keyClick(target, text);
+    } else {
+        QTest::keyClick(target, key);
+    }
+}
+
+// A path typed into the name field of the real dialog, key by key, is the answer: absolute or
+// relative to the folder shown, with the completion list taken with Return or closed with
+// Escape first; also when the window system hands the application's focus to the window behind
+// while the keys reach the dialog (the completion's rows for the parts typed earlier stay
+// selected then, and QFileDialog would take them over the typed path).
+TEST(Dialogs, ATypedPathIsTheAnswer) {
+    const TempDir dir;
+    const std::filesystem::path w = dir.Path();
+    std::filesystem::create_directories(w / "in" / "wv");
+    std::filesystem::create_directories(w / "out");
+    std::ofstream(w / "in" / "Sounds.cc2") << "sounds\n";
+    auto* main = Window::Open<PlainWindow>();
+    QCoreApplication::processEvents();
+
+    struct Case {
+        const char* what;
+        DialogKind kind;
+        std::filesystem::path shows;
+        std::string typed;
+        bool escapeFirst;  // closes the completion list before Return
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {
+        {"open, absolute", DialogKind::Open, w, (w / "in/Sounds.cc2").string(), false,
+         w / "in/Sounds.cc2"},
+        {"open, absolute, list closed", DialogKind::Open, w, (w / "in/Sounds.cc2").string(), true,
+         w / "in/Sounds.cc2"},
+        {"open, relative", DialogKind::Open, w, "in/Sounds.cc2", false, w / "in/Sounds.cc2"},
+        {"open, name in the folder shown, list closed", DialogKind::Open, w / "in", "Sounds.cc2",
+         true, w / "in/Sounds.cc2"},
+        {"save, into another folder", DialogKind::Save, w / "in", (w / "out/new.cc2").string(),
+         false, w / "out/new.cc2"},
+        {"save, relative", DialogKind::Save, w, "out/new.cc2", false, w / "out/new.cc2"},
+        {"folder, absolute", DialogKind::Folder, w / "in", (w / "in/wv").string(), false,
+         w / "in/wv"},
+        {"folder, absolute, list closed", DialogKind::Folder, w / "in", (w / "in/wv").string(),
+         true, w / "in/wv"},
+        {"folder, relative", DialogKind::Folder, w / "in", "wv", false, w / "in/wv"},
+        {"folder, relative, list closed", DialogKind::Folder, w / "in", "wv", true, w / "in/wv"},
+        {"folder, two levels down, list closed", DialogKind::Folder, w, "in/wv", true, w / "in/wv"},
+    };
+    for (const bool focusBehind : {false, true}) {
+        for (const Case& c : cases) {
+            // Without the focus the name field shows no completion list to close.
+            if (focusBehind && c.escapeFirst) continue;
+            SCOPED_TRACE(std::string(c.what) + (focusBehind ? ", focus behind" : ""));
+            auto dialog = MakeDialog(c.kind);
+            dialog->Title = c.what;
+            dialog->PromptText = "Choose.";
+            dialog->InitialDirectory = FolderItem(c.shows);
+            std::string seen;
+            QTimer::singleShot(0, [&] {
+                auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(files, nullptr);
+                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                [&] {
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }));
+                    if (focusBehind) QApplication::setActiveWindow(main->HostWidget());
+                    for (const char key : c.typed) PressKey(*files, Qt::Key_unknown, key);
+                    if (c.escapeFirst) {
+                        QCompleter* completer = name->completer();
+                        ASSERT_TRUE(
+                            QTest::qWaitFor([&] { return completer->popup()->isVisible(); }));
+                        PressKey(*files, Qt::Key_Escape);
+                        EXPECT_FALSE(completer->popup()->isVisible());
+                        ASSERT_TRUE(files->isVisible()) << "Escape closed the dialog";
+                    }
+                    // A warning of the dialog's own (a file not found, say) is noted and
+                    // closed.
+                    QTimer::singleShot(0, files, [&] {
+                        if (auto* box =
+                                qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                            seen = "warned: " + box->text().toStdString() + "; ";
+                            box->reject();
+                        }
+                    });
+                    PressKey(*files, Qt::Key_Return);
+                }();
+                if (files->isVisible()) {
+                    seen += "still open in " + files->directory().absolutePath().toStdString() +
+                            ", name '" + name->text().toStdString() + "'";
+                    files->reject();
+                }
+            });
+            const auto chosen = dialog->ShowModal();
+            ASSERT_TRUE(chosen) << seen;
+            EXPECT_EQ(chosen->Path(), c.expected);
+        }
+    }
+    main->Close();
+}
 
 class DialogWindow : public Window {
   public:

@@ -234,7 +234,8 @@ TEST_F(ResourceForkTest, SixteenMebibytesOfDataFitExactly) {
     EXPECT_FALSE(ResourceFork::FlushAll(&errors));  // reports the refusal once
     EXPECT_NE(errors.find("16 MB"), std::string::npos);
     EXPECT_TRUE(ResourceFork::FlushAll(&errors)) << errors;
-    EXPECT_FALSE(fork->Close());
+    // Told already: closing reports only its own write.
+    EXPECT_TRUE(fork->Close()) << fork->Error();
     auto again = ResourceFork::Open(dir_ / "full");
     ASSERT_TRUE(again);
     EXPECT_EQ(again->ResourceCount("snd "), 2);

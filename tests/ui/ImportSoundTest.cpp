@@ -190,19 +190,37 @@ TEST(ImportSound, ADroppedPairTakesNothingIn) {
     EXPECT_EQ(ReadSndResources(folder.File("GF1")), Replaced(folder.sounds, 0, 160, {5}));
 }
 
-TEST(ImportSound, ASoundTooBigForTheForkLeavesTheEntry) {
-    const ImportFolder folder;
+// Writes "huge", a file whose sound no fork holds; gives the refusal of its import into entry 17.
+std::string WriteHugeSound(const ImportFolder& folder) {
     MacSound huge;
     huge.samples = soundset::Samples(17000000, 5);
     WriteForkFile(folder.File("huge"), {mactab::SndResource(1, std::nullopt, MacImage(huge))});
+    return "Resource 'snd ' 3017 was not added to the resource fork of '" + folder.Path("F1") +
+           "': a resource fork holds at most 16 MB of resource data. Put the rest into another "
+           "file.";
+}
+
+TEST(ImportSound, ASoundTooBigForTheForkLeavesTheEntry) {
+    const ImportFolder folder;
+    const std::string refusal = WriteHugeSound(folder);
     const PairRun run = folder.Run(folder.OpenPair() + folder.Import("17", folder.Path("huge")));
-    EXPECT_EQ(
-        run.msgboxes,
-        std::vector<std::string>{
-            "Resource 'snd ' 3017 was not added to the resource fork of '" + folder.Path("F1") +
-            "': a resource fork holds at most 16 MB of resource data. Put the rest into "
-            "another file."});
+    EXPECT_EQ(run.msgboxes, std::vector<std::string>{refusal});
     folder.ExpectPairUnchanged();
+}
+
+// A refusal is told once: neither the handlers after it nor closing the window, which writes the
+// pair without trouble, tell it again; a good import after it is kept.
+TEST(ImportSound, ARefusalIsToldOnceAndTheNextImportIsKept) {
+    const ImportFolder folder;
+    const std::string refusal = WriteHugeSound(folder);
+    const PairRun run = folder.Run(folder.OpenPair() + folder.Import("17", folder.Path("huge")) +
+                                   folder.Import("5", folder.Path("sys7")) +
+                                   "type EditFieldMacEntryNumber 5\nclick PushButtonPlay\n"
+                                   "close ZerlMainWindow\n");
+    EXPECT_EQ(run.msgboxes, std::vector<std::string>{refusal});
+    EXPECT_EQ(run.Lines("play "), std::vector<std::string>{PlayLine(500)});
+    EXPECT_EQ(ReadSndResources(folder.File("F1")), Replaced(folder.sounds, 0, 160, {5}));
+    EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(folder.sounds, 161, 322));
 }
 
 // The disk takes no more than 1 MB at a time: the pair cannot be written with the big sound in it,

@@ -1,10 +1,15 @@
 #include "runtime/gui/Dialogs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <filesystem>
 
@@ -50,6 +55,34 @@ void AddPrompt(QFileDialog& dialog, const std::string& prompt) {
     if (grid) {
         grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
     }
+}
+
+// What the user types into the name field is the answer. QFileDialog takes a row selected in
+// its list over the typed text, and while the user types it selects the row that the text so far
+// names (the folder "in" at "/w/in"). It drops that row when the text moves on, and leaves the
+// field alone when rows get selected, only while the field holds the application's focus; keys
+// can reach the field while the application counts another window as active. The row typed on
+// the way then stays selected, or its name replaces the text, and the dialog goes into that
+// folder instead of taking the typed path. So typing selects no rows here (a Qt without that slot
+// keeps its own selecting), and every edit of the text drops the selected rows that it does not
+// name; a row chosen in the list still puts its name into the field.
+void KeepSelectionToTypedName(QFileDialog& dialog) {
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (!name || !list || !list->selectionModel()) return;
+    QObject::disconnect(name, SIGNAL(textChanged(QString)), &dialog,
+                        SLOT(_q_autoCompleteFileName(QString)));
+    QObject::connect(name, &QLineEdit::textEdited, &dialog, [&dialog, list](const QString& text) {
+        if (text.contains(QLatin1Char('"'))) return;  // several quoted names: not ours to judge
+        const QString typed = QDir::cleanPath(dialog.directory().absoluteFilePath(text));
+        QItemSelectionModel* selection = list->selectionModel();
+        for (const QModelIndex& row : selection->selectedRows()) {
+            const QString path = row.data(QFileSystemModel::FilePathRole).toString();
+            if (QDir::cleanPath(path) != typed) {
+                selection->select(row, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+            }
+        }
+    });
 }
 
 }  // namespace
@@ -116,6 +149,7 @@ std::optional<FolderItem> FolderItemDialog::ShowOnScreen(const FolderItem& start
     if (!ActionButtonCaption.empty())
         dialog.setLabelText(QFileDialog::Accept, Q(ActionButtonCaption));
     AddPrompt(dialog, PromptText);
+    KeepSelectionToTypedName(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return FolderItem(dialog.selectedFiles().front().toStdString());
 }
