@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "runtime/Bytes.h"
+#include "runtime/PlainFile.h"
 
 namespace rt {
 
@@ -71,6 +73,10 @@ class BinaryStream {
     // Why this file (being read) gave missing bytes fewer than a reader was promised: it became
     // shorter since it was opened, or it ends early. Names the file.
     std::string ShortReadText(std::int64_t missing) const;
+
+    // The file this stream has open, whatever has since become of the name it was opened by;
+    // nothing when the system cannot say.
+    std::optional<FileIdentity> Identity() const;
 
     std::int64_t Position() const { return position_; }
     void SetPosition(std::int64_t position);

@@ -38,8 +38,7 @@ bool ScanItem(ZerlMainWindow& window, const std::optional<rt::FolderItem>& item,
                                   why->reason + ". Process stopped.");
         return false;
     }
-    // Asked after the open: the name led to this file when it was opened.
-    const auto identity = rt::IdentityOf(item->Path());
+    const auto identity = in->Identity();
     WaveHeaderReading reading = ReadWaveHeader(*in);
     if (reading.verdict == WaveHeaderVerdict::NotWave) return true;
 

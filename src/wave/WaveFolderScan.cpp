@@ -120,9 +120,8 @@ WaveSamples OpenWaveSamples(const ScannedWave& slot) {
             file.IsReadable() ? "the file cannot be opened." : "the file cannot be read.";
     }
     if (!in) return samples;
-    // Asked after the open: the name led to this file when it was opened.
     if (!slot.header.empty()) {
-        if (rt::IdentityOf(file.Path()) != slot.identity) {
+        if (in->Identity() != slot.identity) {
             samples.problem = "it was replaced by another file since the folder was read.";
             return samples;
         }
