@@ -1,7 +1,5 @@
-// Reading a PC sound file's header and records and listing them in ListBoxPC: the first step
-// of every operation that reads a PC sound file.
-#include <algorithm>
-
+// Asking for a PC sound file and listing its records in ListBoxPC: the first step of every
+// operation that reads a PC sound file. The file itself is read by ReadPcSoundSet.
 #include "app/App.h"
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
@@ -11,43 +9,32 @@
 
 namespace zerl {
 
-std::optional<EntryProblem> PcSoundFileListing::SampleProblem() const {
-    const std::int64_t sampleBytes =
-        std::max<std::int64_t>(0, stream->Length() - stream->Position());
-    return FindPcSampleProblem(entryCount, table, recordsRead, sampleBytes);
-}
-
 PcSoundFileListing ZerlMainWindow::ListPCsoundfile() {
     PcSoundFileListing listing;
     auto input = OpenOperationInput(true);
     if (!input) return listing;
     listing.file = input->file;
-    auto in = std::move(input->stream);
+    listing.set = ReadPcSoundSet(*input->stream);
+    const PcSoundSet& set = listing.set;
 
-    const PcSoundFileHeader header = ReadPcSoundFileHeader(*in);
-    listing.entryCount = header.entryCount;
-    if (header.entryCount != kCC2EntryCount) {
-        rt::MsgBox(CountNotTheGamesText(header.entryCount));
+    if (set.EntryCount() != kCC2EntryCount) {
+        rt::MsgBox(CountNotTheGamesText(set.EntryCount()));
     }
     // The table holds entries 0 to 400 only; reading on would lose the rest silently.
-    if (header.entryCount > kPcEntryCapacity) {
+    if (set.tooManyEntries) {
         ReportFailure(*this, TooManyEntriesText(kPcEntryCapacity));
         listing.stopped = true;
         return listing;
     }
 
-    auto* list = Find<rt::Listbox>("ListBoxPC");
-    list->DeleteAllRows();
-    for (std::int32_t i = 0; i < header.entryCount; ++i) {
-        if (in->Eof()) break;  // the file ends inside its table: no more records
-        PcEntry& entry = listing.table[i];
-        entry = ReadPcSoundEntry(*in);
-        if (in->Position() <= in->Length()) listing.recordsRead = i + 1;
+    Find<rt::Listbox>("ListBoxPC")->DeleteAllRows();
+    for (std::int32_t i = 0; i < set.recordsRead; ++i) {
+        const PcEntry& entry = set.table[i];
         if (entry.dataLength < 0) rt::MsgBox("out of bounds: entry #" + rt::Str(i));
         AddPCsoundRow(i, entry);
         rt::RuntimeBackgroundTask();
     }
-    listing.stream = std::move(in);
+    listing.stream = std::move(input->stream);
     return listing;
 }
 

@@ -21,11 +21,12 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
     PcSoundFileListing listing = ListPCsoundfile();
     if (!listing.stream) return;
     rt::BinaryStream& in = *listing.stream;
-    const std::int32_t n = listing.entryCount;
+    const PcSoundSet& set = listing.set;
+    const std::int32_t n = set.EntryCount();
 
     // Each header tells how many samples follow it: a file that cannot supply them all would
     // give resources that claim samples they do not hold.
-    if (const auto problem = listing.SampleProblem()) {
+    if (const auto& problem = set.problem) {
         ReportFailure(*this, "Cannot extract '" + listing.file->Name() + "', " + problem->text +
                                  " Process stopped.");
         return;
@@ -38,11 +39,10 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
     std::string folderPath = folder->AbsolutePath();
     if (!folderPath.ends_with('/')) folderPath += '/';
     // Every file the export writes, each with its fork's sidecar, is known before the first:
-    // none may be the input. The check above saw every record, so every entry has its row.
-    auto* list = Find<rt::Listbox>("ListBoxPC");
+    // none may be the input.
     std::vector<OperationFile> targets;
     for (std::int32_t j = 0; j < n; ++j) {
-        targets.push_back({rt::FolderItem(folderPath + kSys7NamePrefix + list->Cell(j, 0)), true});
+        targets.push_back({rt::FolderItem(folderPath + Sys7FileName(j)), true});
     }
     if (RefuseWritingInput(*this, {{*listing.file}}, targets)) return;
 
@@ -66,7 +66,8 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
         const rt::FolderItem& target = targets[static_cast<std::size_t>(j)].file;
         const std::string path = target.Path().string();
         progress->SetValue(SetProgressPercent(j, n));
-        const PcEntry& entry = listing.table[j];
+        const PcEntry& entry = set.table[j];
+        in.SetPosition(set.SamplesPosition(j));
         Sys7SndData snd = ReadSys7SndData(entry, in, swapSampleBytes, swapProgress);
         // The input was checked above: fewer bytes now mean it was cut meanwhile, and the
         // header would claim samples the file does not hold.

@@ -21,12 +21,12 @@ void ZerlMainWindow::ExtractPCsoundfileToWaves() {
     // Nothing read, or more entries than we hold (the user was told).
     if (!listing.stream) return;
     rt::BinaryStream& in = *listing.stream;
-    const std::int32_t count = listing.entryCount;
-    const PcEntryTable& table = listing.table;
+    const PcSoundSet& set = listing.set;
+    const std::int32_t count = set.EntryCount();
 
     // Each header states its entry's length: a file that cannot supply every entry whole would
     // give WAVE files that claim samples they do not hold.
-    if (const auto problem = listing.SampleProblem()) {
+    if (const auto& problem = set.problem) {
         ReportFailure(*this, "Cannot extract '" + listing.file->Name() + "', " + problem->text +
                                  " Process stopped.");
         return;
@@ -72,10 +72,10 @@ void ZerlMainWindow::ExtractPCsoundfileToWaves() {
             stopped = true;
             break;
         }
-        WriteWaveHeader(*out, table[i]);
+        WriteWaveHeader(*out, set.table[i]);
         // The input was checked above: a copy that falls short means it was cut meanwhile,
         // and fails the file. Close() puts it in place only when all of it was written.
-        if (!out->CopyAllFrom(in, table[i].dataLength) || !out->Close()) {
+        if (!WritePiece(*out, PcSamplesPiece(in, set, i)) || !out->Close()) {
             ReportFailure(*this, WriteFailureText(*out, file));
             failed = true;
             break;
