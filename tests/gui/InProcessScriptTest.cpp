@@ -37,10 +37,10 @@ TEST_F(InProcessScript, DialogsTakeTheQueuedAnswerOfTheirKindOrACancel) {
     EXPECT_FALSE(save.ShowModal());
     MsgBox("two\nlines");
 
-    EXPECT_EQ(lines_, (std::vector<std::string>{"dialog open \"\" -> /tmp/in file",
-                                                "dialog save \"Save it\" -> /tmp/out file",
-                                                "dialog save \"Save it\" -> cancel",
-                                                "msgbox two\\nlines"}));
+    EXPECT_EQ(lines_,
+              (std::vector<std::string>{
+                  "dialog open \"\" -> /tmp/in file", "dialog save \"Save it\" -> /tmp/out file",
+                  "dialog save \"Save it\" -> cancel", "msgbox two\\nlines"}));
 }
 
 TEST_F(InProcessScript, BeginningAfreshDropsTheQueuedAnswers) {
