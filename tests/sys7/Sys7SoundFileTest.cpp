@@ -47,6 +47,14 @@ class WriteSys7SoundFileTest : public ::testing::Test {
     TempDir dir_;
 };
 
+TEST(Sys7FileName, IsCC2soundAndTheListsEntryNumber) {
+    EXPECT_EQ(Sys7FileName(0), "CC2sound000");
+    EXPECT_EQ(Sys7FileName(7), "CC2sound007");
+    EXPECT_EQ(Sys7FileName(42), "CC2sound042");
+    EXPECT_EQ(Sys7FileName(322), "CC2sound322");
+    EXPECT_EQ(Sys7FileName(1234), "CC2sound1234");
+}
+
 TEST_F(WriteSys7SoundFileTest, ThreeResourcesNamedAfterTheEntry) {
     // The file name's number is padded, the resource name's is not.
     const std::vector<std::pair<int, std::string>> entries = {
