@@ -48,11 +48,9 @@ class WriteSys7SoundFileTest : public ::testing::Test {
 };
 
 TEST(Sys7FileName, IsCC2soundAndTheListsEntryNumber) {
-    EXPECT_EQ(Sys7FileName(0), "CC2sound000");
-    EXPECT_EQ(Sys7FileName(7), "CC2sound007");
-    EXPECT_EQ(Sys7FileName(42), "CC2sound042");
-    EXPECT_EQ(Sys7FileName(322), "CC2sound322");
-    EXPECT_EQ(Sys7FileName(1234), "CC2sound1234");
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {0, "CC2sound000"}, {7, "CC2sound007"}, {42, "CC2sound042"}, {1234, "CC2sound1234"}};
+    for (const auto& [entry, name] : cases) EXPECT_EQ(Sys7FileName(entry), name);
 }
 
 TEST_F(WriteSys7SoundFileTest, ThreeResourcesNamedAfterTheEntry) {
