@@ -14,10 +14,10 @@ cmake -S . -B "$build_dir" -DZERL_FUZZ=ON -DZERL_WERROR=ON -DCMAKE_CXX_COMPILER=
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" --target fuzz_targets -j"$(nproc)"
 
-fuzz="$PWD/$build_dir/fuzz"
+fuzz="$(cd "$build_dir" && pwd)/fuzz"
 seeds="$fuzz/seeds"
 # Each target's corpus, log and findings (crash-*, timeout-*: rerun the target on one to see it).
-work="$PWD/$build_dir/fuzz-smoke"
+work="$(cd "$build_dir" && pwd)/fuzz-smoke"
 rm -rf "$work"
 mkdir -p "$work"
 
