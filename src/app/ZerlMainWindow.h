@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/OperationHelpers.h"
 #include "macpc/ConversionChecks.h"
 #include "macpc/PcSoundFile.h"
 #include "macpc/SoundSetConstants.h"
@@ -31,6 +33,14 @@ struct PcSoundFileListing {
     std::optional<rt::FolderItem> file;  // the file chosen, once it was opened
 
     std::int32_t EntryCount() const { return set.EntryCount(); }
+};
+
+// What both exports of a PC sound file start from.
+struct PcSoundFileExport {
+    PcSoundFileListing listing;          // a whole set: every entry's samples can be read
+    rt::FolderItem folder;               // the folder chosen
+    std::string folderPath;              // its path, ending with "/"
+    std::vector<OperationFile> targets;  // the file of each entry, in the folder
 };
 
 // The main window: four tabs ("About", "Mac sound file", "PC sound file", "Error
@@ -86,6 +96,14 @@ class ZerlMainWindow : public rt::Window {
     std::int32_t ConvertPC2Mac();
     // Asks for a PC sound file, reads it and lists its records in ListBoxPC.
     PcSoundFileListing ListPCsoundfile();
+    // The start of an export of a PC sound file into a folder: the file listed
+    // (ListPCsoundfile) and refused when it cannot supply every entry whole, the folder asked
+    // for, and each entry's file named in it by fileName (with its fork's sidecar when fork is
+    // set), none of which may be the input. Nothing when the user cancelled or the export was
+    // refused (the user was told).
+    std::optional<PcSoundFileExport> StartPcSoundFileExport(
+        std::string_view folderTitle, std::string_view folderPrompt,
+        const std::function<std::string(std::int32_t entry)>& fileName, bool fork);
     // Appends the row of one PC sound entry to ListBoxPC.
     void AddPCsoundRow(std::int32_t entryNumber, const PcEntry& entry);
 

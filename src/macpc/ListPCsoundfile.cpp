@@ -1,5 +1,6 @@
 // Asking for a PC sound file and listing its records in ListBoxPC: the first step of every
-// operation that reads a PC sound file. The file itself is read by ReadPcSoundSet.
+// operation that reads a PC sound file, and the start both exports share. The file itself is
+// read by ReadPcSoundSet.
 #include "app/App.h"
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
@@ -36,6 +37,36 @@ PcSoundFileListing ZerlMainWindow::ListPCsoundfile() {
     }
     listing.stream = std::move(input->stream);
     return listing;
+}
+
+std::optional<PcSoundFileExport> ZerlMainWindow::StartPcSoundFileExport(
+    std::string_view folderTitle, std::string_view folderPrompt,
+    const std::function<std::string(std::int32_t entry)>& fileName, bool fork) {
+    PcSoundFileListing listing = ListPCsoundfile();
+    // Nothing read, or more entries than we hold (the user was told).
+    if (!listing.stream) return std::nullopt;
+    // Each entry's header states its length: a file that cannot supply every entry whole would
+    // give files that claim samples they do not hold.
+    if (const auto& problem = listing.set.problem) {
+        ReportFailure(*this, "Cannot extract '" + listing.file->Name() + "', " + problem->text +
+                                 " Process stopped.");
+        return std::nullopt;
+    }
+
+    const auto folder = AskFolder(folderTitle, folderPrompt);
+    if (!folder) return std::nullopt;
+    // A folder's path ends with "/"; anything else chosen (a folder that has gone) must not
+    // turn file names into names beside it.
+    std::string folderPath = folder->AbsolutePath();
+    if (!folderPath.ends_with('/')) folderPath += '/';
+    // Every file the export writes is known before the first: none may be the input.
+    std::vector<OperationFile> targets;
+    for (std::int32_t i = 0; i < listing.EntryCount(); ++i) {
+        targets.push_back({rt::FolderItem(folderPath + fileName(i)), fork});
+    }
+    if (RefuseWritingInput(*this, {{*listing.file}}, targets)) return std::nullopt;
+    return PcSoundFileExport{std::move(listing), *folder, std::move(folderPath),
+                             std::move(targets)};
 }
 
 void ZerlMainWindow::AddPCsoundRow(std::int32_t entryNumber, const PcEntry& entry) {

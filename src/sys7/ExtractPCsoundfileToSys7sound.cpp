@@ -18,33 +18,16 @@ void ZerlMainWindow::PushButtonExtractAsMACsnd_Action() {
 }
 
 void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
-    PcSoundFileListing listing = ListPCsoundfile();
-    if (!listing.stream) return;
-    rt::BinaryStream& in = *listing.stream;
-    const PcSoundSet& set = listing.set;
+    // Each file with its fork's sidecar.
+    const auto started = StartPcSoundFileExport(
+        "Select folder for Sys7sound-file ouput",
+        "select a folder to store the System7Sound-files:", Sys7FileName, true);
+    if (!started) return;
+    rt::BinaryStream& in = *started->listing.stream;
+    const PcSoundSet& set = started->listing.set;
     const std::int32_t n = set.EntryCount();
-
-    // Each header tells how many samples follow it: a file that cannot supply them all would
-    // give resources that claim samples they do not hold.
-    if (const auto& problem = set.problem) {
-        ReportFailure(*this, "Cannot extract '" + listing.file->Name() + "', " + problem->text +
-                                 " Process stopped.");
-        return;
-    }
-
-    const auto folder = AskFolder("Select folder for Sys7sound-file ouput",
-                                  "select a folder to store the System7Sound-files:");
-    if (!folder) return;
-    // File names are appended to the folder's path; one that has gone still names a folder.
-    std::string folderPath = folder->AbsolutePath();
-    if (!folderPath.ends_with('/')) folderPath += '/';
-    // Every file the export writes, each with its fork's sidecar, is known before the first:
-    // none may be the input.
-    std::vector<OperationFile> targets;
-    for (std::int32_t j = 0; j < n; ++j) {
-        targets.push_back({rt::FolderItem(folderPath + Sys7FileName(j)), true});
-    }
-    if (RefuseWritingInput(*this, {{*listing.file}}, targets)) return;
+    const std::string& folderPath = started->folderPath;
+    const std::vector<OperationFile>& targets = started->targets;
 
     const std::string folderLine = "System7Sound -files will be written to '" + folderPath + "'";
     Find<rt::StaticText>("StaticTextPCreport")->SetText(folderLine);
