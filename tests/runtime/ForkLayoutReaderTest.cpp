@@ -48,9 +48,12 @@ TEST(ForkLayoutReader, TellsWhyASidecarOrForkCannotBeRead) {
     };
     // The 26 bytes before the entry descriptors: magic number, version 2, filler, entry count.
     const auto head = [](std::uint8_t magicLow, std::uint8_t entries) {
-        forklayout::Bytes bytes = {0x00, 0x05, 0x16, magicLow, 0x00, 0x02, 0x00, 0x00};
-        bytes.resize(25, 0x00);
-        bytes.push_back(entries);
+        forklayout::Bytes bytes(26, 0x00);
+        bytes[1] = 0x05;
+        bytes[2] = 0x16;
+        bytes[3] = magicLow;
+        bytes[5] = 0x02;
+        bytes[25] = entries;
         return bytes;
     };
     const forklayout::Bytes appleSingle = head(0x00, 0);
