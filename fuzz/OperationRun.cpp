@@ -3,10 +3,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QWidget>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -24,17 +22,11 @@
 #include "runtime/gui/Script.h"
 #include "runtime/gui/Window.h"
 
-// The scripted run's entry points, served by the harness instead of a script file: dialogs take
-// the run's queued answers, and the transcript lines are checked as they come.
+// The run's transcript as the runtime's scripted run writes it, checked line by line: dialogs
+// take the answers the run queued (a cancel when none is left).
 namespace {
 
-struct QueuedAnswer {
-    rt::DialogKind kind;
-    std::string path;
-};
-
 struct Session {
-    std::deque<QueuedAnswer> answers;
     int messageBoxes = 0;
     int dialogs = 0;
     std::vector<std::string> lastLines;  // what the run showed, for a finding's report
@@ -66,25 +58,7 @@ bool Verbose() {
     return verbose;
 }
 
-}  // namespace
-
-// The font configuration that the system's library keeps for the life of the process is no
-// leak of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
-namespace rt {
-
-bool ScriptActive() {
-    return true;
-}
-
-std::string TranscriptText(std::string_view text) {
-    return std::string(text);
-}
-
-void TranscriptLine(std::string_view line) {
+void CheckTranscriptLine(std::string_view line) {
     Session& session = CurrentSession();
     const std::string text(line.substr(0, 300));
     if (Verbose()) std::fprintf(stderr, "  %s\n", text.c_str());
@@ -93,44 +67,24 @@ void TranscriptLine(std::string_view line) {
     if (line.starts_with("msgbox ") && ++session.messageBoxes > MessageBoxLimit()) {
         Finding("more than " + std::to_string(MessageBoxLimit()) + " message boxes in one run");
     }
+    if (line.starts_with("dialog ") && ++session.dialogs > opsfuzz::kMaxDialogs) {
+        Finding("more than " + std::to_string(opsfuzz::kMaxDialogs) + " dialogs in one run");
+    }
     // A handler that lets an exception escape is a fault the user sees as "An unexpected
     // error occurred".
     if (line.starts_with("error ")) Finding(std::string(line));
 }
 
-std::optional<FolderItem> TakeScriptDialogAnswer(DialogKind kind, std::string_view title) {
-    Session& session = CurrentSession();
-    if (++session.dialogs > opsfuzz::kMaxDialogs) {
-        Finding("more than " + std::to_string(opsfuzz::kMaxDialogs) + " dialogs in one run");
-    }
-    auto& answers = session.answers;
-    const auto answer = std::find_if(answers.begin(), answers.end(),
-                                     [kind](const QueuedAnswer& a) { return a.kind == kind; });
-    if (answer == answers.end()) {
-        TranscriptLine("dialog \"" + std::string(title) + "\" -> cancel");
-        return std::nullopt;
-    }
-    const std::string path = answer->path;
-    answers.erase(answer);
-    TranscriptLine("dialog \"" + std::string(title) + "\" -> " + path);
-    return FolderItem(path);
+}  // namespace
+
+// The font configuration that the system's library keeps for the life of the process is no
+// leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
 }
-
-void StartScriptIfRequested() {}
-void ScheduleScriptRun() {}
-
-}  // namespace rt
 
 namespace opsfuzz {
 namespace {
-
-// The open window of that class name.
-rt::Window* WindowNamed(std::string_view className) {
-    for (rt::Window* window : rt::Window::OpenWindows()) {
-        if (window->ClassName() == className) return window;
-    }
-    return nullptr;
-}
 
 // A step the harness cannot take: its own fault, not the program's.
 [[noreturn]] void HarnessFault(const std::string& what) {
@@ -138,19 +92,9 @@ rt::Window* WindowNamed(std::string_view className) {
     std::abort();
 }
 
-// "WINDOW.NAME" or "NAME" of the main window.
-template <class T>
-T& ControlOf(std::string_view reference) {
-    std::string_view windowName = "ZerlMainWindow";
-    std::string_view name = reference;
-    if (const auto dot = reference.find('.'); dot != std::string_view::npos) {
-        windowName = reference.substr(0, dot);
-        name = reference.substr(dot + 1);
-    }
-    rt::Window* window = WindowNamed(windowName);
-    T* control = window ? window->Control<T>(name) : nullptr;
-    if (!control) HarnessFault("no control " + std::string(reference) + " of that kind");
-    return *control;
+// One command as a script line gives it; a line the runtime cannot run is the harness's fault.
+void Command(const std::string& line) {
+    if (const auto abort = rt::RunScriptCommand(line)) HarnessFault(line + ": " + abort->reason);
 }
 
 void CloseAllWindows() {
@@ -281,11 +225,6 @@ void StartProgram() {
     QApplication::setQuitOnLastWindowClosed(false);
     zerl::FileTypes::Initialize();
     zerl::myMenubar::Instance();
-    rt::Sound::SetPlayObserver([](const rt::Sound& sound) {
-        rt::TranscriptLine("play " + std::to_string(sound.SampleRate()) + " Hz " +
-                           std::to_string(sound.Channels()) + " ch " +
-                           std::to_string(sound.Frames()) + " frames");
-    });
     // As main() does before the statics go: the file types leave the runtime's registry while
     // it still stands. Registered after both exist, this runs before their destructors.
     std::atexit([] {
@@ -298,6 +237,7 @@ void StartProgram() {
 OperationRun::OperationRun() {
     StartProgram();
     CurrentSession() = Session{};
+    rt::BeginInProcessScript(CheckTranscriptLine);
     auto& app = TheRunApp();
     app = std::make_unique<zerl::App>();
     app->SetMenuBar(zerl::myMenubar::Instance());
@@ -317,32 +257,36 @@ OperationRun::~OperationRun() {
     TheRunApp().reset();
 }
 
-void OperationRun::Answer(rt::DialogKind kind, const std::filesystem::path& path) {
-    CurrentSession().answers.push_back({kind, path.string()});
+void OperationRun::Open(const std::filesystem::path& path) {
+    Command("open " + path.string());
+}
+
+void OperationRun::Save(const std::filesystem::path& path) {
+    Command("save " + path.string());
+}
+
+void OperationRun::ChooseFolder(const std::filesystem::path& path) {
+    Command("folder " + path.string());
 }
 
 void OperationRun::Click(std::string_view control) {
-    ControlOf<rt::PushButton>(control).Push();
+    Command("click " + std::string(control));
 }
 
 void OperationRun::Type(std::string_view control, std::string_view text) {
-    ControlOf<rt::EditField>(control).SetText(std::string(text));
+    Command("type " + std::string(control) + " " + std::string(text));
 }
 
 void OperationRun::Choose(std::string_view control, int row) {
-    ControlOf<rt::PopupMenu>(control).SetListIndex(row);
+    Command("choose " + std::string(control) + " " + std::to_string(row));
 }
 
 void OperationRun::Tab(int tab) {
-    ControlOf<rt::TabPanel>("TabPanelMain").SetValue(tab);
+    Command("tab " + std::to_string(tab));
 }
 
 void OperationRun::Menu(std::string_view itemName) {
-    rt::Window* window = WindowNamed("ZerlMainWindow");
-    rt::MenuBar* bar = window ? window->GetMenuBar() : nullptr;
-    rt::MenuItem* item = bar ? bar->Lookup(std::string(itemName)) : nullptr;
-    if (!item || !window->ChooseMenuItem(*item))
-        HarnessFault("menu item " + std::string(itemName) + " missing or disabled");
+    Command("menu " + std::string(itemName));
 }
 
 std::vector<Bytes> SplitFiles(std::span<const std::uint8_t> input, std::size_t most) {
@@ -525,15 +469,26 @@ void PlayWaveButton(OperationRun& run, std::span<const std::uint8_t> input) {
     PlayFile(run, input, "sound.wav", nullptr, "PushButtonPlayWave");
 }
 
-// The names imported into a listing on the "PC sound file" tab (the menu item serves the tabs
-// with a list), then copied from it.
+// The names imported into the listing of each tab with a list (the menu item serves those two),
+// each list copied afterwards: on the "PC sound file" tab after a conversion has filled
+// ListBoxPC, on the "Mac sound file" tab after "Translate" has filled ListBoxMac, where the
+// pop-up's rows are made anew from the names too.
 void ImportIndex(OperationRun& run, std::span<const std::uint8_t> input) {
-    std::vector<soundset::PcSound> sounds(3);
-    for (std::size_t i = 0; i < sounds.size(); ++i)
-        sounds[i].samples = soundset::Samples(4 + i, static_cast<std::uint32_t>(i));
+    std::vector<soundset::PcSound> pcSounds(3);
+    for (std::size_t i = 0; i < pcSounds.size(); ++i)
+        pcSounds[i].samples = soundset::Samples(4 + i, static_cast<std::uint32_t>(i));
     run.Tab(2);
-    PcToMac(run, soundset::PcSoundFile(sounds));
+    PcToMac(run, soundset::PcSoundFile(pcSounds));
     OpenInput(run, "index.txt", input);
+    run.Menu("MenuImportIndex");
+    run.Menu("EditCopy");
+
+    std::vector<soundset::MacSound> macSounds(4);
+    for (std::size_t i = 0; i < macSounds.size(); ++i)
+        macSounds[i].samples = soundset::Samples(6 + i, static_cast<std::uint32_t>(i));
+    run.Tab(1);
+    TranslateIntoPair(run, soundset::MacSoundFile(macSounds));
+    run.Open(run.File("index.txt"));
     run.Menu("MenuImportIndex");
     run.Menu("EditCopy");
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// Runs the program's operations in process, as a scripted run does, on files made from a fuzz
-// input: the Qt application and the file types once per process, a new application object and
-// main window per run, every dialog answered from a queue (a cancel when none is left), every
-// message box counted, and a fresh folder per run that goes with it.
+// Runs the program's operations in process, as a scripted run does and through its commands
+// (runtime/gui/Script.h), on files made from a fuzz input: the Qt application and the file types
+// once per process, a new application object and main window per run, every dialog answered
+// from the script's queue (a cancel when none is left), every message box counted, and a fresh
+// folder per run that goes with it.
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -13,7 +14,6 @@
 
 #include "TempDir.h"
 #include "macpc/SoundSetConstants.h"
-#include "runtime/gui/Dialogs.h"
 
 namespace opsfuzz {
 
@@ -53,14 +53,15 @@ class OperationRun {
     const std::filesystem::path& Folder() const { return folder_.Path(); }
     std::filesystem::path File(std::string_view name) const { return Folder() / name; }
 
-    // The answer to the next dialog of that kind.
-    void Answer(rt::DialogKind kind, const std::filesystem::path& path);
-    void Open(const std::filesystem::path& path) { Answer(rt::DialogKind::Open, path); }
-    void Save(const std::filesystem::path& path) { Answer(rt::DialogKind::Save, path); }
-    void ChooseFolder(const std::filesystem::path& path) { Answer(rt::DialogKind::Folder, path); }
+    // The answer to the next dialog of that kind, queued as a script's "open", "save" and
+    // "folder" lines queue theirs.
+    void Open(const std::filesystem::path& path);
+    void Save(const std::filesystem::path& path);
+    void ChooseFolder(const std::filesystem::path& path);
 
-    // As a user does: a push button of a window ("ImportWindow.PushButton1"; the main window
-    // without a dot), an edit field's text, a pop-up row, a tab, a menu item by its name.
+    // As a user does, through the script commands "click", "type", "choose", "tab" and "menu":
+    // a push button of a window ("ImportWindow.PushButton1"; the main window without a dot), an
+    // edit field's text, a pop-up row, a tab, a menu item by its name.
     void Click(std::string_view control);
     void Type(std::string_view control, std::string_view text);
     void Choose(std::string_view control, int row);

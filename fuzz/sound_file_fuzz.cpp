@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the readers of the PC sound file and the Mac sound file, as the two
-// conversions use them: header, records, table, image header words, the checks and the rows.
+// Feeds arbitrary bytes to the readers of the PC sound file and the Mac sound file, and what
+// the operations make of what they read: the rows, the conversions' checks, records and images.
 #include <cstdint>
 #include <string>
 
@@ -22,47 +22,36 @@ const std::string& InputPath() {
     return Input().Path();
 }
 
+// As "Convert PC to MAC" and the exports take it: the reader, the rows, and, for a whole set,
+// the conversion's check and images.
 void ReadAsPcFile() {
     auto in = rt::BinaryStream::OpenForReading(InputPath());
     if (!in || in->Eof()) return;
-    const zerl::PcSoundFileHeader header = zerl::ReadPcSoundFileHeader(*in);
-    zerl::PcEntryTable table(zerl::kPcEntryCapacity);
-    std::int32_t read = 0;
-    for (std::int32_t i = 0; i < header.entryCount && i < zerl::kPcEntryCapacity; ++i) {
-        if (in->Eof()) break;
-        table[i] = zerl::ReadPcSoundEntry(*in);
-        (void)zerl::PcSoundRowCells(i, table[i], "name");
-        (void)zerl::MakeSndHeader(table[i]);
-        read = i + 1;
+    const zerl::PcSoundSet set = zerl::ReadPcSoundSet(*in);
+    for (std::int32_t i = 0; i < set.recordsRead; ++i) {
+        (void)zerl::PcSoundRowCells(i, set.table[i], "name");
+        (void)zerl::MakeSndHeader(set.table[i]);
     }
-    const std::int32_t count = std::min(header.entryCount, zerl::kPcEntryCapacity);
-    (void)zerl::FindPcSampleProblem(count, table, read, in->Length() - in->Position());
-    (void)zerl::FindMacOffsetOverflow(count, table);
+    if (set.tooManyEntries || set.problem) return;
+    const std::int32_t count = set.EntryCount();
+    (void)zerl::FindMacOffsetOverflow(count, set.table);
+    (void)zerl::MacImageSizes(set.table, count);
+    for (std::int32_t i = 0; i < count; ++i) (void)zerl::PcEntryImage(*in, set, i);
 }
 
+// As "Convert MAC to PC" takes it: the reader, the PC records, the check and the samples.
 void ReadAsMacFile() {
     auto in = rt::BinaryStream::OpenForReading(InputPath());
     if (!in || in->Eof()) return;
-    in->SetLittleEndian(false);
-    const std::int32_t count = in->ReadLong();
-    if (count > zerl::kMaxSoundEntries) return;
-    const auto sound = zerl::ReadSoundTable(*in, count);
-    const std::int64_t dataStart = in->Position();
-    zerl::PcEntryTable table(zerl::kMaxSoundEntries + 1);
-    std::vector<std::int32_t> headerSizes;
-    for (std::size_t i = 0; i < sound.size(); ++i) {
-        const auto fields = zerl::ReadSndImageFields(*in, dataStart, sound[i].imageOffset);
-        const auto slot = zerl::SndImageToPcEntry(sound[i].imageSize, fields);
-        table[static_cast<std::int32_t>(i)] = slot.entry;
-        headerSizes.push_back(slot.headerSize);
-    }
-    zerl::SetPcDataOffsets(table, static_cast<std::int32_t>(sound.size()));
-    const auto problem = zerl::FindMacImageProblem(sound, headerSizes, dataStart, in->Length());
-    (void)zerl::FindPcOffsetOverflow(static_cast<std::int32_t>(sound.size()), table);
-    if (problem) return;
-    for (std::size_t i = 0; i < sound.size(); ++i) {
-        (void)zerl::ImageSamplesPiece(*in, dataStart, sound[i].imageOffset, headerSizes[i],
-                                      table[static_cast<std::int32_t>(i)].dataLength);
+    const zerl::MacSoundSet set = zerl::ReadMacSoundSet(*in);
+    if (set.table.tooManyEntries) return;
+    const zerl::PcEntryTable table = zerl::PcRecordsOf(set);
+    (void)set.MonoCount();
+    (void)zerl::FindPcOffsetOverflow(set.EntryCount(), table);
+    if (set.problem) return;
+    for (std::int32_t i = 0; i < set.EntryCount(); ++i) {
+        (void)zerl::PcSoundRowCells(i, table[i], "name");
+        (void)zerl::MacImageSamples(*in, set, i);
     }
 }
 

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/OperationHelpers.h"
 #include "macpc/ConversionChecks.h"
 #include "macpc/PcSoundFile.h"
 #include "macpc/SoundSetConstants.h"
@@ -18,26 +20,27 @@
 
 namespace zerl {
 
-// What reading and listing a PC sound file hands its caller.
+// What asking for and listing a PC sound file hands its caller.
 struct PcSoundFileListing {
-    // The count of the file's header; 0 when no file was read.
-    std::int32_t entryCount = 0;
-    // Records of entries 0 to kPcEntryCapacity - 1; slots no record filled hold zeros.
-    PcEntryTable table{kPcEntryCapacity};
-    // How many records were read whole: fewer than entryCount when the file ends in its table.
-    std::int32_t recordsRead = 0;
-    // Open, little-endian, right after the last record read. Empty when no file was read
-    // (cancelled, missing, unreadable or empty) and after a stop; the caller then ends.
+    // The file as read (ReadPcSoundSet); its count is 0 when no file was read.
+    PcSoundSet set;
+    // The input, open. Empty when no file was read (cancelled, missing, unreadable or empty)
+    // and after a stop; the caller then ends.
     std::unique_ptr<rt::BinaryStream> stream;
     // The count is above kPcEntryCapacity: the user was told and the input is closed, but
-    // the caller's closing line shows entryCount.
+    // the caller's closing line shows the count.
     bool stopped = false;
     std::optional<rt::FolderItem> file;  // the file chosen, once it was opened
 
-    // The first entry whose samples the file cannot supply (see FindPcSampleProblem), counting
-    // the bytes after the records read. A record cut short by the end of the file leaves the
-    // position past the end: no bytes.
-    std::optional<EntryProblem> SampleProblem() const;
+    std::int32_t EntryCount() const { return set.EntryCount(); }
+};
+
+// What both exports of a PC sound file start from.
+struct PcSoundFileExport {
+    PcSoundFileListing listing;          // a whole set: every entry's samples can be read
+    rt::FolderItem folder;               // the folder chosen
+    std::string folderPath;              // its path, ending with "/"
+    std::vector<OperationFile> targets;  // the file of each entry, in the folder
 };
 
 // The main window: four tabs ("About", "Mac sound file", "PC sound file", "Error
@@ -91,8 +94,16 @@ class ZerlMainWindow : public rt::Window {
     // Operations of the "PC sound file" tab.
     std::int32_t ConvertMac2PC();
     std::int32_t ConvertPC2Mac();
-    // Asks for a PC sound file, reads its header and records and lists them in ListBoxPC.
+    // Asks for a PC sound file, reads it and lists its records in ListBoxPC.
     PcSoundFileListing ListPCsoundfile();
+    // The start of an export of a PC sound file into a folder: the file listed
+    // (ListPCsoundfile) and refused when it cannot supply every entry whole, the folder asked
+    // for, and each entry's file named in it by fileName (with its fork's sidecar when fork is
+    // set), none of which may be the input. Nothing when the user cancelled or the export was
+    // refused (the user was told).
+    std::optional<PcSoundFileExport> StartPcSoundFileExport(
+        std::string_view folderTitle, std::string_view folderPrompt,
+        const std::function<std::string(std::int32_t entry)>& fileName, bool fork);
     // Appends the row of one PC sound entry to ListBoxPC.
     void AddPCsoundRow(std::int32_t entryNumber, const PcEntry& entry);
 
@@ -124,12 +135,12 @@ class ZerlMainWindow : public rt::Window {
     //     RunWithClosingLine("StaticTextPCWasWritten",
     //                        [this] { return rt::Str(ConvertMac2PC()) + " entries written ..."; });
     // The lambda runs the operation and gives the closing line; the line goes to the text
-    // control and the protocol. An operation that fails (it refuses its input, a write fails,
-    // the output would replace the input) calls ReportFailure (app/OperationHelpers.h): a
-    // message box, the protocol line, and the text noted for the handler, which then shows
-    // that text in the control instead and adds no closing line, so that nothing claims
-    // entries were written. Ends the operation is meant to have (a cancelled dialog, a file
-    // that cannot be created) report no failure, and the closing line stands.
+    // control and the protocol. An operation that fails (it refuses its input, the output
+    // cannot be created or a write fails, the output would replace the input) calls
+    // ReportFailure (app/OperationHelpers.h): a message box, the protocol line, and the text
+    // noted for the handler, which then shows that text in the control instead and adds no
+    // closing line, so that nothing claims entries were written. A cancelled dialog reports no
+    // failure, and the closing line stands.
     void RunWithClosingLine(std::string_view textControl,
                             const std::function<std::string()>& operation);
     // Notes that the running operation failed; the first text noted is the one shown.

@@ -11,6 +11,7 @@
 #include "forkpair/NewResourceFork.h"
 #include "forkpair/SoundForkPair.h"
 #include "macpc/FileTypeNames.h"
+#include "macpc/MacSoundFile.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 #include "runtime/gui/Runtime.h"
@@ -26,17 +27,16 @@ std::string BothPartsInOneFileText(const rt::FolderItem& file) {
            "' was chosen for both. Choose two names; nothing was written.";
 }
 
-// Reads the count's records after the count and lists them; gives each entry's size, in slots
-// for the most entries a file may have. Entries after the end of the file keep size 0.
-std::vector<std::int32_t> ListOffsetTable(ZerlMainWindow& window, rt::BinaryStream& in,
-                                          std::int32_t count) {
+// Lists the table's records that the file holds; gives each entry's size, in slots for the
+// most entries a file may have. Entries whose record lies past the end of the file keep size 0.
+std::vector<std::int32_t> ListOffsetTable(ZerlMainWindow& window, const MacSoundTable& table) {
     std::vector<std::int32_t> sizes(kMaxSoundEntries + 1, 0);
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (!in.Eof()) {
-            const std::int32_t offset = in.ReadLong();
-            sizes[i] = in.ReadLong();
+    for (std::int32_t i = 0; i < table.entryCount; ++i) {
+        if (i < table.recordsRead) {
+            const SoundTableEntry& record = table.records[static_cast<std::size_t>(i)];
+            sizes[i] = record.imageSize;
             if (sizes[i] < 0) rt::MsgBox("out of bounds: entry #" + rt::Str(i));
-            window.AddMacSoundRow(i, offset, sizes[i]);
+            window.AddMacSoundRow(i, record.imageOffset, sizes[i]);
         }
         rt::RuntimeBackgroundTask();
     }
@@ -69,19 +69,22 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
     if (!opened) return 0;
     rt::BinaryStream* const in = opened->stream.get();
 
-    const std::int32_t count = in->ReadLong();
+    const MacSoundTable table = ReadMacSoundTable(*in);
+    const std::int32_t count = table.entryCount;
     MakeProtocol("number of entries in sound file: " + rt::Str(count));
     if (count != kCC2EntryCount) {
         rt::MsgBox(CountNotTheGamesText(count));
     }
     Find<rt::Listbox>("ListBoxMac")->DeleteAllRows();
-    if (count > kMaxSoundEntries) {
+    if (table.tooManyEntries) {
         rt::MsgBox("Too many entries found, cant process so many entries, limit is " +
                    rt::Str(kMaxSoundEntries) + ".");
         return count;
     }
 
-    const std::vector<std::int32_t> sizes = ListOffsetTable(*this, *in, count);
+    const std::vector<std::int32_t> sizes = ListOffsetTable(*this, table);
+    // The images follow the table, each as long as its size says.
+    in->SetPosition(table.dataStart);
     if (in->Eof()) {
         rt::MsgBox(kEndOfFileText);
         return count;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "macpc/EntryProblem.h"
 #include "macpc/MacSoundFile.h"
 #include "macpc/PcSoundFile.h"
 
@@ -12,12 +13,6 @@ namespace zerl {
 
 // Checks the two conversions make after listing and before asking for the output, so that
 // they never write a file whose table does not match its data.
-
-// The first entry that cannot be converted, and why, as a sentence to show the user.
-struct EntryProblem {
-    std::int32_t entry = 0;
-    std::string text;
-};
 
 // Mac to PC: whether every image can supply its samples. headerSizes[i] is where entry i's
 // samples begin (42, 84 or 112); dataStart the file position of the data area; fileLength the

@@ -1,6 +1,4 @@
 // "Convert MAC to PC": the Mac sound file 'CC Sounds' into a PC sound file 'Sounds.cc2'.
-#include <vector>
-
 #include "app/App.h"
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
@@ -9,7 +7,6 @@
 #include "macpc/MacSoundFile.h"
 #include "macpc/SndResourceImage.h"
 #include "macpc/SoundSetConstants.h"
-#include "macpc/WrappedInt32.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 #include "runtime/gui/Runtime.h"
@@ -17,46 +14,23 @@
 namespace zerl {
 namespace {
 
-// The Mac sound file's entries as PC records, with what writing them needs.
-struct MacEntries {
-    std::vector<SoundTableEntry> soundTable;
-    std::int64_t dataStart = 0;  // where the images begin
-    PcEntryTable table{kMaxSoundEntries + 1};
-    std::vector<std::int32_t> headerSizes;
-    std::int32_t monoCount = 0;
-};
-
-// Reads the table of n entries and each image's sound header, makes the PC records with their
-// offsets in the new file, and lists them in ListBoxPC, warning of encodings the PC file cannot
-// hold.
-MacEntries ListMacEntries(ZerlMainWindow& window, rt::BinaryStream& in, std::int32_t n) {
-    MacEntries entries;
-    entries.soundTable = ReadSoundTable(in, n);
-    entries.dataStart = in.Position();
-    std::int32_t runningOffset = Wrap32(kPcHeaderSize + std::int64_t{kPcRecordSize} * n);
+// Lists the set's entries in ListBoxPC as their PC records, with a protocol line for each
+// encoding the PC file cannot hold.
+void ListMacEntries(ZerlMainWindow& window, const MacSoundSet& set, const PcEntryTable& table) {
     window.Find<rt::Listbox>("ListBoxPC")->DeleteAllRows();
-    for (std::int32_t i = 0; i < n; ++i) {
-        const SoundTableEntry& record = entries.soundTable[static_cast<std::size_t>(i)];
-        const SndImageFields fields = ReadSndImageFields(in, entries.dataStart, record.imageOffset);
-        const SndImageSlot slot = SndImageToPcEntry(record.imageSize, fields);
-        if (slot.kind == SoundHeaderKind::ExtendedE0) {
+    for (std::int32_t i = 0; i < set.EntryCount(); ++i) {
+        const SndImageSlot& image = set.images[static_cast<std::size_t>(i)];
+        if (image.kind == SoundHeaderKind::ExtendedE0) {
             window.MakeProtocol("Warning: entry #" + rt::Str(i) + " is 'E0hex' (16-bit) encoded.");
         }
-        if (slot.mono) ++entries.monoCount;
-        if (slot.entry.bitsPerSample > 8) {
+        if (image.entry.bitsPerSample > 8) {
             window.MakeProtocol("Error: entry #" + rt::Str(i) + " is encoded in " +
-                                rt::Str(slot.entry.bitsPerSample) +
+                                rt::Str(image.entry.bitsPerSample) +
                                 "-bit, this is not allowed in PC-sound-files for CC2.");
         }
-        PcEntry& entry = entries.table[i];
-        entry = slot.entry;
-        entry.dataOffset = runningOffset;
-        runningOffset = Wrap32(std::int64_t{runningOffset} + entry.dataLength);
-        entries.headerSizes.push_back(slot.headerSize);
-        window.AddPCsoundRow(i, entry);
+        window.AddPCsoundRow(i, table[i]);
         rt::RuntimeBackgroundTask();
     }
-    return entries;
 }
 
 }  // namespace
@@ -73,20 +47,20 @@ std::int32_t ZerlMainWindow::ConvertMac2PC() {
     const rt::FolderItem& file = input->file;
     rt::BinaryStream* const in = input->stream.get();
 
-    const std::int32_t n = in->ReadLong();
+    const MacSoundSet set = ReadMacSoundSet(*in);
+    const std::int32_t n = set.EntryCount();
     if (n != kCC2EntryCount) rt::MsgBox(CountNotTheGamesText(n));
-    if (n > kMaxSoundEntries) {
+    if (set.table.tooManyEntries) {
         // Nothing is written: the closing line gives way to this one.
         ReportFailure(*this, TooManyEntriesText(kMaxSoundEntries));
         return n;
     }
 
-    const MacEntries entries = ListMacEntries(*this, *in, n);
-    const PcEntryTable& table = entries.table;
+    const PcEntryTable table = PcRecordsOf(set);
+    ListMacEntries(*this, set, table);
 
     // A file whose records do not match its data is worse than none: refuse before asking.
-    auto problem = FindMacImageProblem(entries.soundTable, entries.headerSizes, entries.dataStart,
-                                       in->Length());
+    auto problem = set.problem;
     if (!problem) problem = FindPcOffsetOverflow(n, table);
     if (problem) {
         ReportFailure(
@@ -112,12 +86,7 @@ std::int32_t ZerlMainWindow::ConvertMac2PC() {
     progress->SetValue(0);
     progress->SetMaximum(n);
     const bool written = WritePcSoundFile(
-        *out, n, table,
-        [&](std::int32_t i) {
-            const auto k = static_cast<std::size_t>(i);
-            return ImageSamplesPiece(*in, entries.dataStart, entries.soundTable[k].imageOffset,
-                                     entries.headerSizes[k], table[i].dataLength);
-        },
+        *out, n, table, [&](std::int32_t i) { return MacImageSamples(*in, set, i); },
         [&](std::int32_t i) {
             progress->SetValue(i);
             rt::RuntimeBackgroundTask();
@@ -127,7 +96,7 @@ std::int32_t ZerlMainWindow::ConvertMac2PC() {
     const bool closed = out->Close();
     if (written && closed) {
         const std::string report = "PC-file was written to '" + output->AbsolutePath() + "' with " +
-                                   rt::Str(entries.monoCount) + " entries in mono.";
+                                   rt::Str(set.MonoCount()) + " entries in mono.";
         Find<rt::StaticText>("StaticTextPCreport")->SetText(report);
         MakeProtocol(report);
     } else {

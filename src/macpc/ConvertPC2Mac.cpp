@@ -1,13 +1,9 @@
 // "Convert PC to MAC": a PC sound file 'Sounds.cc2' into the Mac sound file 'CC Sounds'.
-#include <vector>
-
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
 #include "macpc/ConversionChecks.h"
 #include "macpc/FileTypeNames.h"
 #include "macpc/MacSoundFile.h"
-#include "macpc/SndResourceImage.h"
-#include "macpc/WrappedInt32.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 #include "runtime/gui/Runtime.h"
@@ -22,15 +18,15 @@ void ZerlMainWindow::PushButtonPCtoMAC_Action() {
 
 std::int32_t ZerlMainWindow::ConvertPC2Mac() {
     PcSoundFileListing listing = ListPCsoundfile();
-    if (!listing.stream) return listing.entryCount;
+    if (!listing.stream) return listing.EntryCount();
     rt::BinaryStream& in = *listing.stream;
-    const std::int32_t n = listing.entryCount;
-    const PcEntryTable& table = listing.table;
+    const PcSoundSet& set = listing.set;
+    const std::int32_t n = set.EntryCount();
 
     // The table is written before any image: every image must then be exactly as long as the
     // table says, so the file has to hold all it promises.
-    auto problem = listing.SampleProblem();
-    if (!problem) problem = FindMacOffsetOverflow(n, table);
+    auto problem = set.problem;
+    if (!problem) problem = FindMacOffsetOverflow(n, set.table);
     if (problem) {
         ReportFailure(*this, "Cannot convert '" + listing.file->Name() + "', " + problem->text +
                                  " Process stopped.");
@@ -51,11 +47,6 @@ std::int32_t ZerlMainWindow::ConvertPC2Mac() {
     if (!out) {
         ReportFailure(*this, CannotCreateText("cannot create output file.", whyNot));
     } else {
-        std::vector<std::int32_t> imageSizes;
-        for (std::int32_t i = 0; i < n; ++i) {
-            imageSizes.push_back(
-                Wrap32(std::int64_t{table[i].dataLength} + SndHeaderSize(table[i])));
-        }
         // Nothing can be seen of the file before its first image, so the status goes up
         // before the table is written.
         report->SetText("MAC-file will be written to '" + output->AbsolutePath() + "'");
@@ -64,13 +55,10 @@ std::int32_t ZerlMainWindow::ConvertPC2Mac() {
         progress->SetMaximum(100);
         std::int32_t monoCount = 0;
         const bool written = WriteMacSoundFile(
-            *out, n, imageSizes,
+            *out, n, MacImageSizes(set.table, n),
             [&](std::int32_t i) {
-                ImagePieces pieces;
-                pieces.push_back(MakeSndHeader(table[i]));
-                pieces.push_back(DataPiece::FromStream(in, in.Position(), table[i].dataLength));
-                if (table[i].blockAlign == 1) ++monoCount;
-                return pieces;
+                if (set.table[i].blockAlign == 1) ++monoCount;
+                return PcEntryImage(in, set, i);
             },
             false,
             [&](std::int32_t i) {

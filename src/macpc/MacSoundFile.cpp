@@ -1,5 +1,8 @@
 #include "macpc/MacSoundFile.h"
 
+#include <algorithm>
+
+#include "macpc/ConversionChecks.h"
 #include "macpc/SoundSetConstants.h"
 #include "macpc/WrappedInt32.h"
 
@@ -41,16 +44,78 @@ bool WriteMacSoundFile(rt::BinaryStream& out, std::int32_t count,
     return !out.Failed();
 }
 
-std::vector<SoundTableEntry> ReadSoundTable(rt::BinaryStream& in, std::int32_t count) {
+MacSoundTable ReadMacSoundTable(rt::BinaryStream& in) {
     in.SetLittleEndian(false);
-    std::vector<SoundTableEntry> table;
-    for (std::int32_t i = 0; i < count; ++i) {
-        SoundTableEntry record;
+    MacSoundTable table;
+    table.entryCount = in.ReadLong();
+    const std::int32_t count = table.entryCount;
+    if (count > kMaxSoundEntries) {
+        table.tooManyEntries = true;
+        return table;
+    }
+    table.records.resize(static_cast<std::size_t>(std::max(count, 0)));
+    // A record that would begin at the end of the file is not there, nor is any after it.
+    for (std::int32_t i = 0; i < count && !in.Eof(); ++i) {
+        SoundTableEntry& record = table.records[static_cast<std::size_t>(i)];
         record.imageOffset = in.ReadLong();
         record.imageSize = in.ReadLong();
-        table.push_back(record);
+        table.recordsRead = i + 1;
     }
+    table.dataStart = kMacCountSize + std::int64_t{kSoundTableEntrySize} * std::max(count, 0);
     return table;
+}
+
+MacSoundSet ReadMacSoundSet(rt::BinaryStream& in) {
+    MacSoundSet set;
+    set.table = ReadMacSoundTable(in);
+    if (set.table.tooManyEntries) return set;
+    std::vector<std::int32_t> headerSizes;
+    for (const SoundTableEntry& record : set.table.records) {
+        set.images.push_back(SndImageToPcEntry(
+            record.imageSize, ReadSndImageFields(in, set.table.dataStart, record.imageOffset)));
+        headerSizes.push_back(set.images.back().headerSize);
+    }
+    set.problem =
+        FindMacImageProblem(set.table.records, headerSizes, set.table.dataStart, in.Length());
+    return set;
+}
+
+std::int32_t MacSoundSet::MonoCount() const {
+    return static_cast<std::int32_t>(std::count_if(
+        images.begin(), images.end(), [](const SndImageSlot& image) { return image.mono; }));
+}
+
+PcEntryTable PcRecordsOf(const MacSoundSet& set) {
+    PcEntryTable table(kMaxSoundEntries + 1);
+    const auto count = static_cast<std::int32_t>(set.images.size());
+    for (std::int32_t i = 0; i < count; ++i) {
+        table[i] = set.images[static_cast<std::size_t>(i)].entry;
+    }
+    SetPcDataOffsets(table, count);
+    return table;
+}
+
+std::optional<DataPiece> MacImageSamples(rt::BinaryStream& in, const MacSoundSet& set,
+                                         std::int32_t entry) {
+    const auto k = static_cast<std::size_t>(entry);
+    const SndImageSlot& image = set.images[k];
+    return ImageSamplesPiece(in, set.table.dataStart, set.table.records[k].imageOffset,
+                             image.headerSize, image.entry.dataLength);
+}
+
+std::vector<std::int32_t> MacImageSizes(const PcEntryTable& table, std::int32_t count) {
+    std::vector<std::int32_t> sizes;
+    for (std::int32_t i = 0; i < count && i < table.SlotCount(); ++i) {
+        sizes.push_back(Wrap32(std::int64_t{table[i].dataLength} + SndHeaderSize(table[i])));
+    }
+    return sizes;
+}
+
+ImagePieces PcEntryImage(rt::BinaryStream& in, const PcSoundSet& set, std::int32_t entry) {
+    ImagePieces pieces;
+    pieces.push_back(MakeSndHeader(set.table[entry]));
+    pieces.push_back(PcSamplesPiece(in, set, entry));
+    return pieces;
 }
 
 std::int64_t MacImagePosition(std::int64_t dataStart, std::int32_t imageOffset,

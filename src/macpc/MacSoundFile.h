@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "macpc/DataPiece.h"
+#include "macpc/EntryProblem.h"
 #include "macpc/PcSoundFile.h"
 #include "macpc/SndResourceImage.h"
 #include "runtime/BinaryStream.h"
@@ -49,12 +50,61 @@ bool WriteMacSoundFile(rt::BinaryStream& out, std::int32_t count,
                        std::span<const std::int32_t> imageSizes, const ImageSource& imageSource,
                        bool appendTrailer, const EntryCallback& beforeImage);
 
-// Reading by offset. The entry count is the first big-endian int32 (in.ReadLong()).
+// The count and the table of a Mac sound file, as both ways of reading it begin.
+struct MacSoundTable {
+    std::int32_t entryCount = 0;
+    // One record per entry (none for a count below 1); records past the end of the file hold
+    // zeros.
+    std::vector<SoundTableEntry> records;
+    // The records that begin before the end of the file, entries 0 to recordsRead - 1; the
+    // last of them may be cut short, its missing bytes read as zeros.
+    std::int32_t recordsRead = 0;
+    // Where the data area begins: right after the count's records, whether the file holds them
+    // or not.
+    std::int64_t dataStart = kMacCountSize;
+    // The count is above kMaxSoundEntries: nothing after it was read.
+    bool tooManyEntries = false;
+};
 
-// Reads count table records from the stream's position (none when count < 1); sets the
-// stream to big-endian. The caller limits count first. Afterwards the stream stands at the
-// data area.
-std::vector<SoundTableEntry> ReadSoundTable(rt::BinaryStream& in, std::int32_t count);
+// Reads the count and, unless it is above kMaxSoundEntries, its table records while the file
+// lasts, from the start of the stream; sets the stream to big-endian.
+MacSoundTable ReadMacSoundTable(rt::BinaryStream& in);
+
+// A Mac sound file as "Convert MAC to PC" reads it, each image reached by its offset.
+struct MacSoundSet {
+    MacSoundTable table;
+    // Each entry's image header as its PC record (dataOffset 0), read by seeking to its words.
+    std::vector<SndImageSlot> images;
+    // The first entry whose image the file cannot supply whole (FindMacImageProblem); empty
+    // when every image lies inside the file and holds its header.
+    std::optional<EntryProblem> problem;
+
+    std::int32_t EntryCount() const { return table.entryCount; }
+    // The entries with a standard sound header: mono in a PC sound file.
+    std::int32_t MonoCount() const;
+};
+
+// Reads the count, the table and the header words of every image (ReadMacSoundTable, then
+// ReadSndImageFields per entry), and checks the images against the file.
+MacSoundSet ReadMacSoundSet(rt::BinaryStream& in);
+
+// The PC records of the set's images, in slots for entries 0 to kMaxSoundEntries, each
+// dataOffset set where the image's samples will lie in the PC sound file (SetPcDataOffsets).
+PcEntryTable PcRecordsOf(const MacSoundSet& set);
+
+// The samples of entry's image (see ImageSamplesPiece).
+std::optional<DataPiece> MacImageSamples(rt::BinaryStream& in, const MacSoundSet& set,
+                                         std::int32_t entry);
+
+// The image sizes of a Mac sound file made of the first count records of a PC sound file:
+// each record's dataLength plus its sound header (42 or 84 bytes), wrapping in signed 32 bits.
+std::vector<std::int32_t> MacImageSizes(const PcEntryTable& table, std::int32_t count);
+
+// The image of entry of a whole PC sound set: its sound header (MakeSndHeader), then its
+// samples straight from in.
+ImagePieces PcEntryImage(rt::BinaryStream& in, const PcSoundSet& set, std::int32_t entry);
+
+// Reading by offset, the parts of ReadMacSoundSet.
 
 // The file position of byte byteInImage of an image: computed in signed 32 bits from the low
 // 32 bits of the data area's start, so it may be negative for odd offsets.

@@ -1,6 +1,9 @@
 #include "macpc/PcSoundFile.h"
 
+#include <algorithm>
+
 #include "macpc/ByteFunctions.h"
+#include "macpc/ConversionChecks.h"
 #include "macpc/SoundSetConstants.h"
 #include "macpc/WrappedInt32.h"
 #include "runtime/Text.h"
@@ -31,6 +34,39 @@ PcEntry ReadPcSoundEntry(rt::BinaryStream& in) {
     entry.bitsPerSample = in.ReadShort();
     entry.unknown7 = in.ReadLong();
     return entry;
+}
+
+PcSoundSet ReadPcSoundSet(rt::BinaryStream& in) {
+    PcSoundSet set;
+    set.header = ReadPcSoundFileHeader(in);
+    const std::int32_t count = set.header.entryCount;
+    if (count > kPcEntryCapacity) {
+        set.tooManyEntries = true;
+        set.samplesStart = in.Position();
+        return set;
+    }
+    // A record that would begin at the end of the file is not there, nor is any after it.
+    for (std::int32_t i = 0; i < count && !in.Eof(); ++i) {
+        set.table[i] = ReadPcSoundEntry(in);
+        set.recordsRead = i + 1;
+        if (in.Position() <= in.Length()) set.wholeRecords = i + 1;
+    }
+    set.samplesStart = in.Position();
+    const std::int64_t sampleBytes = std::max<std::int64_t>(0, in.Length() - set.samplesStart);
+    set.problem = FindPcSampleProblem(count, set.table, set.wholeRecords, sampleBytes);
+    return set;
+}
+
+std::int64_t PcSoundSet::SamplesPosition(std::int32_t entry) const {
+    std::int64_t position = samplesStart;
+    for (std::int32_t i = 0; i < entry && i < table.SlotCount(); ++i) {
+        position += table[i].dataLength;
+    }
+    return position;
+}
+
+DataPiece PcSamplesPiece(rt::BinaryStream& in, const PcSoundSet& set, std::int32_t entry) {
+    return DataPiece::FromStream(in, set.SamplesPosition(entry), set.table[entry].dataLength);
 }
 
 std::string MakeEntryNumber(std::int32_t entryNumber) {

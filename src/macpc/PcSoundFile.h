@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "macpc/DataPiece.h"
+#include "macpc/EntryProblem.h"
+#include "macpc/SoundSetConstants.h"
 #include "runtime/BinaryStream.h"
 #include "runtime/Bytes.h"
 
@@ -69,6 +71,41 @@ PcSoundFileHeader ReadPcSoundFileHeader(rt::BinaryStream& in);
 // 16-bit fields sign-extended. Sets the stream to little-endian first. A record cut short by
 // the end of the file reads zeros for its missing bytes.
 PcEntry ReadPcSoundEntry(rt::BinaryStream& in);
+
+// A PC sound file as its reader gives it: the header, the records, and how far the file goes.
+struct PcSoundSet {
+    PcSoundFileHeader header;
+    // Records of entries 0 to kPcEntryCapacity - 1; slots no record filled hold zeros.
+    PcEntryTable table{kPcEntryCapacity};
+    // The records that begin before the end of the file, entries 0 to recordsRead - 1: each is
+    // listed. The last of them may be cut short; its missing bytes read as zeros.
+    std::int32_t recordsRead = 0;
+    // How many of them the file holds whole.
+    std::int32_t wholeRecords = 0;
+    // The file position right after the last record read: entry 0's first sample byte when
+    // the file holds every record.
+    std::int64_t samplesStart = 0;
+    // The count is above kPcEntryCapacity: nothing after the header was read.
+    bool tooManyEntries = false;
+    // Otherwise the first entry the file cannot supply whole: a record it ends before, a
+    // negative length, samples it ends before (FindPcSampleProblem). Empty when the set is
+    // whole, so that every entry's samples can be read.
+    std::optional<EntryProblem> problem;
+
+    std::int32_t EntryCount() const { return header.entryCount; }
+    // Where entry's samples begin in a whole set: they lie back to back from samplesStart in
+    // entry order (the records' dataOffset is shown, never used).
+    std::int64_t SamplesPosition(std::int32_t entry) const;
+};
+
+// Reads a PC sound file from the start of the stream: the header, then the records of the
+// count while the file lasts (none beyond kPcEntryCapacity), then checks that the file holds
+// the samples they promise. Sets the stream to little-endian; afterwards it stands right after
+// the last record read.
+PcSoundSet ReadPcSoundSet(rt::BinaryStream& in);
+
+// The sample bytes of entry of a whole set, as a piece the writer copies straight from in.
+DataPiece PcSamplesPiece(rt::BinaryStream& in, const PcSoundSet& set, std::int32_t entry);
 
 // An entry number with at least three digits: 7 gives "007", 42 "042", 1234 "1234".
 std::string MakeEntryNumber(std::int32_t entryNumber);

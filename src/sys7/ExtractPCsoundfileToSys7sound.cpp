@@ -19,33 +19,16 @@ void ZerlMainWindow::PushButtonExtractAsMACsnd_Action() {
 }
 
 void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
-    PcSoundFileListing listing = ListPCsoundfile();
-    if (!listing.stream) return;
-    rt::BinaryStream& in = *listing.stream;
-    const std::int32_t n = listing.entryCount;
-
-    // Each header tells how many samples follow it: a file that cannot supply them all would
-    // give resources that claim samples they do not hold.
-    if (const auto problem = listing.SampleProblem()) {
-        ReportFailure(*this, "Cannot extract '" + listing.file->Name() + "', " + problem->text +
-                                 " Process stopped.");
-        return;
-    }
-
-    const auto folder = AskFolder("Select folder for Sys7sound-file ouput",
-                                  "select a folder to store the System7Sound-files:");
-    if (!folder) return;
-    // File names are appended to the folder's path; one that has gone still names a folder.
-    std::string folderPath = folder->AbsolutePath();
-    if (!folderPath.ends_with('/')) folderPath += '/';
-    // Every file the export writes, each with its fork's sidecar, is known before the first:
-    // none may be the input. The check above saw every record, so every entry has its row.
-    auto* list = Find<rt::Listbox>("ListBoxPC");
-    std::vector<OperationFile> targets;
-    for (std::int32_t j = 0; j < n; ++j) {
-        targets.push_back({rt::FolderItem(folderPath + kSys7NamePrefix + list->Cell(j, 0)), true});
-    }
-    if (RefuseWritingInput(*this, {{*listing.file}}, targets)) return;
+    // Each file with its fork's sidecar.
+    const auto started = StartPcSoundFileExport(
+        "Select folder for Sys7sound-file ouput",
+        "select a folder to store the System7Sound-files:", Sys7FileName, true);
+    if (!started) return;
+    rt::BinaryStream& in = *started->listing.stream;
+    const PcSoundSet& set = started->listing.set;
+    const std::int32_t n = set.EntryCount();
+    const std::string& folderPath = started->folderPath;
+    const std::vector<OperationFile>& targets = started->targets;
 
     const std::string folderLine = "System7Sound -files will be written to '" + folderPath + "'";
     Find<rt::StaticText>("StaticTextPCreport")->SetText(folderLine);
@@ -67,12 +50,13 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
         const rt::FolderItem& target = targets[static_cast<std::size_t>(j)].file;
         const std::string path = target.Path().string();
         progress->SetValue(SetProgressPercent(j, n));
-        const PcEntry& entry = listing.table[j];
+        const PcEntry& entry = set.table[j];
         // The entry is read only once its file's fork is known to take it: its size comes
         // from its record, and may be far beyond the memory of the machine.
         std::int64_t missing = 0;
         const Sys7WriteResult written = WriteSys7SoundFile(
             target, j, Sys7SndDataSize(entry), [&]() -> std::optional<rt::Bytes> {
+                in.SetPosition(set.SamplesPosition(j));
                 Sys7SndData snd = ReadSys7SndData(entry, in, swapSampleBytes, swapProgress);
                 missing = snd.missing;
                 if (missing > 0) return std::nullopt;

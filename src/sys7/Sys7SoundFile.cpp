@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "macpc/FileTypeNames.h"
+#include "macpc/PcSoundFile.h"
 #include "macpc/SoundSetConstants.h"
 #include "runtime/ResourceFork.h"
 #include "runtime/Text.h"
@@ -26,6 +27,12 @@ std::string SystemReason(const std::string& what, int errorNumber) {
 }
 
 }  // namespace
+
+std::string Sys7FileName(std::int32_t entryNumber) {
+    std::string name = kSys7NamePrefix;
+    name += MakeEntryNumber(entryNumber);
+    return name;
+}
 
 rt::Bytes Sys7SignatureData() {
     const std::string_view signature = kSys7Signature;

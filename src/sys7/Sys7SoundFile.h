@@ -20,6 +20,10 @@ namespace zerl {
 // resource this followed by the entry number unpadded: CC2sound007 holds CC2sound7.
 inline constexpr const char* kSys7NamePrefix = "CC2sound";
 
+// The name of entry's file: this prefix and the entry's number as the list's first column
+// shows it (MakeEntryNumber).
+std::string Sys7FileName(std::int32_t entryNumber);
+
 inline constexpr const char* kSys7WindowResType = "WNDW";
 inline constexpr std::int32_t kSys7WindowResId = 1000;
 inline constexpr std::uint8_t kSys7WindowData[] = {0x00, 0x8B, 0x00, 0x2A, 0x02, 0x04, 0x03, 0x98};

@@ -17,36 +17,17 @@ void ZerlMainWindow::PushButtonExtractAsWave_Action() {
 }
 
 void ZerlMainWindow::ExtractPCsoundfileToWaves() {
-    PcSoundFileListing listing = ListPCsoundfile();
-    // Nothing read, or more entries than we hold (the user was told).
-    if (!listing.stream) return;
-    rt::BinaryStream& in = *listing.stream;
-    const std::int32_t count = listing.entryCount;
-    const PcEntryTable& table = listing.table;
+    const auto started =
+        StartPcSoundFileExport("Select folder for WAVE-file ouput",
+                               "select a folder to store the WAVE-files:", WaveFileName, false);
+    if (!started) return;
+    rt::BinaryStream& in = *started->listing.stream;
+    const PcSoundSet& set = started->listing.set;
+    const std::int32_t count = set.EntryCount();
+    const std::vector<OperationFile>& waves = started->targets;
 
-    // Each header states its entry's length: a file that cannot supply every entry whole would
-    // give WAVE files that claim samples they do not hold.
-    if (const auto problem = listing.SampleProblem()) {
-        ReportFailure(*this, "Cannot extract '" + listing.file->Name() + "', " + problem->text +
-                                 " Process stopped.");
-        return;
-    }
-
-    const auto folder =
-        AskFolder("Select folder for WAVE-file ouput", "select a folder to store the WAVE-files:");
-    if (!folder) return;
-    std::string folderPath = folder->AbsolutePath();
-    // A folder's path ends with "/"; anything else chosen must not turn file names into
-    // names beside it.
-    if (!folderPath.ends_with('/')) folderPath += '/';
-    // Every file the export writes is known before the first: none may be the input.
-    std::vector<OperationFile> waves;
-    for (std::int32_t i = 0; i < count; ++i) {
-        waves.push_back({rt::FolderItem(folderPath + WaveFileName(i))});
-    }
-    if (RefuseWritingInput(*this, {{*listing.file}}, waves)) return;
-
-    const std::string target = "WAVE -files will be written to '" + folder->AbsolutePath() + "'";
+    const std::string target =
+        "WAVE -files will be written to '" + started->folder.AbsolutePath() + "'";
     Find<rt::StaticText>("StaticTextPCreport")->SetText(target);
     MakeProtocol(target);
 
@@ -72,10 +53,10 @@ void ZerlMainWindow::ExtractPCsoundfileToWaves() {
             stopped = true;
             break;
         }
-        WriteWaveHeader(*out, table[i]);
+        WriteWaveHeader(*out, set.table[i]);
         // The input was checked above: a copy that falls short means it was cut meanwhile,
         // and fails the file. Close() puts it in place only when all of it was written.
-        if (!out->CopyAllFrom(in, table[i].dataLength) || !out->Close()) {
+        if (!WritePiece(*out, PcSamplesPiece(in, set, i)) || !out->Close()) {
             ReportFailure(*this, WriteFailureText(*out, file));
             failed = true;
             break;

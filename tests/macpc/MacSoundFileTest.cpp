@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "TempFiles.h"
+#include "macpc/EntryProblem.h"
 #include "macpc/MacSoundFile.h"
 #include "macpc/SoundSetConstants.h"
 
@@ -62,12 +65,12 @@ TEST_F(MacSoundFileTest, FullSetTableAndDataArea) {
     for (std::size_t i = 0; i < sizes.size(); ++i) sizes[i] = static_cast<std::int32_t>(i % 5);
     const auto path = WriteFile("full", sizes, false);
     auto in = Open(path);
-    in->SetLittleEndian(false);
     EXPECT_EQ(Slice(Contents(path), 0, 4), B({0x00, 0x00, 0x01, 0x43}));
-    ASSERT_EQ(in->ReadLong(), kCC2EntryCount);
-    const std::vector<SoundTableEntry> table = ReadSoundTable(*in, kCC2EntryCount);
-    EXPECT_EQ(in->Position(), 2588);
-    EXPECT_EQ(table, MakeSoundTable(sizes));
+    const MacSoundTable table = ReadMacSoundTable(*in);
+    ASSERT_EQ(table.entryCount, kCC2EntryCount);
+    EXPECT_EQ(table.recordsRead, kCC2EntryCount);
+    EXPECT_EQ(table.dataStart, 2588);
+    EXPECT_EQ(table.records, MakeSoundTable(sizes));
 }
 
 TEST(MakeSoundTable, OffsetsAreTheRunningSumOfTheSizes) {
@@ -142,22 +145,25 @@ rt::Bytes Image(std::uint32_t initOptions, int rateHi, int rateLo, int aiffHi, i
     return image;
 }
 
-TEST_F(MacSoundFileTest, ReadsHeaderFieldsAndSamplesByOffset) {
-    // Offsets that are not the running sum: the images stand in the file the other way round.
+// Two entries whose offsets are not the running sum: an 'E0' image of 16 bits with the samples
+// 112 to 119, then a standard one with four samples 0x55, standing in the file the other way
+// round.
+rt::Bytes ImagesTheOtherWayRound() {
     rt::Bytes e0 = Image(0xE0, 0xAC, 0x44, 0x56, 0x22, 16, 120);
     for (std::size_t k = 112; k < 120; ++k) e0[k] = static_cast<std::uint8_t>(k);
-    rt::Bytes standard = Image(0xA0, 0x56, 0x22, 0, 0, 0, 46);
-    const auto path = Make("by-offset", [&](rt::BinaryStream& out) {
-        out.SetLittleEndian(false);
-        for (const std::int32_t word : {2, 46, 120, 0, 46}) out.WriteLong(word);
-        out.Write(standard);
-        out.Write(e0);
-    });
-    auto in = Open(path);
-    in->SetLittleEndian(false);
-    ASSERT_EQ(in->ReadLong(), 2);
-    const std::vector<SoundTableEntry> table = ReadSoundTable(*in, 2);
-    const std::int64_t dataStart = in->Position();
+    const rt::Bytes standard = Image(0xA0, 0x56, 0x22, 0, 0, 0, 46);
+    rt::Bytes file = B({0, 0, 0, 2, 0, 0, 0, 46, 0, 0, 0, 120, 0, 0, 0, 0, 0, 0, 0, 46});
+    file.insert(file.end(), standard.begin(), standard.end());
+    file.insert(file.end(), e0.begin(), e0.end());
+    return file;
+}
+
+TEST_F(MacSoundFileTest, ReadsHeaderFieldsAndSamplesByOffset) {
+    auto in = Open(MakeRaw("by-offset", ImagesTheOtherWayRound()));
+    const MacSoundTable read = ReadMacSoundTable(*in);
+    ASSERT_EQ(read.entryCount, 2);
+    const std::vector<SoundTableEntry>& table = read.records;
+    const std::int64_t dataStart = read.dataStart;
     ASSERT_EQ(dataStart, 20);
 
     const SndImageFields first = ReadSndImageFields(*in, dataStart, table[0].imageOffset);
@@ -193,6 +199,83 @@ TEST_F(MacSoundFileTest, SamplesAtOrPastTheEndGiveNothingAndCutShortAskForAllThe
     const SndImageFields fields = ReadSndImageFields(*in, 12, 0);
     EXPECT_EQ(fields.initOptions, 0u);
     EXPECT_EQ(fields.sampleRateWord, 0);
+}
+
+TEST_F(MacSoundFileTest, TableReaderTakesTheRecordsTheFileHoldsAndStopsBeyondItsLimit) {
+    // Two records of three: (0, 46), then four bytes of (46, 120).
+    const rt::Bytes cut = B({0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 46, 0, 0, 0, 46, 0, 0, 0, 120});
+    struct Case {
+        std::size_t length;
+        std::int32_t recordsRead;
+        std::vector<SoundTableEntry> records;
+    };
+    const Case cases[] = {
+        {20, 2, {{0, 46}, {46, 120}, {0, 0}}},
+        {16, 2, {{0, 46}, {46, 0}, {0, 0}}},  // cut short: its missing bytes read as zeros
+        {12, 1, {{0, 46}, {0, 0}, {0, 0}}},
+        {4, 0, {{0, 0}, {0, 0}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        auto in = Open(MakeRaw("table-" + std::to_string(c.length), Slice(cut, 0, c.length)));
+        const MacSoundTable table = ReadMacSoundTable(*in);
+        EXPECT_EQ(table.entryCount, 3) << c.length;
+        EXPECT_EQ(table.recordsRead, c.recordsRead) << c.length;
+        EXPECT_EQ(table.records, c.records) << c.length;
+        EXPECT_EQ(table.dataStart, 28) << c.length;  // after all three records, read or not
+        EXPECT_FALSE(table.tooManyEntries) << c.length;
+    }
+
+    for (const std::int32_t count : {-5, 0, kMaxSoundEntries, kMaxSoundEntries + 1}) {
+        rt::Bytes file;
+        for (const int shift : {24, 16, 8, 0})
+            file.push_back(static_cast<std::uint8_t>(count >> shift));
+        auto in = Open(MakeRaw("count", file));
+        const MacSoundTable table = ReadMacSoundTable(*in);
+        EXPECT_EQ(table.entryCount, count);
+        EXPECT_EQ(table.tooManyEntries, count > kMaxSoundEntries) << count;
+        EXPECT_EQ(table.records.size(),
+                  count > kMaxSoundEntries ? 0u : std::size_t(std::max(count, 0)))
+            << count;
+        EXPECT_EQ(table.recordsRead, 0) << count;
+        EXPECT_EQ(table.dataStart, count > 0 && count <= kMaxSoundEntries ? 4 + 8 * count : 4)
+            << count;
+    }
+}
+
+TEST_F(MacSoundFileTest, SetReaderGivesEachImageAsItsPcRecordAndItsSamples) {
+    const rt::Bytes bytes = ImagesTheOtherWayRound();
+    auto in = Open(MakeRaw("set", bytes));
+    const MacSoundSet set = ReadMacSoundSet(*in);
+    ASSERT_EQ(set.EntryCount(), 2);
+    EXPECT_EQ(set.problem, std::nullopt);
+    ASSERT_EQ(set.images.size(), 2u);
+    EXPECT_EQ(set.images[0].kind, SoundHeaderKind::ExtendedE0);
+    EXPECT_EQ(set.images[0].headerSize, 112);
+    EXPECT_EQ(set.images[1].kind, SoundHeaderKind::Standard);
+    EXPECT_EQ(set.MonoCount(), 1);
+
+    const PcEntryTable records = PcRecordsOf(set);
+    EXPECT_EQ(records.SlotCount(), kMaxSoundEntries + 1);
+    EXPECT_EQ(records[0], (PcEntry{8, 16 + 2 * 28, 0x20001, -21436, 0, 0x5622, 0, 2, 16, 0}));
+    EXPECT_EQ(records[1], (PcEntry{4, 16 + 2 * 28 + 8, 0x10001, 22050, 0, 22050, 0, 1, 8, 0}));
+    EXPECT_EQ(Samples(*in, MacImageSamples(*in, set, 0)),
+              B({112, 113, 114, 115, 116, 117, 118, 119}));
+    EXPECT_EQ(Samples(*in, MacImageSamples(*in, set, 1)), B({0x55, 0x55, 0x55, 0x55}));
+
+    // The same file without its last byte: the second image reaches past its end.
+    auto cut = Open(MakeRaw("set-cut", Slice(bytes, 0, bytes.size() - 1)));
+    EXPECT_EQ(ReadMacSoundSet(*cut).problem,
+              (EntryProblem{0, "entry #0: the file ends 1 byte before its image ends."}));
+}
+
+TEST(MacImageSizes, AreTheSamplesAndTheSoundHeaderOfEachRecord) {
+    PcEntryTable table(3);
+    table[0] = {100, 0, 0x10001, 22050, 0, 22050, 0, 1, 8, 0};
+    table[1] = {100, 0, 0x20001, 22050, 0, 44100, 0, 2, 16, 0};
+    table[2] = {INT32_MAX, 0, 0x20001, 22050, 0, 44100, 0, 4, 16, 0};
+    EXPECT_EQ(MacImageSizes(table, 3), (std::vector<std::int32_t>{142, 184, INT32_MIN + 83}));
+    EXPECT_EQ(MacImageSizes(table, 5).size(), 3u);  // no record beyond the table
+    EXPECT_TRUE(MacImageSizes(table, -1).empty());
 }
 
 }  // namespace

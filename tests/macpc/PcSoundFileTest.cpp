@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "TempFiles.h"
@@ -172,6 +174,99 @@ TEST_F(PcSoundFileTest, CountBeyondTheTableWritesZeroRecords) {
     const rt::Bytes file = Contents(path);
     ASSERT_EQ(file.size(), 16u + 56u);
     EXPECT_EQ(Slice(file, 16, 56), rt::Bytes(56, 0));
+}
+
+TEST_F(PcSoundFileTest, ReaderGivesTheRecordsAndWhereEachEntrysSamplesBegin) {
+    PcEntryTable table(3);
+    table[0] = {10, 0, 0x10001, 22050, 0, 22050, 0, 1, 8, 99};
+    table[1] = {20, 0, 0x20001, 44100, 0, 32768, 0, 2, 16, 0};
+    table[2] = {0, 0, 0x20001, 11025, 0, 11025, 0, 2, 8, 0};
+    SetPcDataOffsets(table, 3);
+    auto in = Open(WriteFile("whole.cc2", 3, table));
+
+    const PcSoundSet set = ReadPcSoundSet(*in);
+    EXPECT_EQ(set.EntryCount(), 3);
+    EXPECT_EQ(set.header.headerUnknown1, kPcHeaderConstant);
+    EXPECT_EQ(set.recordsRead, 3);
+    EXPECT_EQ(set.wholeRecords, 3);
+    EXPECT_FALSE(set.tooManyEntries);
+    EXPECT_EQ(set.problem, std::nullopt);
+    EXPECT_EQ(set.samplesStart, 100);
+    EXPECT_EQ(set.table[0], (PcEntry{10, 100, 0x10001, 22050, 0, 22050, 0, 1, 8, 0}));
+    EXPECT_EQ(set.table[3], PcEntry{});
+    // Each entry's samples follow the previous entry's, whatever the stream's position.
+    in->SetPosition(0);
+    for (std::int32_t i = 0; i < 3; ++i) {
+        const DataPiece piece = PcSamplesPiece(*in, set, i);
+        EXPECT_EQ(piece.source, in.get());
+        EXPECT_EQ(piece.position, std::int64_t{100} + (i > 0 ? 10 : 0) + (i > 1 ? 20 : 0));
+        EXPECT_EQ(piece.count, table[i].dataLength);
+        in->SetPosition(piece.position);
+        EXPECT_EQ(in->Read(piece.count),
+                  rt::Bytes(static_cast<std::size_t>(piece.count), static_cast<std::uint8_t>(i)));
+    }
+}
+
+TEST_F(PcSoundFileTest, ReaderTellsTheFirstEntryAFileCutShortCannotSupply) {
+    // Three records (bytes 16 to 99), then entry 2's 4 sample bytes (100 to 103).
+    PcEntryTable table(3);
+    table[2].dataLength = 4;
+    SetPcDataOffsets(table, 3);
+    const rt::Bytes whole = Contents(WriteFile("cut.cc2", 3, table));
+    ASSERT_EQ(whole.size(), 104u);
+
+    const std::string noRecord = "the file ends inside the table, before the record of this entry.";
+    struct Case {
+        std::size_t length;
+        std::int32_t recordsRead, wholeRecords;
+        std::int64_t samplesStart;
+        std::optional<EntryProblem> problem;
+    };
+    const Case cases[] = {
+        {104, 3, 3, 100, std::nullopt},
+        {103, 3, 3, 100, EntryProblem{2, "entry #2: the file ends 1 byte before its samples end."}},
+        {100, 3, 3, 100,
+         EntryProblem{2, "entry #2: the file ends 4 bytes before its samples end."}},
+        // A record cut short is listed, with zeros for its missing bytes, but not read whole.
+        {90, 3, 2, 100, EntryProblem{2, "entry #2: " + noRecord}},
+        {72, 2, 2, 72, EntryProblem{2, "entry #2: " + noRecord}},
+        {16, 0, 0, 16, EntryProblem{0, "entry #0: " + noRecord}},
+    };
+    for (const Case& c : cases) {
+        auto in = Open(MakeRaw("cut-" + std::to_string(c.length), Slice(whole, 0, c.length)));
+        const PcSoundSet set = ReadPcSoundSet(*in);
+        EXPECT_EQ(set.EntryCount(), 3) << c.length;
+        EXPECT_EQ(set.recordsRead, c.recordsRead) << c.length;
+        EXPECT_EQ(set.wholeRecords, c.wholeRecords) << c.length;
+        EXPECT_EQ(set.samplesStart, c.samplesStart) << c.length;
+        EXPECT_EQ(set.problem, c.problem) << c.length;
+    }
+    auto cutRecord = Open(MakeRaw("cut-record", Slice(whole, 0, 90)));
+    EXPECT_EQ(ReadPcSoundSet(*cutRecord).table[2].dataLength, 4);  // its first bytes are there
+}
+
+TEST_F(PcSoundFileTest, ReaderStopsAfterTheHeaderBeyondItsCapacityAndTellsNegativeLengths) {
+    for (const std::int32_t count : {kPcEntryCapacity, kPcEntryCapacity + 1}) {
+        PcEntryTable table(count);
+        SetPcDataOffsets(table, count);
+        auto in = Open(WriteFile("count-" + std::to_string(count), count, table));
+        const PcSoundSet set = ReadPcSoundSet(*in);
+        const bool beyond = count > kPcEntryCapacity;
+        EXPECT_EQ(set.tooManyEntries, beyond) << count;
+        EXPECT_EQ(set.recordsRead, beyond ? 0 : count) << count;
+        EXPECT_EQ(set.problem, std::nullopt) << count;
+        EXPECT_EQ(set.samplesStart, beyond ? 16 : 16 + 28 * count) << count;
+    }
+
+    PcEntryTable table(2);
+    table[0].dataLength = 1;
+    table[1].dataLength = -1;
+    auto in = Open(Make("negative.cc2", [&](rt::BinaryStream& out) {
+        WritePcSoundFile(out, 2, table, [](std::int32_t) { return rt::Bytes(5, 0); }, {});
+    }));
+    const PcSoundSet set = ReadPcSoundSet(*in);
+    EXPECT_EQ(set.recordsRead, 2);
+    EXPECT_EQ(set.problem, (EntryProblem{1, "entry #1: its length -1 is negative."}));
 }
 
 TEST(MakeEntryNumber, PadsToThreeDigits) {

@@ -1,5 +1,5 @@
-// Both conversions done with the format code alone, the way the window's operations do them,
-// on files in a temporary folder.
+// Both conversions done with the format code alone, through the readers and writers the
+// window's operations call, on files in a temporary folder.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -18,50 +18,26 @@ class RoundTripTest : public testing::TempFolder {
     std::filesystem::path MacToPc(const std::filesystem::path& macPath, const std::string& name,
                                   std::int32_t* monoCount) {
         auto in = Open(macPath);
-        in->SetLittleEndian(false);
-        const std::int32_t n = in->ReadLong();
-        const std::vector<SoundTableEntry> table = ReadSoundTable(*in, n);
-        const std::int64_t dataStart = in->Position();
-        PcEntryTable entries(kMaxSoundEntries + 1);
-        std::vector<std::int32_t> headerSizes;
-        *monoCount = 0;
-        for (std::int32_t i = 0; i < n; ++i) {
-            const SndImageSlot slot = SndImageToPcEntry(
-                table[static_cast<std::size_t>(i)].imageSize,
-                ReadSndImageFields(*in, dataStart, table[static_cast<std::size_t>(i)].imageOffset));
-            entries[i] = slot.entry;
-            headerSizes.push_back(slot.headerSize);
-            *monoCount += slot.mono ? 1 : 0;
-        }
-        SetPcDataOffsets(entries, n);
+        const MacSoundSet set = ReadMacSoundSet(*in);
+        EXPECT_EQ(set.problem, std::nullopt);
+        const PcEntryTable entries = PcRecordsOf(set);
+        *monoCount = set.MonoCount();
         return Make(name, [&](rt::BinaryStream& out) {
-            EXPECT_TRUE(WritePcSoundFile(out, n, entries,
-                                         [&](std::int32_t i) {
-                                             const auto k = static_cast<std::size_t>(i);
-                                             return ImageSamplesPiece(
-                                                 *in, dataStart, table[k].imageOffset,
-                                                 headerSizes[k], entries[i].dataLength);
-                                         },
-                                         {}));
+            EXPECT_TRUE(
+                WritePcSoundFile(out, set.EntryCount(), entries,
+                                 [&](std::int32_t i) { return MacImageSamples(*in, set, i); }, {}));
         });
     }
 
     std::filesystem::path PcToMac(const std::filesystem::path& pcPath, const std::string& name) {
         auto in = Open(pcPath);
-        const std::int32_t n = ReadPcSoundFileHeader(*in).entryCount;
-        PcEntryTable entries(kPcEntryCapacity);
-        for (std::int32_t i = 0; i < n && !in->Eof(); ++i) entries[i] = ReadPcSoundEntry(*in);
-        std::vector<std::int32_t> sizes;
-        for (std::int32_t i = 0; i < n; ++i) {
-            sizes.push_back(entries[i].dataLength + SndHeaderSize(entries[i]));
-        }
+        const PcSoundSet set = ReadPcSoundSet(*in);
+        EXPECT_EQ(set.problem, std::nullopt);
+        const std::int32_t n = set.EntryCount();
         return Make(name, [&](rt::BinaryStream& out) {
-            EXPECT_TRUE(WriteMacSoundFile(
-                out, n, sizes,
-                [&](std::int32_t i) {
-                    return ImagePieces{MakeSndHeader(entries[i]), in->Read(entries[i].dataLength)};
-                },
-                false, {}));
+            EXPECT_TRUE(WriteMacSoundFile(out, n, MacImageSizes(set.table, n),
+                                          [&](std::int32_t i) { return PcEntryImage(*in, set, i); },
+                                          false, {}));
         });
     }
 };

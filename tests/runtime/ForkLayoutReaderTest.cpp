@@ -2,6 +2,9 @@
 // and names, so that the tests of every operation can lean on it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "ForkLayoutReader.h"
 #include "TempDir.h"
 #include "runtime/ResourceFork.h"
@@ -33,10 +36,52 @@ TEST(ForkLayoutReader, ReadsWhatTheProgramWrites) {
     EXPECT_TRUE(read.Find("STR ", -1)->data.empty());
 }
 
-TEST(ForkLayoutReader, TellsOfAMissingOrDamagedSidecar) {
+// What the reader tells of a sidecar or fork it cannot read whole: where it broke off, and no
+// resources.
+TEST(ForkLayoutReader, TellsWhyASidecarOrForkCannotBeRead) {
     TempDir dir;
-    EXPECT_NE(forklayout::ReadSidecar(dir.Path() / "none").error, "");
-    EXPECT_NE(forklayout::ParseResourceFork({0, 0, 1, 0}).error, "");
+    const auto sidecar = [&](const std::string& name, const forklayout::Bytes& bytes) {
+        std::ofstream(dir.Path() / ("._" + name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return forklayout::ReadSidecar(dir.Path() / name);
+    };
+    // The 26 bytes before the entry descriptors: magic number, version 2, filler, entry count.
+    const auto head = [](std::uint8_t magicLow, std::uint8_t entries) {
+        forklayout::Bytes bytes(26, 0x00);
+        bytes[1] = 0x05;
+        bytes[2] = 0x16;
+        bytes[3] = magicLow;
+        bytes[5] = 0x02;
+        bytes[25] = entries;
+        return bytes;
+    };
+    const forklayout::Bytes appleSingle = head(0x00, 0);
+    const forklayout::Bytes noFork = head(0x07, 0);
+    const forklayout::Bytes cutDescriptor = head(0x07, 1);  // one entry, its descriptor missing
+
+    const struct {
+        const char* what;
+        forklayout::Fork read;
+        const char* error;
+    } cases[] = {
+        {"no sidecar", forklayout::ReadSidecar(dir.Path() / "none"), "no AppleDouble sidecar"},
+        {"AppleSingle", sidecar("single", appleSingle), "sidecar is not AppleDouble version 2"},
+        {"no entries", sidecar("empty", noFork), "sidecar without a resource fork entry"},
+        {"cut descriptor", sidecar("cut", cutDescriptor), "entry descriptor beyond the sidecar"},
+        {"short fork", forklayout::ParseResourceFork({0, 0, 1, 0}),
+         "resource fork shorter than its header"},
+        {"data beyond the fork",
+         forklayout::ParseResourceFork({0, 0, 0, 16, 0, 0, 0, 16, 0, 0, 0, 1, 0, 0, 0, 0}),
+         "resource data beyond the fork"},
+        {"map beyond the fork",
+         forklayout::ParseResourceFork({0, 0, 0, 16, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 30}),
+         "map beyond the fork"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.read.error, c.error) << c.what;
+        EXPECT_TRUE(c.read.resources.empty()) << c.what;
+    }
 }
 
 }  // namespace

@@ -337,15 +337,25 @@ class ScopedEnv {
     std::optional<std::string> old_;
 };
 
-TEST_F(SoundTest, PlayWithoutAnAudioDeviceOnlyTellsTheObserver) {
+// Without an audio device each play still shows what it would have played, and the first one
+// says why nothing can be heard; the later ones stay quiet.
+TEST_F(SoundTest, PlayWithoutAnAudioDeviceSaysWhyOnceAndShowsWhatItWouldPlay) {
     AudioOutput::Shutdown();
     const ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
-    int plays = 0;
-    Sound::SetPlayObserver([&plays](const Sound&) { ++plays; });
-    const std::shared_ptr<Sound> sound = Sound::FromSndResource(SndResource8(22050, {1, 2}));
-    sound->Play();
-    sound->Play();
-    EXPECT_EQ(plays, 2);
+    std::vector<std::string> reasons;
+    AudioOutput::SetUnavailableHandler(
+        [&reasons](const std::string& reason) { reasons.push_back(reason); });
+    std::vector<std::string> seen;
+    Sound::SetPlayObserver([&seen](const Sound& sound) {
+        seen.push_back(std::to_string(sound.SampleRate()) + " Hz " +
+                       std::to_string(sound.Frames()) + " frames");
+    });
+    Sound::FromSndResource(SndResource8(22050, {1, 2}))->Play();
+    Sound::FromFile(Write("a.wav", Wave(11025, 2, 16, Bytes(24, 0))))->Play();
+    EXPECT_EQ(seen, (std::vector<std::string>{"22050 Hz 2 frames", "11025 Hz 6 frames"}));
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_FALSE(reasons[0].empty());
+    AudioOutput::SetUnavailableHandler(nullptr);
     AudioOutput::Shutdown();
 }
 

@@ -108,12 +108,34 @@ TEST(MakeSys7SndHeader, ExtendedHeaders) {
     }
 }
 
-TEST(MakeSys7SndHeader, SameAsTheConversionsHeaderForBlockAlignOneAndTwo) {
+// A block alignment of 1 or 2 gives the conversion's header: the standard one for 1, the
+// extended one with init options C0, half the length as frames and the byte rate in the AIFF
+// rate field for 2.
+TEST(MakeSys7SndHeader, BlockAlignOneAndTwoGiveTheConversionsLayout) {
     for (const std::int32_t blockAlign : {1, 2}) {
         for (const std::int32_t length : {0, 1, 1001, -5, INT32_MAX, INT32_MIN}) {
             for (const std::int32_t rate : {0x5622, 96000, -1}) {
-                const PcEntry entry = PcEntryOf(length, rate, rate * 2 + 3, blockAlign, 16);
-                EXPECT_EQ(MakeSys7SndHeader(entry), MakeSndHeader(entry))
+                const std::int32_t byteRate = rate * 2 + 3;
+                // The 16.16 rate field: the rate's low half, then its high half.
+                const std::uint32_t rateField = (static_cast<std::uint32_t>(rate) << 16) |
+                                                (static_cast<std::uint32_t>(rate) >> 16);
+                Bytes expected;
+                if (blockAlign == 1) {
+                    expected = ResourceHeader(0xA0);
+                    for (const std::uint32_t field :
+                         {0u, static_cast<std::uint32_t>(length), rateField, 0u,
+                          static_cast<std::uint32_t>(length)}) {
+                        Be32(expected, field);
+                    }
+                    expected.push_back(0x00);  // encode
+                    expected.push_back(0x3C);  // baseFrequency
+                } else {
+                    expected = Extended{0xC0, rateField, static_cast<std::uint32_t>(length / 2),
+                                        static_cast<std::uint32_t>(byteRate), 16}
+                                   .Image();
+                }
+                const PcEntry entry = PcEntryOf(length, rate, byteRate, blockAlign, 16);
+                EXPECT_EQ(MakeSys7SndHeader(entry), expected)
                     << blockAlign << " " << length << " " << rate;
             }
         }

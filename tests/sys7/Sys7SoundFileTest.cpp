@@ -48,6 +48,12 @@ class WriteSys7SoundFileTest : public ::testing::Test {
     TempDir dir_;
 };
 
+TEST(Sys7FileName, IsCC2soundAndTheListsEntryNumber) {
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {0, "CC2sound000"}, {7, "CC2sound007"}, {42, "CC2sound042"}, {1234, "CC2sound1234"}};
+    for (const auto& [entry, name] : cases) EXPECT_EQ(Sys7FileName(entry), name);
+}
+
 TEST_F(WriteSys7SoundFileTest, ThreeResourcesNamedAfterTheEntry) {
     // The file name's number is padded, the resource name's is not.
     const std::vector<std::pair<int, std::string>> entries = {

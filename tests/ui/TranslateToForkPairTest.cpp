@@ -382,4 +382,46 @@ TEST(TranslateToForkPair, IntoTheOpenPairItsPlayersHearTheNewSounds) {
     EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(newer, 161, 322));
 }
 
+// An index imported on the tab after "Translate" has listed the file: the names go into the
+// "Snd-Name" column of the rows they reach, the rows beyond keep theirs, and the pop-up's rows
+// become the new names, as many as there are.
+TEST(TranslateToForkPair, AnImportedIndexRenamesTheListedEntriesAndRebuildsThePopup) {
+    const PairFolder folder;
+    WriteFile(folder.File("CC Sounds"), MacSoundFile(PairSet(4)));
+    const std::string fewer = "Alpha\nBeta\n\n//eof\nignored\n";
+    const std::string more = " one\ntwo \n//x\nfour\nfive\nsix";
+    WriteFile(folder.File("fewer.txt"), Bytes(fewer.begin(), fewer.end()));
+    WriteFile(folder.File("more.txt"), Bytes(more.begin(), more.end()));
+    const PairRun run =
+        folder.Run(folder.Translate(folder.Path("CC Sounds")) + "dump before\nopen " +
+                   folder.Path("fewer.txt") + "\nmenu MenuImportIndex\ndump fewer\nopen " +
+                   folder.Path("more.txt") + "\nmenu MenuImportIndex\n");
+    const auto rowsOf = [&](const std::string& dump, const char* control) {
+        return ScriptedRun::Rows(ScriptedRun::Control(folder.Dumped(dump), control));
+    };
+    const mactab::Rows listed = rowsOf("before", "ListBoxMac");
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_EQ(listed[3][1], "Error click");  // the built-in name
+
+    mactab::Rows renamed = listed;
+    const char* const fewerNames[] = {"Alpha", "Beta", ""};
+    for (std::size_t row = 0; row < 3; ++row) renamed[row][1] = fewerNames[row];
+    EXPECT_EQ(rowsOf("fewer", "ListBoxMac"), renamed);  // row 3 keeps its name
+    EXPECT_EQ(rowsOf("fewer", "PopupMenuPlay"),
+              (mactab::Rows{{"000 - Alpha"}, {"001 - Beta"}, {"002 - "}}));
+
+    const char* const moreNames[] = {" one", "two ", "//x", "four"};
+    for (std::size_t row = 0; row < 4; ++row) renamed[row][1] = moreNames[row];
+    EXPECT_EQ(run.rows, renamed);
+    EXPECT_EQ(ScriptedRun::Rows(ScriptedRun::Control(run.dump, "PopupMenuPlay")),
+              (mactab::Rows{{"000 -  one"},
+                            {"001 - two "},
+                            {"002 - //x"},
+                            {"003 - four"},
+                            {"004 - five"},
+                            {"005 - six"}}));
+    // The Mac tab's import leaves ListBoxPC alone.
+    EXPECT_TRUE(ScriptedRun::Rows(ScriptedRun::Control(run.dump, "ListBoxPC")).empty());
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ struct ScriptState {
     std::vector<std::string> lines;
     std::deque<QueuedAnswer> answers;
     std::FILE* transcript = nullptr;
+    // A run driven from inside the process: its transcript lines, and a cancel for a dialog
+    // without an answer.
+    std::function<void(std::string_view)> sink;
+    bool cancelWhenNoAnswer = false;
 };
 
 ScriptState& State() {
@@ -239,6 +244,18 @@ void TranscribePeakMemory() {
     }
 }
 
+// Every sound played goes into the transcript. Under a script, closing the main window does not
+// end the program.
+void TranscribeSounds() {
+    Sound::SetPlayObserver([](const Sound& sound) {
+        TranscriptLine("play " + std::to_string(sound.SampleRate()) + " Hz " +
+                       std::to_string(sound.Channels()) + " ch " +
+                       std::to_string(sound.BitsPerSample()) + " bit " +
+                       std::to_string(sound.Frames()) + " frames");
+    });
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
 // Runs one command; false when the run is over.
 bool RunCommand(const std::string& line) {
     auto [command, rest] = SplitFirst(line);
@@ -348,7 +365,12 @@ std::string TranscriptText(std::string_view text) {
 
 void TranscriptLine(std::string_view line) {
     auto& state = State();
-    if (!state.active || !state.transcript) return;
+    if (!state.active) return;
+    if (state.sink) {
+        state.sink(TranscriptText(line));
+        return;
+    }
+    if (!state.transcript) return;
     const std::string text = TranscriptText(line) + "\n";
     std::fwrite(text.data(), 1, text.size(), state.transcript);
 }
@@ -366,6 +388,10 @@ std::optional<FolderItem> TakeScriptDialogAnswer(DialogKind kind, std::string_vi
         }
         TranscriptLine("dialog " + quoted + " -> " + answer.path);
         return FolderItem(answer.path);
+    }
+    if (State().cancelWhenNoAnswer) {
+        TranscriptLine("dialog " + quoted + " -> cancel");
+        return std::nullopt;
     }
     throw ScriptAbort{kNoAnswerStatus, "no answer queued for the " + quoted + " dialog"};
 }
@@ -390,14 +416,36 @@ void StartScriptIfRequested() {
         std::exit(kScriptErrorStatus);
     }
     for (std::string line; std::getline(script, line);) state.lines.push_back(line);
-    Sound::SetPlayObserver([](const Sound& sound) {
-        TranscriptLine("play " + std::to_string(sound.SampleRate()) + " Hz " +
-                       std::to_string(sound.Channels()) + " ch " +
-                       std::to_string(sound.BitsPerSample()) + " bit " +
-                       std::to_string(sound.Frames()) + " frames");
-    });
-    // Under a script, closing the main window does not end the program.
-    QApplication::setQuitOnLastWindowClosed(false);
+    TranscribeSounds();
+}
+
+void BeginInProcessScript(std::function<void(std::string_view line)> sink) {
+    auto& state = State();
+    state.active = true;
+    state.answers.clear();
+    state.sink = std::move(sink);
+    state.cancelWhenNoAnswer = true;
+    TranscribeSounds();
+}
+
+void EndInProcessScript() {
+    auto& state = State();
+    state.active = false;
+    state.answers.clear();
+    state.sink = nullptr;
+    state.cancelWhenNoAnswer = false;
+    Sound::SetPlayObserver(nullptr);
+}
+
+std::optional<ScriptAbort> RunScriptCommand(std::string_view line) {
+    try {
+        RunCommand(Trim(line));
+    } catch (const ScriptAbort& abort) {
+        return abort;
+    } catch (const ScriptError& error) {
+        return ScriptAbort{kScriptErrorStatus, error.message};
+    }
+    return std::nullopt;
 }
 
 void ScheduleScriptRun() {
