@@ -83,7 +83,7 @@ std::string OutputReplacesInputText(const rt::FolderItem& output) {
 
 namespace {
 
-// The files on the disk that stand for these: each file, and a fork's sidecar.
+// The files on the disk that stand for these: each file, and a new fork's sidecar beside it.
 std::vector<rt::FolderItem> DiskFiles(const std::vector<OperationFile>& files) {
     std::vector<rt::FolderItem> disk;
     for (const OperationFile& f : files) {
@@ -94,6 +94,10 @@ std::vector<rt::FolderItem> DiskFiles(const std::vector<OperationFile>& files) {
 }
 
 }  // namespace
+
+std::vector<OperationFile> ForkReads(const rt::ResourceFork& fork) {
+    return {{rt::FolderItem(fork.File())}, {rt::FolderItem(fork.Storage())}};
+}
 
 std::optional<rt::FolderItem> FindWrittenInput(const std::vector<OperationFile>& reads,
                                                const std::vector<OperationFile>& writes) {
