@@ -47,15 +47,6 @@ std::filesystem::path CanonicalName(const std::filesystem::path& file) {
     return Canonical(folder) / file.filename();
 }
 
-std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path, bool followLink) {
-    struct stat info {};
-    if ((followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) {
-        return std::nullopt;
-    }
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                        static_cast<std::uint64_t>(info.st_ino)};
-}
-
 std::optional<ResourceType> TypeCode(std::string_view typeUtf8) {
     const std::string code = Utf8ToMacRoman(typeUtf8);
     if (code.size() != 4) return std::nullopt;
@@ -122,6 +113,15 @@ ResourceFork::~ResourceFork() {
     std::erase_if(registry.forks, [](const auto& fork) { return fork.expired(); });
 }
 
+std::optional<ResourceFork::FileId> ResourceFork::FileIdOf(const std::filesystem::path& path,
+                                                           bool followLink) {
+    struct stat info {};
+    if ((followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) {
+        return std::nullopt;
+    }
+    return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 void ResourceFork::Unregister() {
     // By owner, without taking a reference that could be the last one under the lock.
     const std::weak_ptr<ResourceFork> self = weak_from_this();
@@ -132,7 +132,7 @@ void ResourceFork::Unregister() {
 
 std::shared_ptr<ResourceFork> ResourceFork::FindOpen(const std::filesystem::path& path,
                                                      bool followLink) {
-    const auto identity = IdentityOf(path, followLink);
+    const auto identity = FileIdOf(path, followLink);
     const std::filesystem::path name = CanonicalName(path);
     for (const auto& weak : TheRegistry().forks) {
         auto fork = weak.lock();
@@ -371,7 +371,7 @@ bool ResourceFork::WriteBack() {
     changed_ = false;
     created_ = false;
     // Put in place, the file is a new one.
-    identity_ = IdentityOf(storage_, true);
+    identity_ = FileIdOf(storage_, true);
     return true;
 }
 
@@ -409,7 +409,7 @@ std::shared_ptr<ResourceFork> ResourceFork::Read(const std::filesystem::path& fi
     storage = Canonical(storage);
     std::shared_ptr<ResourceFork> fork(
         new ResourceFork(file, storage, std::move(read->stored), std::move(read->found.content)));
-    fork->identity_ = IdentityOf(storage, true);
+    fork->identity_ = FileIdOf(storage, true);
     return fork;
 }
 

@@ -17,13 +17,6 @@ namespace rt {
 class BinaryStream;
 class Sound;
 
-// A file on the disk, by device and inode.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
 // A file's resource fork, held in memory and written back as a whole.
 //
 // Where it lives: in the AppleDouble sidecar "._NAME" beside the file, as macOS keeps forks on
@@ -104,6 +97,14 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     static bool FlushAll(std::string* errorOut = nullptr);
 
   private:
+    // A file on the disk, by device and inode.
+    struct FileId {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    static std::optional<FileId> FileIdOf(const std::filesystem::path& path, bool followLink);
+
     // The file that holds the fork, as it was read (or the new sidecar): its first bytes, with
     // its header; its size; the fork's place in it; and, when a rewrite needs more of it than the
     // head, the file itself, open for reading. A write back copies the container's other parts
@@ -144,7 +145,7 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     std::filesystem::path storage_;  // the file that holds the fork: sidecar or the file itself
     // Device and inode of storage_ as last read or written; none for a new fork not yet written,
     // which is known by storage_'s name.
-    std::optional<FileIdentity> identity_;
+    std::optional<FileId> identity_;
     std::filesystem::path dataFile_;  // of a new fork: the data file emptied with it
     // What the fork is written into.
     Container stored_;
