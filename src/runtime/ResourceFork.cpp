@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/AppleDoubleFile.h"
 #include "runtime/BinaryStream.h"
+#include "runtime/FinderInfo.h"
 #include "runtime/MacRoman.h"
 #include "runtime/PlainFile.h"
 #include "runtime/Text.h"
@@ -86,12 +88,14 @@ std::string WhyNoFork(const std::filesystem::path& file) {
     return reason;
 }
 
-// The first bytes of a file; nullopt when fewer can be read.
-std::optional<Bytes> ReadHead(BinaryStream& stream, std::uint64_t size) {
+// The first bytes of a file, as many as a fork's container needs to be seen; the reason, naming
+// the file, when fewer can be read.
+ReadResult<Bytes> ReadHead(BinaryStream& stream, std::uint64_t size) {
     const auto length = static_cast<std::int64_t>(std::min<std::uint64_t>(size, kForkProbeSize));
     stream.SetPosition(0);
     Bytes head = stream.Read(length);
-    if (static_cast<std::int64_t>(head.size()) != length) return std::nullopt;
+    const auto got = static_cast<std::int64_t>(head.size());
+    if (got != length) return ReadFailure{stream.ShortReadText(length - got)};
     return head;
 }
 
@@ -283,14 +287,18 @@ std::string ResourceFork::ResourceName(std::string_view type, std::int32_t index
     return name ? MacRomanToUtf8(*name) : std::string();
 }
 
-std::optional<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
+ReadResult<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
     const std::filesystem::path& path) {
     // Only a plain file opens (a pipe or a device is no fork).
+    errno = 0;
     std::shared_ptr<BinaryStream> stream = BinaryStream::OpenForReading(path);
-    if (!stream) return std::nullopt;
+    if (!stream) {
+        const std::string why = errno == EINVAL ? "it is not a plain file" : DescribeError(errno);
+        return ReadFailure{"Cannot read " + Quoted(path) + ": " + why + "."};
+    }
     const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(stream->Length(), 0));
     auto head = ReadHead(*stream, size);
-    if (!head) return std::nullopt;
+    if (!head) return ReadFailure{head.Reason()};
     Bytes forkBytes;
     auto found = FindResourceFork(*head, size, [&](const ForkLocation& where) {
         // A located fork is no longer than a fork can be: this reads a bounded amount.
@@ -298,10 +306,16 @@ std::optional<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
         forkBytes = stream->Read(static_cast<std::int64_t>(where.length));
         return std::span<const std::uint8_t>(forkBytes);
     });
-    if (!found) return std::nullopt;
+    if (!found) {
+        if (found.Reason().empty()) return ReadFailure{};
+        return ReadFailure{Quoted(path) + " holds no readable resource fork: " + found.Reason() +
+                           "."};
+    }
     // The file stays open only when a rewrite needs more of it than its head.
     const auto frame = FrameContainer(*head, size, found->location, 0);
-    if (!frame) return std::nullopt;
+    if (!frame) {
+        return ReadFailure{Quoted(path) + " holds a resource fork that cannot be written back."};
+    }
     const bool beyondHead = std::max(frame->kept.End(), frame->keptAfter.End()) > head->size();
     return ReadFork{Container{std::move(*head), size, found->location,
                               beyondHead ? std::move(stream) : nullptr},
@@ -394,17 +408,37 @@ void ResourceFork::CloseWithoutSaving() {
     Unregister();
 }
 
-std::shared_ptr<ResourceFork> ResourceFork::Read(const std::filesystem::path& file) {
+std::shared_ptr<ResourceFork> ResourceFork::Read(const std::filesystem::path& file,
+                                                 std::string* whyNot) {
     const std::filesystem::path target = Canonical(file);
     const std::filesystem::path sidecar = AppleDoublePath(target);
-    auto read = ReadIfItMayHoldAFork(sidecar);
     std::filesystem::path storage = sidecar;
-    if (!read || (read->found.location.layout != ForkLayout::kAppleDouble &&
-                  read->found.location.layout != ForkLayout::kAppleSingle)) {
+    auto read = ReadIfItMayHoldAFork(sidecar);
+    const bool inSidecar = read && (read->found.location.layout == ForkLayout::kAppleDouble ||
+                                    read->found.location.layout == ForkLayout::kAppleSingle);
+    if (!inSidecar) {
+        std::error_code error;
+        const bool sidecarThere = std::filesystem::exists(sidecar, error);
+        // A sidecar that is there but cannot be read tells why before the file does.
+        const std::string sidecarReason = sidecarThere && !read ? read.Reason() : std::string();
         read = ReadIfItMayHoldAFork(target);
         storage = target;
+        if (!read) {
+            if (whyNot == nullptr) return nullptr;
+            if (!sidecarReason.empty()) {
+                *whyNot = sidecarReason;
+            } else if (!read.Reason().empty()) {
+                *whyNot = read.Reason();
+            } else if (sidecarThere) {
+                *whyNot = "Neither " + Quoted(target) + " nor " + Quoted(sidecar) +
+                          " holds a resource fork.";
+            } else {
+                *whyNot = Quoted(target) + " holds no resource fork, and there is no " +
+                          Quoted(sidecar) + " beside it.";
+            }
+            return nullptr;
+        }
     }
-    if (!read) return nullptr;
     // Written back into the file that was read, not in place of a link to it.
     storage = Canonical(storage);
     std::shared_ptr<ResourceFork> fork(
@@ -413,14 +447,15 @@ std::shared_ptr<ResourceFork> ResourceFork::Read(const std::filesystem::path& fi
     return fork;
 }
 
-std::shared_ptr<ResourceFork> ResourceFork::Open(const std::filesystem::path& file) {
+std::shared_ptr<ResourceFork> ResourceFork::Open(const std::filesystem::path& file,
+                                                 std::string* whyNot) {
     Registry& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
     // Where the fork would be read from: the sidecar, or the file itself.
     const std::filesystem::path target = Canonical(file);
     if (auto fork = FindOpen(AppleDoublePath(target), true)) return fork;
     if (auto fork = FindOpen(target, true)) return fork;
-    auto fork = Read(file);
+    auto fork = Read(file, whyNot);
     if (!fork) return nullptr;
     registry.forks.push_back(fork);
     return fork;

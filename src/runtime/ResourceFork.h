@@ -10,6 +10,7 @@
 
 #include "runtime/Bytes.h"
 #include "runtime/ForkContainers.h"
+#include "runtime/ReadResult.h"
 #include "runtime/ResourceForkFormat.h"
 
 namespace rt {
@@ -75,9 +76,11 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     // or for a new fork the sidecar beside the name it was created with.
     const std::filesystem::path& Storage() const { return storage_; }
 
-    // The file's fork; nullptr when it has none or it cannot be read. A link is followed: the
-    // fork is the one of the file it names.
-    static std::shared_ptr<ResourceFork> Open(const std::filesystem::path& file);
+    // The file's fork; nullptr when it has none or it cannot be read, and then whyNot (if given)
+    // receives the reason as a sentence that names the file (the sidecar, when that is where the
+    // fork should be). A link is followed: the fork is the one of the file it names.
+    static std::shared_ptr<ResourceFork> Open(const std::filesystem::path& file,
+                                              std::string* whyNot = nullptr);
     // A new, empty fork for the file, with the Mac type and creator in the sidecar's Finder info.
     // The file and its sidecar take the names given, beside each other in the file's folder: a
     // link of either name is replaced, never followed to a file elsewhere.
@@ -124,9 +127,11 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     ResourceFork(std::filesystem::path file, std::filesystem::path storage, Container stored,
                  ResourceForkContent content);
     // The fork of the file when its first bytes show one, read with nothing else of the file.
-    static std::optional<ReadFork> ReadIfItMayHoldAFork(const std::filesystem::path& path);
+    // None: why, as a sentence naming the path; an empty reason when the file holds no fork.
+    static ReadResult<ReadFork> ReadIfItMayHoldAFork(const std::filesystem::path& path);
     // The fork of the file (its target, for a link), from its sidecar or the file itself.
-    static std::shared_ptr<ResourceFork> Read(const std::filesystem::path& file);
+    static std::shared_ptr<ResourceFork> Read(const std::filesystem::path& file,
+                                              std::string* whyNot);
     // The open fork stored in the file at path; nullptr when none is. Called with the registry
     // locked.
     static std::shared_ptr<ResourceFork> FindOpen(const std::filesystem::path& path,

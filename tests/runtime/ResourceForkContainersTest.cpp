@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "WholeForkFile.h"
+#include "runtime/AppleDoubleFile.h"
 #include "runtime/ForkContainers.h"
+#include "runtime/MacBinaryFile.h"
 #include "runtime/ResourceForkFixtures.h"
 #include "runtime/ResourceForkFormat.h"
 
 namespace rt {
 namespace {
+
+using namespace wholefile;
 
 using fixtures::AppleEntry;
 using fixtures::Get;
@@ -366,20 +371,20 @@ TEST(ResourceForkContainersTest, DeclaredForkLengthsAreBoundedByWhatAForkCanHold
         Put(apple, 26, 4, kAppleResourceForkEntry);
         Put(apple, 30, 4, 38);
         Put(apple, 34, 4, length);
-        EXPECT_EQ(LocateResourceForks(apple, fileSize).size(), fits ? 1u : 0u) << length;
+        EXPECT_EQ(static_cast<bool>(LocateResourceForks(apple, fileSize)), fits) << length;
 
         Bytes macBinary(128, 0);
         Put(macBinary, 1, 1, 1);
         macBinary[2] = 'f';
         Put(macBinary, 87, 4, length);
-        EXPECT_EQ(LocateResourceForks(macBinary, 128 + length).size(), fits ? 1u : 0u) << length;
+        EXPECT_EQ(static_cast<bool>(LocateResourceForks(macBinary, 128 + length)), fits) << length;
 
         Bytes bare(16, 0);
         Put(bare, 0, 4, 256);
         Put(bare, 4, 4, 256);
         Put(bare, 8, 4, 0);
         Put(bare, 12, 4, length - 256);
-        EXPECT_EQ(LocateResourceForks(bare, length).size(), fits ? 1u : 0u) << length;
+        EXPECT_EQ(static_cast<bool>(LocateResourceForks(bare, length)), fits) << length;
     }
 }
 

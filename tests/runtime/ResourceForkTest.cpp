@@ -12,6 +12,8 @@
 #include "BoundedChild.h"
 #include "ForkLayoutReader.h"
 #include "LimitedFileSize.h"
+#include "WholeForkFile.h"
+#include "runtime/AppleDoubleFile.h"
 #include "runtime/BinaryStream.h"
 #include "runtime/ResourceFork.h"
 #include "runtime/ResourceForkFixtures.h"
@@ -19,6 +21,8 @@
 
 namespace rt {
 namespace {
+
+using namespace wholefile;
 
 namespace fs = std::filesystem;
 using fixtures::Get;
