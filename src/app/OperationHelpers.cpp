@@ -47,9 +47,13 @@ std::optional<OperationInput> OpenOperationInput(bool littleEndian) {
     return OperationInput{*file, std::move(stream)};
 }
 
+std::string WithReason(const std::string& text, const std::string& reason) {
+    if (reason.empty()) return text;
+    return text + (text.ends_with('.') ? " " : ". ") + reason;
+}
+
 std::string CannotCreateText(const std::string& text, const std::string& whyNot) {
-    if (whyNot.empty()) return text;
-    return text + (text.ends_with('.') ? " " : ". ") + whyNot;
+    return WithReason(text, whyNot);
 }
 
 std::string CountNotTheGamesText(std::int64_t count) {

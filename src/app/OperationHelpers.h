@@ -37,8 +37,12 @@ struct OperationInput {
 // device) is named in a message box first: reading it could wait forever.
 std::optional<OperationInput> OpenOperationInput(bool littleEndian);
 
-// What we tell the user when a file cannot be created: the operation's text, ended by a full
-// stop, then why ("cannot create output file. '/x/out' is a folder.").
+// A message followed by the reason for it: the message's own text, ended by a full stop, then
+// the reason; the text alone when there is no reason.
+std::string WithReason(const std::string& text, const std::string& reason);
+
+// What we tell the user when a file cannot be created: the operation's text, then why
+// ("cannot create output file. '/x/out' is a folder.").
 std::string CannotCreateText(const std::string& text, const std::string& whyNot);
 
 // The warning about a file whose count is not the game's ("... not equal to 323: 1401").

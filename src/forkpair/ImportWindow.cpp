@@ -6,6 +6,7 @@
 
 #include "app/App.h"
 #include "app/ButtonBindings.h"
+#include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
 #include "forkpair/ImportWindowLayout.h"
 #include "forkpair/NewResourceFork.h"
@@ -94,9 +95,10 @@ void ImportWindow::PushButton1_Action() {
         return;
     }
     if (!file->Exists()) return;
-    const auto chosen = file->OpenResourceFork();
+    std::string whyNot;
+    const auto chosen = file->OpenResourceFork(&whyNot);
     if (!chosen) {
-        rt::MsgBox("no resource fork found in file " + file->AbsolutePath());
+        rt::MsgBox(WithReason("no resource fork found in file " + file->AbsolutePath(), whyNot));
         return;
     }
     if (chosen->ResourceCount(kSndResourceType) == 0) {

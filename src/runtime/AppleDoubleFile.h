@@ -33,7 +33,7 @@ struct AppleEntry {
 struct AppleFile {
     ForkLayout layout = ForkLayout::kAppleDouble;
     std::vector<AppleEntry> entries;
-    std::uint64_t headerEnd = 0;  // end of the descriptors
+    std::uint64_t headerEnd = 0;          // end of the descriptors
     const AppleEntry* ForkEntry() const;  // nullptr when it has none
 };
 

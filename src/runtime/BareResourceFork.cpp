@@ -13,8 +13,8 @@ bool MayBeABareFork(std::span<const std::uint8_t> head, std::uint64_t fileSize) 
     const std::uint64_t mapOffset = in.U32BE();
     const std::uint64_t dataEnd = dataOffset + in.U32BE();
     const std::uint64_t mapEnd = mapOffset + in.U32BE();
-    return in.Ok() && fileSize <= kResourceForkLengthLimit && dataOffset >= 16 &&
-           mapOffset >= 16 && std::max(dataEnd, mapEnd) == fileSize;
+    return in.Ok() && fileSize <= kResourceForkLengthLimit && dataOffset >= 16 && mapOffset >= 16 &&
+           std::max(dataEnd, mapEnd) == fileSize;
 }
 
 ContainerFrame FrameBareFork(std::uint64_t forkSize) {

@@ -35,6 +35,9 @@ ReadResult<std::vector<ForkLocation>> LocateResourceForks(std::span<const std::u
     const auto note = [&reason](const std::string& why) {
         if (reason.empty()) reason = why;
     };
+    // A container read whole that has no fork is what the file is: the damage another layout's
+    // guess finds in it (MacBinary has no magic number) is no reason.
+    bool readWithoutFork = false;
     // A container without a fork, or with an empty one, has none; a declared length beyond what
     // a fork can be is none either, and nothing that long is read.
     const auto offer = [&](const ForkLocation& where) {
@@ -47,19 +50,20 @@ ReadResult<std::vector<ForkLocation>> LocateResourceForks(std::span<const std::u
         found.push_back(where);
     };
     if (const auto apple = ReadAppleFile(head, fileSize)) {
-        if (const AppleEntry* fork = apple->ForkEntry()) {
-            offer({apple->layout, fork->offset, fork->length});
-        }
+        const AppleEntry* fork = apple->ForkEntry();
+        readWithoutFork = fork == nullptr || fork->length == 0;
+        if (fork != nullptr) offer({apple->layout, fork->offset, fork->length});
     } else {
         note(apple.Reason());
     }
     if (const auto macBinary = ReadMacBinary(head, fileSize)) {
+        readWithoutFork = readWithoutFork || macBinary->forkLength == 0;
         offer({ForkLayout::kMacBinary, macBinary->forkOffset, macBinary->forkLength});
     } else {
         note(macBinary.Reason());
     }
     if (MayBeABareFork(head, fileSize)) offer({ForkLayout::kBareFork, 0, fileSize});
-    if (found.empty()) return ReadFailure{reason};
+    if (found.empty()) return ReadFailure{readWithoutFork ? std::string() : reason};
     return found;
 }
 

@@ -165,7 +165,9 @@ TEST(ImportSound, RefusalsChangeNothing) {
         Warning("2147483647"),
         "sound-ID 2147483647 cannot be stored: its resource ID 2147486647 is beyond "
         "32767, the highest a resource fork holds. Nothing was changed.",
-        "no resource fork found in file " + folder.Path("plain"),
+        // The reason follows: neither a fork in the file nor a sidecar beside it.
+        "no resource fork found in file " + folder.Path("plain") + ". '" + folder.Path("plain") +
+            "' holds no resource fork, and there is no '" + folder.Path("._plain") + "' beside it.",
         "now 'snd ' resources in found in file " + folder.Path("no snd"),
     };
     boxes.insert(boxes.end(), unreadableBoxes.begin(), unreadableBoxes.end());
