@@ -7,6 +7,7 @@
 #include "macpc/SoundSetConstants.h"
 #include "runtime/AppleDoubleFile.h"
 #include "runtime/PlainFile.h"
+#include "runtime/ResourceFork.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 

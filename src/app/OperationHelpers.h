@@ -9,7 +9,10 @@
 
 #include "runtime/BinaryStream.h"
 #include "runtime/FolderItem.h"
-#include "runtime/ResourceFork.h"
+
+namespace rt {
+class ResourceFork;
+}
 
 namespace zerl {
 

@@ -23,11 +23,12 @@ inline constexpr std::uint32_t kAppleDoubleMagic = 0x00051607;
 inline constexpr std::uint32_t kAppleResourceForkEntry = 2;
 inline constexpr std::uint32_t kAppleFinderInfoEntry = 9;
 
+// One entry as its descriptor gives it.
 struct AppleEntry {
-    std::uint32_t id = 0;
-    std::uint64_t offset = 0;
-    std::uint64_t length = 0;
-    std::size_t descriptor = 0;  // offset of its descriptor in the file
+    std::uint32_t id;
+    std::uint64_t offset;  // from the start of the file
+    std::uint64_t length;
+    std::size_t descriptor;  // offset of its descriptor in the file
 };
 
 struct AppleFile {

@@ -12,17 +12,9 @@ namespace {
 
 // The layout's word in a reason ("its AppleDouble resource fork ...").
 std::string LayoutWord(ForkLayout layout) {
-    switch (layout) {
-        case ForkLayout::kAppleDouble:
-            return "its AppleDouble";
-        case ForkLayout::kAppleSingle:
-            return "its AppleSingle";
-        case ForkLayout::kMacBinary:
-            return "its MacBinary";
-        case ForkLayout::kBareFork:
-            break;
-    }
-    return "the";
+    if (layout == ForkLayout::kBareFork) return "the";
+    if (layout == ForkLayout::kMacBinary) return "its MacBinary";
+    return layout == ForkLayout::kAppleDouble ? "its AppleDouble" : "its AppleSingle";
 }
 
 }  // namespace

@@ -54,9 +54,11 @@ TEST(FinderInfo, TheAttributeAndTheSidecarHoldOneEncoding) {
         cases.push_back(c);
     }
     cases.push_back({"ab", "", {'a', 'b', ' ', ' ', 0, 0, 0, 0}});
-    cases.push_back({"\xC2\xA9"
-                     "abc",
-                     "STR", {0xA9, 'a', 'b', 'c', 'S', 'T', 'R', ' '}});
+    cases.push_back(
+        {"\xC2\xA9"
+         "abc",
+         "STR",
+         {0xA9, 'a', 'b', 'c', 'S', 'T', 'R', ' '}});
 
     const TempDir dir;
     for (const Case& c : cases) {
