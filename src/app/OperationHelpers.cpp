@@ -5,7 +5,7 @@
 #include "app/ZerlMainWindow.h"
 #include "macpc/FileTypeNames.h"
 #include "macpc/SoundSetConstants.h"
-#include "runtime/AppleDoubleFile.h"
+#include "runtime/ForkContainers.h"
 #include "runtime/PlainFile.h"
 #include "runtime/ResourceFork.h"
 #include "runtime/Text.h"

@@ -128,8 +128,4 @@ ForkFile MakeAppleDouble(const FinderInfo& finderInfo, std::span<const std::uint
     return out;
 }
 
-std::filesystem::path AppleDoublePath(const std::filesystem::path& file) {
-    return file.parent_path() / ("._" + file.filename().string());
-}
-
 }  // namespace rt

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <vector>
@@ -49,8 +48,5 @@ std::optional<ContainerFrame> FrameInAppleFile(std::span<const std::uint8_t> hea
 
 // An AppleDouble version 2 file as macOS writes beside a file: Finder info, then the fork.
 ForkFile MakeAppleDouble(const FinderInfo& finderInfo, std::span<const std::uint8_t> fork);
-
-// Where macOS keeps a file's fork and Finder info on such file systems: "._NAME" beside it.
-std::filesystem::path AppleDoublePath(const std::filesystem::path& file);
 
 }  // namespace rt

@@ -19,6 +19,10 @@ std::string LayoutWord(ForkLayout layout) {
 
 }  // namespace
 
+std::filesystem::path AppleDoublePath(const std::filesystem::path& file) {
+    return file.parent_path() / ("._" + file.filename().string());
+}
+
 ReadResult<std::vector<ForkLocation>> LocateResourceForks(std::span<const std::uint8_t> head,
                                                           std::uint64_t fileSize) {
     head = head.first(std::min<std::uint64_t>(head.size(), fileSize));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -32,6 +33,10 @@ struct ForkFile {
     Bytes bytes;
     ForkLocation fork;
 };
+
+// Where macOS keeps a file's fork and Finder info on file systems without forks: in the
+// AppleDouble file "._NAME" beside it, its sidecar.
+std::filesystem::path AppleDoublePath(const std::filesystem::path& file);
 
 // How much of a file LocateResourceForks needs to see.
 inline constexpr std::size_t kForkProbeSize = 4096;

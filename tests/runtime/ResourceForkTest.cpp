@@ -13,7 +13,6 @@
 #include "ForkLayoutReader.h"
 #include "LimitedFileSize.h"
 #include "WholeForkFile.h"
-#include "runtime/AppleDoubleFile.h"
 #include "runtime/BinaryStream.h"
 #include "runtime/ResourceFork.h"
 #include "runtime/ResourceForkFixtures.h"
