@@ -1,5 +1,8 @@
 #include "sys7/Sys7SoundFile.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "macpc/FileTypeNames.h"
