@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -17,7 +18,6 @@
 #include <string>
 #include <string_view>
 
-#include "FuzzFile.h"
 #include "runtime/ForkContainers.h"
 #include "runtime/MacRoman.h"
 #include "runtime/ResourceFork.h"
@@ -29,9 +29,23 @@ void Check(bool condition) {
     if (!condition) __builtin_trap();
 }
 
+// The file the fork is written through, in /dev/shm (a write back puts a new file in place
+// beside it): named after this process, and removed when the call is done, so that no run
+// leaves it behind.
 const std::string& ForkPath() {
-    static const std::string path = FuzzFilePath("fork-reader-fuzz");
+    static const std::string path = "/dev/shm/zerl-fork-reader-fuzz-" + std::to_string(::getpid());
     return path;
+}
+
+struct RemovedWhenDone {
+    ~RemovedWhenDone() { std::remove(ForkPath().c_str()); }
+};
+
+bool WriteForkFile(std::span<const std::uint8_t> bytes) {
+    std::ofstream out(ForkPath(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
 }
 
 rt::Bytes ReadBack(const std::string& path) {
@@ -60,7 +74,8 @@ std::optional<rt::Bytes> WriteBackWithAResource(const rt::Bytes& added) {
 }
 
 void CheckWriteBack(std::span<const std::uint8_t> file, const rt::FoundFork& found) {
-    if (!WriteFuzzFile(ForkPath(), file.data(), file.size())) return;
+    const RemovedWhenDone removed;
+    if (!WriteForkFile(file)) return;
     const rt::Bytes added = {1, 2, 3};
     const auto written = WriteBackWithAResource(added);
     if (!written) return;
