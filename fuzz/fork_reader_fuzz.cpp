@@ -1,15 +1,26 @@
 // Feeds arbitrary bytes to the resource fork reader: every container layout's locator, the fork
-// parser, and the Mac Roman conversion of names. Whatever is read must write back and read again
-// the same, in its own layout, also when written into the file as kept without its fork.
+// parser, and the Mac Roman conversion of names. Whatever the reader finds is then written back
+// as the program writes it: the file opened as a ResourceFork (its sidecar missing, so the file
+// itself is the container), a resource added, the fork closed. The file written must hold the
+// fork read plus that resource in the same layout, keep the container's other parts, and give
+// the same again when written once more.
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "runtime/ForkContainers.h"
 #include "runtime/MacRoman.h"
+#include "runtime/ResourceFork.h"
 #include "runtime/ResourceForkFormat.h"
 
 namespace {
@@ -18,67 +29,108 @@ void Check(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-void CheckRewrite(std::span<const std::uint8_t> file, const rt::FoundFork& found) {
-    const auto fork = rt::SerializeResourceFork(found.content);
-    if (!fork) return;  // beyond the format's limits: refused, never written
-    const auto again = rt::ParseResourceFork(*fork, rt::ForkExtent::kWhole);
-    Check(again && *again == found.content);
+// The file the fork is written through, in /dev/shm (a write back puts a new file in place
+// beside it): named after this process, and removed when the call is done, so that no run
+// leaves it behind.
+const std::string& ForkPath() {
+    static const std::string path = "/dev/shm/zerl-fork-reader-fuzz-" + std::to_string(::getpid());
+    return path;
+}
 
-    const auto rewritten = rt::ReplaceResourceFork(file, found.location, *fork);
-    if (!rewritten) return;
-    const auto& bytes = rewritten->bytes;
-    Check(rewritten->fork.layout == found.location.layout);
-    Check(rewritten->fork.offset + rewritten->fork.length <= bytes.size());
-    bool seen = false;
-    for (const auto& where : rt::LocateResourceForks(bytes, bytes.size())) {
-        if (where.layout != found.location.layout || where.offset != rewritten->fork.offset)
-            continue;
-        const auto part = std::span(bytes).subspan(where.offset, where.length);
-        const auto back = rt::ParseResourceFork(part, rt::ForkExtent::kPart);
-        Check(back && *back == found.content);
-        seen = true;
+struct RemovedWhenDone {
+    ~RemovedWhenDone() { std::remove(ForkPath().c_str()); }
+};
+
+bool WriteForkFile(std::span<const std::uint8_t> bytes) {
+    std::ofstream out(ForkPath(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+rt::Bytes ReadBack(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return rt::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The fork of a whole file in memory, as the program finds it from the head and the fork's bytes.
+rt::ReadResult<rt::FoundFork> Find(std::span<const std::uint8_t> file) {
+    return rt::FindResourceFork(
+        file.first(std::min(file.size(), rt::kForkProbeSize)), file.size(),
+        [file](const rt::ForkLocation& where) { return file.subspan(where.offset, where.length); });
+}
+
+// Opens the file's fork, adds the resource, closes it; the file as written, or nothing when the
+// program did not write it (a fork beyond the format's limits, a container that cannot hold it).
+std::optional<rt::Bytes> WriteBackWithAResource(const rt::Bytes& added) {
+    auto fork = rt::ResourceFork::Open(ForkPath());
+    Check(fork != nullptr);
+    if (!fork->AddResource(added, "zzzz", 1, "added")) {
+        fork->CloseWithoutSaving();
+        return std::nullopt;
     }
-    Check(seen);
+    if (!fork->Close()) return std::nullopt;
+    return ReadBack(ForkPath());
+}
 
-    // How ResourceFork writes: into the file kept without its fork, twice in a row.
-    const auto kept = rt::WithoutFork(file, found.location);
-    Check(kept.has_value());
-    const auto frame = rt::FrameResourceFork(kept->bytes, kept->fork, fork->size());
+void CheckWriteBack(std::span<const std::uint8_t> file, const rt::FoundFork& found) {
+    const RemovedWhenDone removed;
+    if (!WriteForkFile(file)) return;
+    const rt::Bytes added = {1, 2, 3};
+    const auto written = WriteBackWithAResource(added);
+    if (!written) return;
+    const auto back = Find(*written);
+    Check(static_cast<bool>(back));
+    Check(back->location.layout == found.location.layout);
+    // The added resource replaces one of its type and ID and goes last in its type.
+    rt::ResourceForkContent expected = found.content;
+    const rt::ResourceType type{'z', 'z', 'z', 'z'};
+    const auto ofType = [&type](const rt::ResourceTypeGroup& g) { return g.type == type; };
+    auto group = std::find_if(expected.groups.begin(), expected.groups.end(), ofType);
+    if (group != expected.groups.end()) {
+        std::erase_if(group->resources, [](const auto& r) { return r.id == 1; });
+        if (group->resources.empty()) expected.groups.erase(group);
+    }
+    group = std::find_if(expected.groups.begin(), expected.groups.end(), ofType);
+    if (group == expected.groups.end()) {
+        group = expected.groups.insert(expected.groups.end(), {type, {}});
+    }
+    group->resources.push_back({1, std::string("added"), 0, added});
+    Check(back->content == expected);
+
+    // The container's other parts: what lay between its header and its fork is where it was.
+    const auto frame = rt::FrameContainer(file.first(std::min(file.size(), rt::kForkProbeSize)),
+                                          file.size(), found.location, 0);
     Check(frame.has_value());
-    rt::Bytes framed = frame->before;
-    rt::AppendBytes(framed, *fork);
-    rt::AppendBytes(framed, frame->after);
-    Check(framed == bytes);
-    // How ResourceFork writes a big container: from its first bytes, the other parts copied from
-    // the file by range.
-    const auto head = file.first(std::min(file.size(), rt::kForkProbeSize));
-    const auto fromHead = rt::FrameContainer(head, file.size(), found.location, fork->size());
-    Check(fromHead.has_value());
-    Check(fromHead->kept.End() <= file.size() && fromHead->keptAfter.End() <= file.size());
-    rt::Bytes pieced = fromHead->head;
-    rt::AppendBytes(pieced, file.subspan(fromHead->kept.offset, fromHead->kept.length));
-    rt::AppendBytes(pieced, *fork);
-    rt::AppendBytes(pieced, fromHead->padding);
-    rt::AppendBytes(pieced, file.subspan(fromHead->keptAfter.offset, fromHead->keptAfter.length));
-    Check(pieced == bytes);
-    // The file as written gives the same when kept again (a MacBinary header's CRC is judged
-    // anew in a written file, so that one may differ).
+    Check(frame->kept.End() <= written->size());
+    Check(std::equal(file.begin() + static_cast<std::ptrdiff_t>(frame->kept.offset),
+                     file.begin() + static_cast<std::ptrdiff_t>(frame->kept.End()),
+                     written->begin() + static_cast<std::ptrdiff_t>(frame->kept.offset)));
+
+    // Written once more with the same resource, the file stays as it is (a MacBinary header's
+    // CRC is judged anew in a written file, so that one may differ).
     if (found.location.layout == rt::ForkLayout::kMacBinary) return;
-    const auto keptAgain = rt::WithoutFork(bytes, rewritten->fork);
-    Check(keptAgain && keptAgain->bytes == kept->bytes);
+    const auto again = WriteBackWithAResource(added);
+    Check(again && *again == *written);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> file(data, size);
-    for (const auto& where :
-         rt::LocateResourceForks(file.first(std::min(size, rt::kForkProbeSize)), size)) {
-        Check(where.offset + where.length <= size);
-        rt::ParseResourceFork(file.subspan(where.offset, where.length), rt::ForkExtent::kPart);
+    if (const auto located =
+            rt::LocateResourceForks(file.first(std::min(size, rt::kForkProbeSize)), size)) {
+        for (const auto& where : *located) Check(where.offset + where.length <= size);
     }
-    rt::ParseResourceFork(file, rt::ForkExtent::kWhole);
-    if (const auto found = rt::ReadResourceForkFile(file)) {
+    (void)rt::ParseResourceFork(file, rt::ForkExtent::kWhole);
+    const auto found = Find(file);
+    // Seen whole, the file gives the same as seen through its head.
+    const auto whole = rt::FindResourceFork(file, size, [file](const rt::ForkLocation& where) {
+        return file.subspan(where.offset, where.length);
+    });
+    Check(static_cast<bool>(whole) == static_cast<bool>(found));
+    if (found) {
+        Check(whole->content == found->content && whole->location.offset == found->location.offset);
         for (const auto& group : found->content.groups) {
             for (const auto& resource : group.resources) {
                 if (!resource.name) continue;
@@ -86,18 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Check(rt::Utf8ToMacRoman(utf8) == *resource.name);
             }
         }
-        // Found from the first bytes and the fork's own, as ResourceFork reads a file.
-        const auto fromHead =
-            rt::FindResourceFork(file.first(std::min(size, rt::kForkProbeSize)), size,
-                                 [file](const rt::ForkLocation& where) {
-                                     return file.subspan(where.offset, where.length);
-                                 });
-        Check(fromHead && fromHead->content == found->content &&
-              fromHead->location.offset == found->location.offset);
-        CheckRewrite(file, *found);
+        CheckWriteBack(file, *found);
+    } else {
+        Check(found.Reason() == whole.Reason());
     }
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     Check(rt::Utf8ToMacRoman(rt::MacRomanToUtf8(text)) == text);
-    rt::Utf8ToMacRoman(text);
+    (void)rt::Utf8ToMacRoman(text);
     return 0;
 }

@@ -28,6 +28,9 @@ class App : public rt::Application {
     std::shared_ptr<rt::ResourceFork> gResFork1;
     std::optional<rt::FolderItem> gFile2;
     std::shared_ptr<rt::ResourceFork> gResFork2;
+    // Why the fork of gFile1 / gFile2 was not found when it was opened; empty otherwise.
+    std::string whyNoFork1;
+    std::string whyNoFork2;
     // The name of entry k at index k; indices 0 to kMaxSoundEntries.
     std::array<std::string, kMaxSoundEntries + 1> gSoundList;
     std::int32_t gSoundListCount = 0;

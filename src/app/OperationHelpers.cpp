@@ -8,6 +8,7 @@
 #include "runtime/ForkContainers.h"
 #include "runtime/ForkInput.h"
 #include "runtime/PlainFile.h"
+#include "runtime/ResourceFork.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 
@@ -57,9 +58,13 @@ std::optional<OperationInput> OpenOperationInput(bool littleEndian) {
     return OperationInput{*file, std::move(stream)};
 }
 
+std::string WithReason(const std::string& text, const std::string& reason) {
+    if (reason.empty()) return text;
+    return text + (text.ends_with('.') ? " " : ". ") + reason;
+}
+
 std::string CannotCreateText(const std::string& text, const std::string& whyNot) {
-    if (whyNot.empty()) return text;
-    return text + (text.ends_with('.') ? " " : ". ") + whyNot;
+    return WithReason(text, whyNot);
 }
 
 std::string CountNotTheGamesText(std::int64_t count) {
@@ -93,7 +98,7 @@ std::string OutputReplacesInputText(const rt::FolderItem& output) {
 
 namespace {
 
-// The files on the disk that stand for these: each file, and a fork's sidecar.
+// The files on the disk that stand for these: each file, and a new fork's sidecar beside it.
 std::vector<rt::FolderItem> DiskFiles(const std::vector<OperationFile>& files) {
     std::vector<rt::FolderItem> disk;
     for (const OperationFile& f : files) {
@@ -104,6 +109,10 @@ std::vector<rt::FolderItem> DiskFiles(const std::vector<OperationFile>& files) {
 }
 
 }  // namespace
+
+std::vector<OperationFile> ForkReads(const rt::ResourceFork& fork) {
+    return {{rt::FolderItem(fork.File())}, {rt::FolderItem(fork.Storage())}};
+}
 
 std::optional<rt::FolderItem> FindWrittenInput(const std::vector<OperationFile>& reads,
                                                const std::vector<OperationFile>& writes) {

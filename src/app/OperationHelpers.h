@@ -10,6 +10,10 @@
 #include "runtime/BinaryStream.h"
 #include "runtime/FolderItem.h"
 
+namespace rt {
+class ResourceFork;
+}
+
 namespace zerl {
 
 class ZerlMainWindow;
@@ -54,8 +58,12 @@ bool RefuseUnreadableInput(const rt::FolderItem& chosen, InputKind kind = InputK
 // message box first.
 std::optional<OperationInput> OpenOperationInput(bool littleEndian);
 
-// What we tell the user when a file cannot be created: the operation's text, ended by a full
-// stop, then why ("cannot create output file. '/x/out' is a folder.").
+// A message followed by the reason for it: the message's own text, ended by a full stop, then
+// the reason; the text alone when there is no reason.
+std::string WithReason(const std::string& text, const std::string& reason);
+
+// What we tell the user when a file cannot be created: the operation's text, then why
+// ("cannot create output file. '/x/out' is a folder.").
 std::string CannotCreateText(const std::string& text, const std::string& whyNot);
 
 // The warning about a file whose count is not the game's ("... not equal to 323: 1401").
@@ -74,15 +82,20 @@ bool IsSameFile(const rt::FolderItem& input, const rt::FolderItem& output);
 // What we tell the user when the chosen output is the input file.
 std::string OutputReplacesInputText(const rt::FolderItem& output);
 
-// A file an operation reads or writes. A resource fork's file comes with its AppleDouble
-// sidecar `._NAME`: the fork is read from either and written to both.
+// A file an operation reads or writes. A new resource fork (fork set) is written to the name
+// and to its AppleDouble sidecar `._NAME` beside it, a link of either name replaced; a fork
+// that is read is given by the files that hold it (ForkReads).
 struct OperationFile {
     rt::FolderItem file;
     bool fork = false;
 };
 
+// The files read for an open fork: its file as named and the file that stores the fork (the
+// sidecar or container actually read, a link's target's).
+std::vector<OperationFile> ForkReads(const rt::ResourceFork& fork);
+
 // The first file the operation would write (a sidecar too) that is one it reads, by any
-// spelling or link; nothing when there is none.
+// spelling or link, device and inode where it exists; nothing when there is none.
 std::optional<rt::FolderItem> FindWrittenInput(const std::vector<OperationFile>& reads,
                                                const std::vector<OperationFile>& writes);
 

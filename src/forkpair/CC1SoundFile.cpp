@@ -29,7 +29,9 @@ void ZerlMainWindow::PushButtonCC1Open_Action() {
         return;
     }
     app.gFile2.reset();
-    app.gResFork1 = app.gFile1->OpenResourceFork();
+    app.whyNoFork1.clear();
+    app.whyNoFork2.clear();
+    app.gResFork1 = app.gFile1->OpenResourceFork(&app.whyNoFork1);
     app.gResFork2.reset();
     if (!app.gResFork1) return;
     const rt::ResourceFork& fork = *app.gResFork1;

@@ -95,9 +95,10 @@ void ImportWindow::PushButton1_Action() {
         return;
     }
     if (!file->Exists()) return;
-    const auto chosen = file->OpenResourceFork();
+    std::string whyNot;
+    const auto chosen = file->OpenResourceFork(&whyNot);
     if (!chosen) {
-        rt::MsgBox("no resource fork found in file " + file->AbsolutePath());
+        rt::MsgBox(WithReason("no resource fork found in file " + file->AbsolutePath(), whyNot));
         return;
     }
     if (chosen->ResourceCount(kSndResourceType) == 0) {

@@ -31,10 +31,12 @@ std::int32_t BuildMacSoundFileFromForks(ZerlMainWindow& window, const ForkRebuil
             return 0;
         }
     }
-    // The forks live in their files or in their sidecars; writing over either would destroy
-    // a fork being read.
+    // The forks live in their files or in their sidecars (a link's target's, for a fork opened
+    // through a link); writing over either would destroy a fork being read.
     std::vector<OperationFile> reads;
-    for (const auto& fork : rebuild.forks) reads.push_back({rt::FolderItem(fork->File()), true});
+    for (const auto& fork : rebuild.forks) {
+        for (OperationFile& read : ForkReads(*fork)) reads.push_back(std::move(read));
+    }
     if (RefuseWritingInput(window, reads, {{*output}})) return 0;
 
     window.Find<rt::Listbox>("ListBoxMac")->DeleteAllRows();

@@ -60,10 +60,10 @@ inline bool IsOpenFork(const std::shared_ptr<rt::ResourceFork>& fork) {
     return fork && !fork->IsClosed();
 }
 
-// There is one fork object per file: a new fork of a file that is open elsewhere is that open
-// fork, emptied, and closing it when written closes it for every holder. For each of the given
-// forks that is open now, this opens its file's fork again once it has been closed so, when this
-// object goes, so that its holder sees the file as it is then.
+// There is one fork object per stored fork: a new fork whose sidecar is that of a fork open
+// elsewhere is that open fork, emptied, and closing it when written closes it for every holder. For
+// each of the given forks that is open now, this opens its file's fork again once it has been
+// closed so, when this object goes, so that its holder sees the file as it is then.
 class ReopenWhenClosed {
   public:
     explicit ReopenWhenClosed(std::initializer_list<std::shared_ptr<rt::ResourceFork>*> forks);

@@ -43,8 +43,10 @@ void ZerlMainWindow::PushButtonOpen_Action() {
         return;
     }
     // The forks held before are dropped, not closed: whoever else holds them keeps them.
-    app.gResFork1 = app.gFile1->OpenResourceFork();
-    app.gResFork2 = app.gFile2->OpenResourceFork();
+    app.whyNoFork1.clear();
+    app.whyNoFork2.clear();
+    app.gResFork1 = app.gFile1->OpenResourceFork(&app.whyNoFork1);
+    app.gResFork2 = app.gFile2->OpenResourceFork(&app.whyNoFork2);
     auto* label = Find<rt::StaticText>("StaticText2");
     label->SetText(label->Text() + "\r" + app.gFile1->AbsolutePath() + "\r" +
                    app.gFile2->AbsolutePath());
@@ -72,8 +74,9 @@ void ZerlMainWindow::PlayPairEntry(double entry) {
     const auto& fork = first ? app.gResFork1 : app.gResFork2;
     const auto& file = first ? *app.gFile1 : *app.gFile2;
     if (!fork) {
-        rt::MsgBox("resource fork not found: " + file.AbsolutePath() +
-                   " or opened by another program.");
+        rt::MsgBox(WithReason(
+            "resource fork not found: " + file.AbsolutePath() + " or opened by another program.",
+            first ? app.whyNoFork1 : app.whyNoFork2));
         return;
     }
     // A closed fork answers like one without resources: the sound is not found.

@@ -96,10 +96,10 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
         return count;
     }
     const auto& [file1, file2] = *files;
-    // Both parts in one file would leave only the second; either fork, in its file or its
-    // sidecar, over the input would destroy it.
-    if (IsSameFile(file1, file2)) {
-        ReportFailure(*this, BothPartsInOneFileText(file2));
+    // Both parts in one file (the second's file or sidecar the first's too) would leave only
+    // the second; either fork, in its file or its sidecar, over the input would destroy it.
+    if (const auto shared = FindWrittenInput({{file1, true}}, {{file2, true}})) {
+        ReportFailure(*this, BothPartsInOneFileText(*shared));
         return count;
     }
     if (RefuseWritingInput(*this, {{opened->file}}, {{file1, true}, {file2, true}})) {

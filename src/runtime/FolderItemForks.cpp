@@ -6,9 +6,13 @@
 
 namespace rt {
 
-std::shared_ptr<ResourceFork> FolderItem::OpenResourceFork() const {
-    if (path_.empty() || Directory()) return nullptr;
-    return ResourceFork::Open(path_);
+std::shared_ptr<ResourceFork> FolderItem::OpenResourceFork(std::string* whyNot) const {
+    if (path_.empty()) return nullptr;
+    if (Directory()) {
+        if (whyNot) *whyNot = "'" + path_.string() + "' is a folder.";
+        return nullptr;
+    }
+    return ResourceFork::Open(path_, whyNot);
 }
 
 std::shared_ptr<ResourceFork> FolderItem::CreateResourceFork(std::string_view fileTypeName,

@@ -1,19 +1,20 @@
 #include "runtime/ResourceFork.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <iostream>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "runtime/AppleDoubleFile.h"
 #include "runtime/BinaryStream.h"
+#include "runtime/FinderInfo.h"
 #include "runtime/MacRoman.h"
 #include "runtime/PlainFile.h"
 #include "runtime/Text.h"
@@ -23,11 +24,11 @@ namespace {
 
 constexpr std::size_t kMaxNameLength = 255;
 
-// The open forks by canonical path. Never destroyed, so that forks still held by static objects
-// at exit can leave it.
+// The open forks. Never destroyed, so that forks still held by static objects at exit can
+// leave it. Few forks are open at a time: a list does.
 struct Registry {
     std::mutex mutex;
-    std::map<std::filesystem::path, std::weak_ptr<ResourceFork>> forks;
+    std::vector<std::weak_ptr<ResourceFork>> forks;
 };
 
 Registry& TheRegistry() {
@@ -35,11 +36,17 @@ Registry& TheRegistry() {
     return *registry;
 }
 
-std::filesystem::path CanonicalKey(const std::filesystem::path& file) {
+std::filesystem::path Canonical(const std::filesystem::path& file) {
     std::error_code error;
-    auto key = std::filesystem::weakly_canonical(file, error);
-    if (error) key = std::filesystem::absolute(file, error).lexically_normal();
-    return key;
+    auto canonical = std::filesystem::weakly_canonical(file, error);
+    if (error) canonical = std::filesystem::absolute(file, error).lexically_normal();
+    return canonical;
+}
+
+// The name itself, in its folder's canonical path: a link of that name is not followed.
+std::filesystem::path CanonicalName(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    return Canonical(folder) / file.filename();
 }
 
 std::optional<ResourceType> TypeCode(std::string_view typeUtf8) {
@@ -51,34 +58,28 @@ std::optional<ResourceType> TypeCode(std::string_view typeUtf8) {
 }
 
 // A new file for path, put in place by Close() when whole (see BinaryStream); nullptr, with the
-// reason in error, when it cannot be started.
+// runtime's reason in error, when it cannot be started.
 std::unique_ptr<BinaryStream> StartWriting(const std::filesystem::path& path, std::string& error) {
-    errno = 0;
-    auto stream = BinaryStream::CreateForWriting(path);
-    if (!stream) {
-        const int cause = errno;
-        error = "Cannot create a file in " + Quoted(path.parent_path()) +
-                (cause != 0 ? std::string(": ") + std::strerror(cause) + "." : ".");
-    }
-    return stream;
+    return BinaryStream::CreateForWriting(path, {}, {}, &error);
 }
 
-// Why no fork can be made for the file at key (its canonical path), as a sentence that names
-// it as the caller did; empty when one can, found out without writing anything. The fork writes
-// the data file and its sidecar, so a folder in the place of either, or a folder that cannot
-// take new files, stops it. errno is left as the system's reason.
-std::string WhyNoFork(const std::filesystem::path& key, const std::filesystem::path& named) {
+// Why no fork can be made for the file, as a sentence that names it; empty when one can, found
+// out without writing anything. The fork writes the data file and its sidecar under their own
+// names, so a folder in the place of either, or a folder that cannot take new files, stops it.
+// errno is left as the system's reason.
+std::string WhyNoFork(const std::filesystem::path& file) {
     std::error_code error;
     int cause = 0;
-    std::filesystem::path refused = named;
-    if (std::filesystem::is_directory(key, error)) {
+    std::filesystem::path refused = file;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    if (std::filesystem::is_directory(file, error)) {
         cause = EISDIR;
-    } else if (std::filesystem::is_directory(AppleDoublePath(key), error)) {
+    } else if (std::filesystem::is_directory(AppleDoublePath(file), error)) {
         cause = EISDIR;
-        refused = AppleDoublePath(named);
-    } else if (!std::filesystem::is_directory(key.parent_path(), error)) {
+        refused = AppleDoublePath(file);
+    } else if (!std::filesystem::is_directory(folder, error)) {
         cause = error ? error.value() : ENOTDIR;
-    } else if (::faccessat(AT_FDCWD, key.parent_path().c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    } else if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         cause = errno;
     }
     if (cause == 0) return {};
@@ -87,22 +88,22 @@ std::string WhyNoFork(const std::filesystem::path& key, const std::filesystem::p
     return reason;
 }
 
-// The first bytes of a file; nullopt when fewer can be read.
-std::optional<Bytes> ReadHead(BinaryStream& stream, std::uint64_t size) {
+// The first bytes of a file, as many as a fork's container needs to be seen; the reason, naming
+// the file, when fewer can be read.
+ReadResult<Bytes> ReadHead(BinaryStream& stream, std::uint64_t size) {
     const auto length = static_cast<std::int64_t>(std::min<std::uint64_t>(size, kForkProbeSize));
     stream.SetPosition(0);
     Bytes head = stream.Read(length);
-    if (static_cast<std::int64_t>(head.size()) != length) return std::nullopt;
+    const auto got = static_cast<std::int64_t>(head.size());
+    if (got != length) return ReadFailure{stream.ShortReadText(length - got)};
     return head;
 }
 
 }  // namespace
 
-ResourceFork::ResourceFork(std::filesystem::path file, std::filesystem::path key,
-                           std::filesystem::path storage, Container stored,
-                           ResourceForkContent content)
+ResourceFork::ResourceFork(std::filesystem::path file, std::filesystem::path storage,
+                           Container stored, ResourceForkContent content)
     : file_(std::move(file)),
-      key_(std::move(key)),
       storage_(std::move(storage)),
       stored_(std::move(stored)),
       content_(std::move(content)) {}
@@ -113,8 +114,38 @@ ResourceFork::~ResourceFork() {
     const std::lock_guard lock(registry.mutex);
     // Nobody is left to tell; the log is all there is.
     if (!WriteBack()) std::cerr << error_ << '\n';
-    const auto it = registry.forks.find(key_);
-    if (it != registry.forks.end() && it->second.expired()) registry.forks.erase(it);
+    std::erase_if(registry.forks, [](const auto& fork) { return fork.expired(); });
+}
+
+std::optional<ResourceFork::FileId> ResourceFork::FileIdOf(const std::filesystem::path& path,
+                                                           bool followLink) {
+    struct stat info {};
+    if ((followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) {
+        return std::nullopt;
+    }
+    return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+void ResourceFork::Unregister() {
+    // By owner, without taking a reference that could be the last one under the lock.
+    const std::weak_ptr<ResourceFork> self = weak_from_this();
+    std::erase_if(TheRegistry().forks, [&self](const auto& fork) {
+        return fork.expired() || (!fork.owner_before(self) && !self.owner_before(fork));
+    });
+}
+
+std::shared_ptr<ResourceFork> ResourceFork::FindOpen(const std::filesystem::path& path,
+                                                     bool followLink) {
+    const auto identity = FileIdOf(path, followLink);
+    const std::filesystem::path name = CanonicalName(path);
+    for (const auto& weak : TheRegistry().forks) {
+        auto fork = weak.lock();
+        if (!fork) continue;
+        const bool same =
+            fork->identity_ ? identity == fork->identity_ : CanonicalName(fork->storage_) == name;
+        if (same) return fork;
+    }
+    return nullptr;
 }
 
 const ResourceTypeGroup* ResourceFork::Group(std::string_view type) const {
@@ -277,14 +308,18 @@ std::string ResourceFork::ResourceName(std::string_view type, std::int32_t index
     return name ? MacRomanToUtf8(*name) : std::string();
 }
 
-std::optional<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
+ReadResult<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
     const std::filesystem::path& path) {
     // Only a plain file opens (a pipe or a device is no fork).
+    errno = 0;
     std::shared_ptr<BinaryStream> stream = BinaryStream::OpenForReading(path);
-    if (!stream) return std::nullopt;
+    if (!stream) {
+        const std::string why = errno == EINVAL ? "it is not a plain file" : DescribeError(errno);
+        return ReadFailure{"Cannot read " + Quoted(path) + ": " + why + "."};
+    }
     const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(stream->Length(), 0));
     auto head = ReadHead(*stream, size);
-    if (!head) return std::nullopt;
+    if (!head) return ReadFailure{head.Reason()};
     Bytes forkBytes;
     auto found = FindResourceFork(*head, size, [&](const ForkLocation& where) {
         // A located fork is no longer than a fork can be: this reads a bounded amount.
@@ -292,10 +327,16 @@ std::optional<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
         forkBytes = stream->Read(static_cast<std::int64_t>(where.length));
         return std::span<const std::uint8_t>(forkBytes);
     });
-    if (!found) return std::nullopt;
+    if (!found) {
+        if (found.Reason().empty()) return ReadFailure{};
+        return ReadFailure{Quoted(path) + " holds no readable resource fork: " + found.Reason() +
+                           "."};
+    }
     // The file stays open only when a rewrite needs more of it than its head.
     const auto frame = FrameContainer(*head, size, found->location, 0);
-    if (!frame) return std::nullopt;
+    if (!frame) {
+        return ReadFailure{Quoted(path) + " holds a resource fork that cannot be written back."};
+    }
     const bool beyondHead = std::max(frame->kept.End(), frame->keptAfter.End()) > head->size();
     return ReadFork{Container{std::move(*head), size, found->location,
                               beyondHead ? std::move(stream) : nullptr},
@@ -337,7 +378,7 @@ bool ResourceFork::WriteBack() {
     std::string reason;
     bool readFailed = false;  // the file as read, not the one written
     auto stream = StartWriting(storage_, reason);
-    auto dataFile = stream && created_ ? StartWriting(key_, reason) : nullptr;
+    auto dataFile = stream && created_ ? StartWriting(dataFile_, reason) : nullptr;
     if (stream && (dataFile || !created_)) {
         stream->Write(frame->head);
         bool whole = CopyStored(*stream, frame->kept);
@@ -364,6 +405,8 @@ bool ResourceFork::WriteBack() {
     }
     changed_ = false;
     created_ = false;
+    // Put in place, the file is a new one.
+    identity_ = FileIdOf(storage_, true);
     return true;
 }
 
@@ -388,37 +431,60 @@ void ResourceFork::CloseWithoutSaving() {
     stored_ = {};
     changed_ = false;
     created_ = false;
-    Registry& registry = TheRegistry();
-    const std::lock_guard lock(registry.mutex);
-    const auto it = registry.forks.find(key_);
-    if (it != registry.forks.end() && it->second.lock().get() == this) registry.forks.erase(it);
+    const std::lock_guard lock(TheRegistry().mutex);
+    Unregister();
 }
 
 std::shared_ptr<ResourceFork> ResourceFork::Read(const std::filesystem::path& file,
-                                                 const std::filesystem::path& key) {
-    const std::filesystem::path sidecar = AppleDoublePath(key);
-    if (auto read = ReadIfItMayHoldAFork(sidecar);
-        read && (read->found.location.layout == ForkLayout::kAppleDouble ||
-                 read->found.location.layout == ForkLayout::kAppleSingle)) {
-        return std::shared_ptr<ResourceFork>(new ResourceFork(
-            file, key, sidecar, std::move(read->stored), std::move(read->found.content)));
+                                                 std::string* whyNot) {
+    const std::filesystem::path target = Canonical(file);
+    const std::filesystem::path sidecar = AppleDoublePath(target);
+    std::filesystem::path storage = sidecar;
+    auto read = ReadIfItMayHoldAFork(sidecar);
+    const bool inSidecar = read && (read->found.location.layout == ForkLayout::kAppleDouble ||
+                                    read->found.location.layout == ForkLayout::kAppleSingle);
+    if (!inSidecar) {
+        std::error_code error;
+        const bool sidecarThere = std::filesystem::exists(sidecar, error);
+        // A sidecar that is there but cannot be read tells why before the file does.
+        const std::string sidecarReason = sidecarThere && !read ? read.Reason() : std::string();
+        read = ReadIfItMayHoldAFork(target);
+        storage = target;
+        if (!read) {
+            if (whyNot == nullptr) return nullptr;
+            if (!sidecarReason.empty()) {
+                *whyNot = sidecarReason;
+            } else if (!read.Reason().empty()) {
+                *whyNot = read.Reason();
+            } else if (sidecarThere) {
+                *whyNot = "Neither " + Quoted(target) + " nor " + Quoted(sidecar) +
+                          " holds a resource fork.";
+            } else {
+                *whyNot = Quoted(target) + " holds no resource fork, and there is no " +
+                          Quoted(sidecar) + " beside it.";
+            }
+            return nullptr;
+        }
     }
-    if (auto read = ReadIfItMayHoldAFork(key)) {
-        return std::shared_ptr<ResourceFork>(new ResourceFork(
-            file, key, key, std::move(read->stored), std::move(read->found.content)));
-    }
-    return nullptr;
+    // Written back into the file that was read, not in place of a link to it.
+    storage = Canonical(storage);
+    std::shared_ptr<ResourceFork> fork(
+        new ResourceFork(file, storage, std::move(read->stored), std::move(read->found.content)));
+    fork->identity_ = FileIdOf(storage, true);
+    return fork;
 }
 
-std::shared_ptr<ResourceFork> ResourceFork::Open(const std::filesystem::path& file) {
-    const std::filesystem::path key = CanonicalKey(file);
+std::shared_ptr<ResourceFork> ResourceFork::Open(const std::filesystem::path& file,
+                                                 std::string* whyNot) {
     Registry& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
-    if (const auto it = registry.forks.find(key); it != registry.forks.end()) {
-        if (auto fork = it->second.lock()) return fork;
-    }
-    auto fork = Read(file, key);
-    if (fork) registry.forks[key] = fork;
+    // Where the fork would be read from: the sidecar, or the file itself.
+    const std::filesystem::path target = Canonical(file);
+    if (auto fork = FindOpen(AppleDoublePath(target), true)) return fork;
+    if (auto fork = FindOpen(target, true)) return fork;
+    auto fork = Read(file, whyNot);
+    if (!fork) return nullptr;
+    registry.forks.push_back(fork);
     return fork;
 }
 
@@ -426,25 +492,24 @@ std::shared_ptr<ResourceFork> ResourceFork::Create(const std::filesystem::path& 
                                                    std::string_view macType,
                                                    std::string_view macCreator,
                                                    std::string* whyNot) {
-    const std::filesystem::path key = CanonicalKey(file);
-    if (std::string reason = WhyNoFork(key, file); !reason.empty()) {
+    if (std::string reason = WhyNoFork(file); !reason.empty()) {
         if (whyNot) *whyNot = std::move(reason);
         return nullptr;
     }
-    const std::filesystem::path sidecarPath = AppleDoublePath(key);
+    const std::filesystem::path sidecarPath = AppleDoublePath(file);
 
     Registry& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
-    std::shared_ptr<ResourceFork> fork;
-    if (const auto it = registry.forks.find(key); it != registry.forks.end()) {
-        // Its holders see the new, empty fork from now on.
-        fork = it->second.lock();
-    }
+    // A fork open from the very sidecar this replaces: its holders see the new, empty fork from
+    // now on. A link of that name is replaced, so a fork open from its target is another.
+    std::shared_ptr<ResourceFork> fork = FindOpen(sidecarPath, false);
     if (!fork) {
-        fork.reset(new ResourceFork(file, key, sidecarPath, {}, {}));
-        registry.forks[key] = fork;
+        fork.reset(new ResourceFork(file, sidecarPath, {}, {}));
+        registry.forks.push_back(fork);
     }
     fork->storage_ = sidecarPath;
+    fork->dataFile_ = file;
+    fork->identity_.reset();
     // The sidecar of a new fork, without the fork: all of it in memory.
     ForkFile sidecar = MakeAppleDouble(MakeFinderInfo(macType, macCreator), {});
     const std::uint64_t sidecarSize = sidecar.bytes.size();
@@ -461,13 +526,9 @@ bool ResourceFork::FlushAll(std::string* errorOut) {
     {
         Registry& registry = TheRegistry();
         const std::lock_guard lock(registry.mutex);
-        for (auto it = registry.forks.begin(); it != registry.forks.end();) {
-            if (auto fork = it->second.lock()) {
-                open.push_back(std::move(fork));
-                ++it;
-            } else {
-                it = registry.forks.erase(it);
-            }
+        std::erase_if(registry.forks, [](const auto& fork) { return fork.expired(); });
+        for (const auto& weak : registry.forks) {
+            if (auto fork = weak.lock()) open.push_back(std::move(fork));
         }
     }
     bool ok = true;

@@ -11,6 +11,7 @@
 
 #include "runtime/Bytes.h"
 #include "runtime/ForkContainers.h"
+#include "runtime/ReadResult.h"
 #include "runtime/ResourceForkFormat.h"
 
 namespace rt {
@@ -26,7 +27,8 @@ class Sound;
 // a container only the head and the fork are read: a write back copies its other parts (a big
 // data fork, say) from the file as it was opened, which stays open while the fork is.
 //
-// One object per file (by canonical path), shared by everyone who opens it, so that two opens
+// One object per stored fork (the file that holds it, by device and inode), shared by everyone
+// who opens it by any name (the file, a link to it, or its sidecar itself), so that two opens
 // never overwrite each other and every reader sees every change at once. Changes reach the disk
 // atomically (a temporary file put in place when complete, see BinaryStream) on Close(), when the
 // last reference goes, and on FlushAll(), which the GUI calls after every event handler. A closed
@@ -75,17 +77,26 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     // Reason of the last failure, a sentence a user can act on.
     const std::string& Error() const { return error_; }
     const std::filesystem::path& File() const { return file_; }
+    // The file that holds the fork, where it is written back: the sidecar or the container read
+    // (with links resolved: a fork opened through a link is written beside the link's target),
+    // or for a new fork the sidecar beside the name it was created with.
+    const std::filesystem::path& Storage() const { return storage_; }
 
-    // The file's fork; nullptr when it has none or it cannot be read.
-    static std::shared_ptr<ResourceFork> Open(const std::filesystem::path& file);
+    // The file's fork; nullptr when it has none or it cannot be read, and then whyNot (if given)
+    // receives the reason as a sentence that names the file (the sidecar, when that is where the
+    // fork should be). A link is followed: the fork is the one of the file it names.
+    static std::shared_ptr<ResourceFork> Open(const std::filesystem::path& file,
+                                              std::string* whyNot = nullptr);
     // A new, empty fork for the file, with the Mac type and creator in the sidecar's Finder info.
+    // The file and its sidecar take the names given, beside each other in the file's folder: a
+    // link of either name is replaced, never followed to a file elsewhere.
     // Nothing is written until the fork is (Close, FlushAll, the last holder letting go): then
     // the sidecar and an emptied data file, both complete, take the place of any earlier ones
     // together; when either cannot be written or put in place, both earlier ones (or their
     // absence) stay as they were. nullptr when the files cannot be created (no such folder, one
     // that cannot be written to, a folder of that name); whyNot (if given) then receives the
-    // reason as a sentence that names the path, and errno the system's. A fork of that file that
-    // is open already is emptied and returned.
+    // reason as a sentence that names the path, and errno the system's. A fork stored in that
+    // sidecar that is open already is emptied and returned.
     static std::shared_ptr<ResourceFork> Create(const std::filesystem::path& file,
                                                 std::string_view macType,
                                                 std::string_view macCreator,
@@ -95,6 +106,14 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     static bool FlushAll(std::string* errorOut = nullptr);
 
   private:
+    // A file on the disk, by device and inode.
+    struct FileId {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    static std::optional<FileId> FileIdOf(const std::filesystem::path& path, bool followLink);
+
     // The file that holds the fork, as it was read (or the new sidecar): its first bytes, with
     // its header; its size; the fork's place in it; and, when a rewrite needs more of it than the
     // head, the file itself, open for reading. A write back copies the container's other parts
@@ -111,12 +130,19 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
         FoundFork found;
     };
 
-    ResourceFork(std::filesystem::path file, std::filesystem::path key,
-                 std::filesystem::path storage, Container stored, ResourceForkContent content);
+    ResourceFork(std::filesystem::path file, std::filesystem::path storage, Container stored,
+                 ResourceForkContent content);
     // The fork of the file when its first bytes show one, read with nothing else of the file.
-    static std::optional<ReadFork> ReadIfItMayHoldAFork(const std::filesystem::path& path);
+    // None: why, as a sentence naming the path; an empty reason when the file holds no fork.
+    static ReadResult<ReadFork> ReadIfItMayHoldAFork(const std::filesystem::path& path);
+    // The fork of the file (its target, for a link), from its sidecar or the file itself.
     static std::shared_ptr<ResourceFork> Read(const std::filesystem::path& file,
-                                              const std::filesystem::path& key);
+                                              std::string* whyNot);
+    // The open fork stored in the file at path; nullptr when none is. Called with the registry
+    // locked.
+    static std::shared_ptr<ResourceFork> FindOpen(const std::filesystem::path& path,
+                                                  bool followLink);
+    void Unregister();  // with the registry locked
     const ResourceTypeGroup* Group(std::string_view type) const;
     const ResourceEntry* Find(const ResourceTypeGroup* group, std::int32_t id) const;
     void Remove(const ResourceType& type, std::int16_t id);
@@ -133,8 +159,11 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     bool CopyStored(BinaryStream& out, const ByteRange& range) const;
 
     std::filesystem::path file_;     // as the caller named it
-    std::filesystem::path key_;      // canonical, for the registry
     std::filesystem::path storage_;  // the file that holds the fork: sidecar or the file itself
+    // Device and inode of storage_ as last read or written; none for a new fork not yet written,
+    // which is known by storage_'s name.
+    std::optional<FileId> identity_;
+    std::filesystem::path dataFile_;  // of a new fork: the data file emptied with it
     // What the fork is written into.
     Container stored_;
     ResourceForkContent content_;

@@ -53,18 +53,17 @@ std::uint64_t StoredCount(std::uint32_t stored) {
     return (stored + 1u) & 0xFFFFu;
 }
 
-std::nullopt_t Fail(std::string* reason, const char* why) {
-    if (reason != nullptr) *reason = why;
-    return std::nullopt;
+ReadFailure Fail(const char* why) {
+    return {why};
 }
 
 }  // namespace
 
-std::optional<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> bytes,
-                                                     ForkExtent extent, std::string* reason) {
+ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> bytes,
+                                                  ForkExtent extent) {
     ByteReader in(bytes);
     const std::uint64_t size = bytes.size();
-    if (!in.Has(0, kHeaderSize)) return Fail(reason, "shorter than a resource fork header");
+    if (!in.Has(0, kHeaderSize)) return Fail("shorter than a resource fork header");
     const std::uint64_t dataOffset = in.U32BEAt(ForkHeaderLayout::kDataOffset);
     const std::uint64_t mapOffset = in.U32BEAt(ForkHeaderLayout::kMapOffset);
     const std::uint64_t dataLength = in.U32BEAt(ForkHeaderLayout::kDataLength);
@@ -72,15 +71,15 @@ std::optional<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_
     const std::uint64_t dataEnd = dataOffset + dataLength;
     const std::uint64_t mapEnd = mapOffset + mapLength;
     if (dataOffset < kHeaderSize || mapOffset < kHeaderSize) {
-        return Fail(reason, "data or map overlaps the header");
+        return Fail("data or map overlaps the header");
     }
-    if (dataEnd > size || mapEnd > size) return Fail(reason, "data or map beyond the end");
+    if (dataEnd > size || mapEnd > size) return Fail("data or map beyond the end");
     if (extent == ForkExtent::kWhole && std::max(dataEnd, mapEnd) != size) {
-        return Fail(reason, "bytes after the end of the fork");
+        return Fail("bytes after the end of the fork");
     }
-    if (mapLength < kMapHeaderSize + 2) return Fail(reason, "map too short");
+    if (mapLength < kMapHeaderSize + 2) return Fail("map too short");
     if (dataLength > 0 && dataOffset < mapEnd && mapOffset < dataEnd) {
-        return Fail(reason, "data and map overlap");
+        return Fail("data and map overlap");
     }
 
     ByteReader data = in.Sub(dataOffset, dataLength);
@@ -88,7 +87,7 @@ std::optional<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_
     const auto headerCopy = map.BytesAt(0, kHeaderSize);
     if (!std::equal(headerCopy.begin(), headerCopy.end(), bytes.begin()) &&
         std::any_of(headerCopy.begin(), headerCopy.end(), [](auto b) { return b != 0; })) {
-        return Fail(reason, "the map's copy of the header does not match");
+        return Fail("the map's copy of the header does not match");
     }
 
     ResourceForkContent content;
@@ -96,13 +95,13 @@ std::optional<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_
     const std::uint64_t typeList = map.U16BEAt(ForkMapLayout::kTypeListOffset);
     const std::uint64_t nameList = map.U16BEAt(ForkMapLayout::kNameListOffset);
     if (typeList < kMapHeaderSize || !map.Has(typeList, 2)) {
-        return Fail(reason, "type list outside the map");
+        return Fail("type list outside the map");
     }
     const std::uint64_t typeCount = StoredCount(map.U16BEAt(typeList));
     const std::uint64_t typeListEnd = typeList + 2 + kTypeEntrySize * typeCount;
-    if (typeListEnd > mapLength) return Fail(reason, "type list beyond the map");
+    if (typeListEnd > mapLength) return Fail("type list beyond the map");
     if (nameList < typeListEnd || nameList > mapLength) {
-        return Fail(reason, "name list outside the map");
+        return Fail("name list outside the map");
     }
 
     std::uint64_t claimed = 0;  // data bytes the references claim, bounded by the data area
@@ -113,12 +112,12 @@ std::optional<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_
         std::copy(type.begin(), type.end(), group.type.begin());
         const std::uint64_t count = StoredCount(entry.U16BEAt(TypeEntryLayout::kCountLess1));
         const std::uint64_t refs = typeList + entry.U16BEAt(TypeEntryLayout::kReferenceOffset);
-        if (count == 0) return Fail(reason, "type without resources");
+        if (count == 0) return Fail("type without resources");
         if (refs < typeListEnd || !map.Has(refs, kReferenceSize * count)) {
-            return Fail(reason, "reference list outside the map");
+            return Fail("reference list outside the map");
         }
         for (const auto& earlier : content.groups) {
-            if (earlier.type == group.type) return Fail(reason, "type listed twice");
+            if (earlier.type == group.type) return Fail("type listed twice");
         }
         for (std::uint64_t r = 0; r < count; ++r) {
             ByteReader ref = map.Sub(refs + kReferenceSize * r, kReferenceSize);
@@ -127,16 +126,16 @@ std::optional<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_
             const std::uint32_t nameOffset = ref.U16BEAt(ReferenceLayout::kNameOffset);
             resource.attributes = ref.U8At(ReferenceLayout::kAttributes);
             const std::uint64_t offset = ref.U24BEAt(ReferenceLayout::kDataOffset);
-            if (!data.Has(offset, 4)) return Fail(reason, "resource data offset beyond the data");
+            if (!data.Has(offset, 4)) return Fail("resource data offset beyond the data");
             const std::uint64_t length = data.U32BEAt(offset);
-            if (!data.Has(offset + 4, length)) return Fail(reason, "resource data beyond the data");
+            if (!data.Has(offset + 4, length)) return Fail("resource data beyond the data");
             claimed += 4 + length;
-            if (claimed > dataLength) return Fail(reason, "resources share data");
+            if (claimed > dataLength) return Fail("resources share data");
             resource.data = CopyBytes(data.BytesAt(offset + 4, length));
             if (nameOffset != kNoName) {
                 const std::uint64_t name = nameList + nameOffset;
                 if (!map.Has(name, 1) || !map.Has(name + 1, map.U8At(name))) {
-                    return Fail(reason, "resource name outside the map");
+                    return Fail("resource name outside the map");
                 }
                 const auto text = map.BytesAt(name + 1, map.U8At(name));
                 resource.name = std::string(text.begin(), text.end());
@@ -146,7 +145,7 @@ std::optional<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_
         content.groups.push_back(std::move(group));
     }
     // Every read above lies within checked bounds; a failed read is a fault of this parser.
-    if (!in.Ok() || !data.Ok() || !map.Ok()) return Fail(reason, "a field beyond the fork");
+    if (!in.Ok() || !data.Ok() || !map.Ok()) return Fail("a field beyond the fork");
     return content;
 }
 
@@ -243,16 +242,6 @@ bool WriteResourceFork(const ResourceForkContent& content, const ByteSink& sink)
     }
     sink(map);
     return true;
-}
-
-std::optional<Bytes> SerializeResourceFork(const ResourceForkContent& content) {
-    Bytes out;
-    out.reserve(SerializedResourceForkLength(MeasureResourceFork(content)));
-    if (!WriteResourceFork(content,
-                           [&](std::span<const std::uint8_t> piece) { AppendBytes(out, piece); })) {
-        return std::nullopt;
-    }
-    return out;
 }
 
 }  // namespace rt

@@ -11,6 +11,7 @@
 
 #include "runtime/ByteOrder.h"
 #include "runtime/Bytes.h"
+#include "runtime/ReadResult.h"
 
 namespace rt {
 
@@ -73,12 +74,11 @@ enum class ForkExtent {
     kWhole,  // the bytes are nothing but the fork: the last part ends where they end
 };
 
-// Reads a fork; nullopt when the bytes are not a complete, consistent fork: any offset, count or
-// name out of range, overlapping header, data and map, a map copy that matches neither the header
-// nor zeros, or a type listed twice. reason (optional) gets what was wrong, for tests and logs.
-std::optional<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> bytes,
-                                                     ForkExtent extent,
-                                                     std::string* reason = nullptr);
+// Reads a fork; the reason when the bytes are not a complete, consistent fork: any offset, count
+// or name out of range, overlapping header, data and map, a map copy that matches neither the
+// header nor zeros, or a type listed twice.
+ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> bytes,
+                                                  ForkExtent extent);
 
 // The sizes that decide whether a fork can be written.
 struct ResourceForkSize {
@@ -92,15 +92,13 @@ ResourceForkSize MeasureResourceFork(const ResourceForkContent& content);
 enum class ForkLimit { kFits, kDataAreaFull, kMapFull };
 ForkLimit CheckResourceForkLimits(const ResourceForkSize& size);
 
-// The length of the fork SerializeResourceFork makes of content of this size.
+// The length of the fork WriteResourceFork writes of content of this size.
 std::uint64_t SerializedResourceForkLength(const ResourceForkSize& size);
 
-// The fork in the layout above (data at kResourceDataOffset, the map right after the data);
-// nullopt when it breaks a limit of the format.
-std::optional<Bytes> SerializeResourceFork(const ResourceForkContent& content);
-// The same bytes handed to sink piece by piece (the header, each resource's length and data, the
-// map), so that no copy of the whole fork is made; false, with nothing handed, when the fork
-// breaks a limit of the format.
+// The fork in the layout above (data at kResourceDataOffset, the map right after the data),
+// handed to sink piece by piece (the header, each resource's length and data, the map), so that
+// no copy of the whole fork is made; false, with nothing handed, when the fork breaks a limit of
+// the format.
 using ByteSink = std::function<void(std::span<const std::uint8_t>)>;
 bool WriteResourceFork(const ResourceForkContent& content, const ByteSink& sink);
 

@@ -15,15 +15,8 @@
 namespace zerl {
 namespace {
 
-namespace fs = std::filesystem;
-
 Sys7WriteResult Failure(Sys7WriteResult::Outcome outcome, std::string reason) {
     return {outcome, std::move(reason)};
-}
-
-std::string SystemReason(const std::string& what, int errorNumber) {
-    if (errorNumber == 0) return what + ".";
-    return what + ": " + std::strerror(errorNumber) + ".";
 }
 
 }  // namespace
@@ -54,20 +47,11 @@ Sys7WriteResult WriteSys7SoundFile(const rt::FolderItem& targetFile, std::int32_
                                    std::int64_t sndSize,
                                    const std::function<std::optional<rt::Bytes>()>& read) {
     using Outcome = Sys7WriteResult::Outcome;
-    const fs::path& target = targetFile.Path();
     // The new fork reaches the disk only on Close, complete, in place of any earlier file; an
     // earlier file stays as it was until then, and after a failure.
-    errno = 0;
     std::string whyNot;
     const auto fork = targetFile.CreateResourceFork(kFileTypeSystem7Sound, &whyNot);
-    if (!fork) {
-        const int cause = errno;
-        // A file cannot take the place of a folder: the runtime's reason names it.
-        if (cause == EISDIR) return Failure(Outcome::kNotCreated, std::move(whyNot));
-        return Failure(
-            Outcome::kNotCreated,
-            SystemReason("Cannot create a file in " + rt::Quoted(target.parent_path()), cause));
-    }
+    if (!fork) return Failure(Outcome::kNotCreated, std::move(whyNot));
     // The fork takes the samples over: they are held once. A refused resource (a sound beyond
     // what a fork holds, refused before it is read) leaves the disk as it was: a fork without it
     // is no sound file.

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "WholeForkFile.h"
+#include "runtime/AppleDoubleFile.h"
 #include "runtime/ForkContainers.h"
+#include "runtime/MacBinaryFile.h"
 #include "runtime/ResourceForkFixtures.h"
 #include "runtime/ResourceForkFormat.h"
 
 namespace rt {
 namespace {
+
+using namespace wholefile;
 
 using fixtures::AppleEntry;
 using fixtures::Get;
@@ -132,6 +137,54 @@ TEST(ResourceForkContainersTest, DamagedContainersAreRefused) {
             const std::span<const std::uint8_t> cut(file.data(), length);
             EXPECT_FALSE(ReadResourceForkFile(cut)) << what << " cut to " << length;
         }
+    }
+}
+
+// The reader says why it found no fork: a damaged container or fork is named with what is wrong,
+// while a file that is no container, or a container without a fork, gives no reason at all.
+TEST(ResourceForkContainersTest, ADamagedForkIsToldFromAMissingOne) {
+    const Bytes single = fixtures::AppleFile(kAppleSingleMagic, {{1, kDataFork}, {2, kFork}});
+    const Bytes macBinary = fixtures::MacBinaryFile(2, kDataFork, kFork, "note");
+    Bytes badFork = kFork;
+    Put(badFork, 4, 4, 0x7FFFFFFF);  // the map offset
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::string reason;
+    };
+    const auto changed = [](Bytes file, std::size_t offset, std::size_t width,
+                            std::uint64_t value) {
+        Put(file, offset, width, value);
+        return file;
+    };
+    Bytes macBinaryBeyond = changed(macBinary, 87, 4, 0x100000);
+    Put(macBinaryBeyond, 124, 2, fixtures::MacBinaryCrc(macBinaryBeyond, 124));
+    const Case cases[] = {
+        {"Apple version 3", changed(single, 4, 4, 0x00030000),
+         "its AppleSingle header has a version other than 1 and 2"},
+        {"Apple entry count beyond the file", changed(single, 24, 2, 0xFFFF),
+         "its AppleSingle header lists more entries than the file holds"},
+        {"Apple entry ID 0", changed(single, 26, 4, 0), "its AppleSingle entry 1 has the ID 0"},
+        {"Apple fork entry beyond the file", changed(single, 26 + 12 + 8, 4, kFork.size() + 1),
+         "its AppleSingle entry 2 lies outside the file"},
+        {"two fork entries", changed(single, 26, 4, 2),
+         "its AppleSingle header lists two resource forks"},
+        {"MacBinary fork beyond the file", macBinaryBeyond,
+         "its MacBinary header places the forks beyond the end of the file"},
+        {"fork in AppleDouble damaged", fixtures::AppleFile(kAppleDoubleMagic, {{2, badFork}}),
+         "its AppleDouble resource fork is damaged (data or map beyond the end)"},
+        {"bare fork damaged", changed(kFork, Get(kFork, 4, 4) + 24, 2, 0xFFFF),
+         "the resource fork is damaged (type list outside the map)"},
+        {"WAVE", fixtures::SmallWave(), ""},
+        {"text", Text("CC2Sound0\rCC2Sound1\r"), ""},
+        {"empty", {}, ""},
+        {"AppleDouble without a fork entry",
+         fixtures::AppleFile(kAppleDoubleMagic, {{9, Bytes(32, 0)}}), ""},
+    };
+    for (const Case& c : cases) {
+        const auto found = ReadResourceForkFile(c.file);
+        EXPECT_FALSE(found) << c.what;
+        EXPECT_EQ(found.Reason(), c.reason) << c.what;
     }
 }
 
@@ -366,20 +419,26 @@ TEST(ResourceForkContainersTest, DeclaredForkLengthsAreBoundedByWhatAForkCanHold
         Put(apple, 26, 4, kAppleResourceForkEntry);
         Put(apple, 30, 4, 38);
         Put(apple, 34, 4, length);
-        EXPECT_EQ(LocateResourceForks(apple, fileSize).size(), fits ? 1u : 0u) << length;
+        const auto located = LocateResourceForks(apple, fileSize);
+        EXPECT_EQ(static_cast<bool>(located), fits) << length;
+        if (!fits) {
+            EXPECT_EQ(located.Reason(), "its AppleDouble resource fork is declared " +
+                                            std::to_string(length) +
+                                            " bytes long, more than a resource fork can be");
+        }
 
         Bytes macBinary(128, 0);
         Put(macBinary, 1, 1, 1);
         macBinary[2] = 'f';
         Put(macBinary, 87, 4, length);
-        EXPECT_EQ(LocateResourceForks(macBinary, 128 + length).size(), fits ? 1u : 0u) << length;
+        EXPECT_EQ(static_cast<bool>(LocateResourceForks(macBinary, 128 + length)), fits) << length;
 
         Bytes bare(16, 0);
         Put(bare, 0, 4, 256);
         Put(bare, 4, 4, 256);
         Put(bare, 8, 4, 0);
         Put(bare, 12, 4, length - 256);
-        EXPECT_EQ(LocateResourceForks(bare, length).size(), fits ? 1u : 0u) << length;
+        EXPECT_EQ(static_cast<bool>(LocateResourceForks(bare, length)), fits) << length;
     }
 }
 

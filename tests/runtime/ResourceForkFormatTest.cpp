@@ -2,11 +2,14 @@
 
 #include <functional>
 
+#include "WholeForkFile.h"
 #include "runtime/ResourceForkFixtures.h"
 #include "runtime/ResourceForkFormat.h"
 
 namespace rt {
 namespace {
+
+using namespace wholefile;
 
 using fixtures::Get;
 using fixtures::Put;
@@ -19,9 +22,8 @@ ResourceType Type(const char (&code)[5]) {
 
 TEST(ResourceForkFormatTest, ReadsAHandMadeForkInReferenceOrder) {
     const Bytes bytes = fixtures::HandMadeFork(fixtures::SampleResources(), 0x0020);
-    std::string reason;
-    const auto fork = ParseResourceFork(bytes, ForkExtent::kWhole, &reason);
-    ASSERT_TRUE(fork) << reason;
+    const auto fork = ParseResourceFork(bytes, ForkExtent::kWhole);
+    ASSERT_TRUE(fork) << fork.Reason();
     EXPECT_EQ(fork->attributes, 0x0020);
     ASSERT_EQ(fork->groups.size(), 2u);
     EXPECT_EQ(fork->groups[0].type, Type("snd "));
@@ -76,9 +78,8 @@ TEST(ResourceForkFormatTest, RoundTripKeepsEverything) {
     }
     const auto bytes = SerializeResourceFork(content);
     ASSERT_TRUE(bytes);
-    std::string reason;
-    const auto back = ParseResourceFork(*bytes, ForkExtent::kWhole, &reason);
-    ASSERT_TRUE(back) << reason;
+    const auto back = ParseResourceFork(*bytes, ForkExtent::kWhole);
+    ASSERT_TRUE(back) << back.Reason();
     EXPECT_EQ(*back, content);
 }
 

@@ -12,6 +12,7 @@
 #include "BoundedChild.h"
 #include "ForkLayoutReader.h"
 #include "LimitedFileSize.h"
+#include "WholeForkFile.h"
 #include "runtime/BinaryStream.h"
 #include "runtime/ResourceFork.h"
 #include "runtime/ResourceForkFixtures.h"
@@ -19,6 +20,8 @@
 
 namespace rt {
 namespace {
+
+using namespace wholefile;
 
 namespace fs = std::filesystem;
 using fixtures::Get;
@@ -263,6 +266,108 @@ TEST_F(ResourceForkTest, OpensOfOneFileShareOneFork) {
     auto created = ResourceFork::Create(file, "????", "????");
     EXPECT_EQ(created, third);
     EXPECT_EQ(third->ResourceCount("snd "), 0);
+}
+
+// One object per stored fork: a file and its own sidecar name one fork (the sidecar read as an
+// AppleDouble file is that fork), in either order, and so do two links to the sidecar.
+TEST_F(ResourceForkTest, AFileAndItsSidecarOpenOneFork) {
+    const fs::path file = dir_ / "F1";
+    ASSERT_TRUE(ResourceFork::Create(file, "????", "????")->Close());
+    fs::create_symlink(Sidecar("F1"), dir_ / "sidecar link");
+    for (const bool fileFirst : {true, false}) {
+        SCOPED_TRACE(fileFirst ? "file first" : "sidecar first");
+        auto first = ResourceFork::Open(fileFirst ? file : Sidecar("F1"));
+        auto second = ResourceFork::Open(fileFirst ? Sidecar("F1") : file);
+        auto third = ResourceFork::Open(dir_ / "sidecar link");
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first, second);
+        EXPECT_EQ(first, third);
+        EXPECT_EQ(first->Storage(), fs::canonical(Sidecar("F1")));
+        ASSERT_TRUE(first->AddResource(Text("one"), "snd ", 3005, "a"));
+        ASSERT_TRUE(second->AddResource(Text("two"), "snd ", 3200, "b"));
+        ASSERT_TRUE(ResourceFork::FlushAll());
+        // Written back once, the fork is still the one object of the new file.
+        EXPECT_EQ(ResourceFork::Open(Sidecar("F1")), first);
+        first->Close();
+        EXPECT_EQ(OnDisk("F1").groups.size(), 1u);
+        EXPECT_EQ(OnDisk("F1").groups[0].resources.size(), 2u);
+        ASSERT_TRUE(ResourceFork::Create(file, "????", "????")->Close());
+    }
+}
+
+// A fork read through a link is written back into the file it was read from: the link's
+// target's sidecar, or the file a sidecar link leads to; the links stay links.
+TEST_F(ResourceForkTest, AForkOpenedThroughALinkIsWrittenBackWhereItWasRead) {
+    fs::create_directories(dir_ / "e");
+    fs::create_directories(dir_ / "d");
+    fs::create_directories(dir_ / "s");
+    for (const bool sidecarLinked : {false, true}) {
+        SCOPED_TRACE(sidecarLinked ? "sidecar a link" : "file a link");
+        const fs::path stored = sidecarLinked ? dir_ / "s" / "._store" : dir_ / "e" / "._real";
+        ASSERT_TRUE(ResourceFork::Create(sidecarLinked ? dir_ / "s" / "store" : dir_ / "e" / "real",
+                                         "????", "????")
+                        ->Close());
+        if (sidecarLinked) fs::create_symlink("../s/._store", dir_ / "e" / "._real");
+        WriteFile(dir_ / "e" / "real", {});
+        fs::create_symlink("../e/real", dir_ / "d" / "out");
+
+        auto fork = ResourceFork::Open(dir_ / "d" / "out");
+        ASSERT_TRUE(fork);
+        EXPECT_EQ(fork->Storage(), fs::canonical(stored));
+        ASSERT_TRUE(fork->AddResource(Text("new"), "snd ", 3000, "n"));
+        ASSERT_TRUE(fork->Close()) << fork->Error();
+        const auto found = ReadResourceForkFile(ReadFile(stored));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->content.groups.size(), 1u);
+        EXPECT_TRUE(fs::is_symlink(dir_ / "d" / "out"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "d" / "._out")));
+        EXPECT_EQ(fs::is_symlink(dir_ / "e" / "._real"), sidecarLinked);
+        for (const char* folder : {"d", "e", "s"}) fs::remove_all(dir_ / folder);
+        for (const char* folder : {"d", "e", "s"}) fs::create_directories(dir_ / folder);
+    }
+}
+
+// A new fork takes the names given: a link there, at the file's name or the sidecar's, is
+// replaced, and the file it leads to stays as it was, byte for byte; no sidecar appears beside
+// it. A fork open from the link's target is not the new one.
+TEST_F(ResourceForkTest, ANewForkReplacesALinkAndLeavesItsTarget) {
+    fs::create_directories(dir_ / "elsewhere");
+    fs::create_directories(dir_ / "out");
+    ASSERT_TRUE(ResourceFork::Create(dir_ / "elsewhere" / "precious", "????", "????")->Close());
+    WriteFile(dir_ / "elsewhere" / "precious", Text("keep"));
+    const Bytes sidecarBefore = ReadFile(dir_ / "elsewhere" / "._precious");
+    auto openElsewhere = ResourceFork::Open(dir_ / "elsewhere" / "precious");
+    ASSERT_TRUE(openElsewhere);
+    ASSERT_TRUE(openElsewhere->AddResource(Text("held"), "snd ", 1, ""));
+    const struct {
+        const char* name;
+        const char* linked;  // which name in out/ is the link
+        const char* target;
+    } cases[] = {{"data file a link", "f1", "../elsewhere/precious"},
+                 {"sidecar a link", "._f2", "../elsewhere/._precious"},
+                 {"a link to nothing", "f3", "../elsewhere/none"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_symlink(c.target, dir_ / "out" / c.linked);
+        std::string name = c.linked;
+        if (name.starts_with("._")) name = name.substr(2);
+        const fs::path file = dir_ / "out" / name;
+        auto fork = ResourceFork::Create(file, "sfil", "movr");
+        ASSERT_TRUE(fork);
+        EXPECT_NE(fork, openElsewhere);
+        EXPECT_EQ(fork->Storage(), dir_ / "out" / ("._" + name));
+        ASSERT_TRUE(fork->AddResource(Text("snd"), "snd ", 3000, "s"));
+        ASSERT_TRUE(fork->Close()) << fork->Error();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "out" / ("._" + name))));
+        EXPECT_EQ(fs::file_size(file), 0u);
+        EXPECT_EQ(ReadFile(dir_ / "elsewhere" / "precious"), Text("keep"));
+        EXPECT_EQ(ReadFile(dir_ / "elsewhere" / "._precious"), sidecarBefore);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "elsewhere" / "none")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "elsewhere" / "._none")));
+        EXPECT_EQ(openElsewhere->ResourceCount("snd "), 1);
+    }
+    openElsewhere->CloseWithoutSaving();
 }
 
 TEST_F(ResourceForkTest, ChangesReachTheDiskOnFlushAllAndWhenTheLastHolderLetsGo) {

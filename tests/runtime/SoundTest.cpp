@@ -15,12 +15,15 @@
 #include <vector>
 
 #include "BoundedChild.h"
+#include "WholeForkFile.h"
 #include "runtime/AudioOutput.h"
 #include "runtime/ResourceForkFormat.h"
 #include "runtime/Sound.h"
 
 namespace rt {
 namespace {
+
+using namespace wholefile;
 
 namespace fs = std::filesystem;
 

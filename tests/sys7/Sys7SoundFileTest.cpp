@@ -100,8 +100,8 @@ TEST_F(WriteSys7SoundFileTest, AMissingFolderIsNotCreated) {
     const Sys7WriteResult result =
         WriteSys7SoundFile(rt::FolderItem(PathOf("gone") / "CC2sound000"), 0, rt::Bytes(42));
     EXPECT_EQ(result.outcome, Sys7WriteResult::Outcome::kNotCreated);
-    EXPECT_EQ(result.reason, "Cannot create a file in '" + PathOf("gone").string() +
-                                 "': No such file or directory.");
+    // The runtime's reason, as every other file that cannot be created gets.
+    EXPECT_EQ(result.reason, "'" + PathOf("gone").string() + "' is not a folder that exists.");
     EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{});
 }
 

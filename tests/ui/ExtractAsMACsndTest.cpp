@@ -275,8 +275,8 @@ std::vector<ExportCase> Cases() {
     // A folder that has gone since it was chosen: its files are still meant to go inside it.
     const std::string gone = "System7Sound -files will be written to '{out}/gone/'";
     const std::string noFolder =
-        "cannot create file for output: {out}/gone/CC2sound000. Cannot create a file in "
-        "'{out}/gone': No such file or directory.";
+        "cannot create file for output: {out}/gone/CC2sound000. '{out}/gone' is not a folder that "
+        "exists.";
     cases.push_back({.name = "folder that has gone",
                      .makeInput = Writes(PcSoundFile(Small(2))),
                      .answers = "open {in}\nfolder {out}/gone",

@@ -115,6 +115,18 @@ TEST(ImportSound, TakesAFileThatTheSys7ExportWrote) {
     EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(folder.sounds, 161, 322));
 }
 
+// A file and its own sidecar opened as the pair hold one fork: both imports reach it, and
+// neither undoes the other when the fork is written back.
+TEST(ImportSound, AFileAndItsOwnSidecarAsThePairAreOneFork) {
+    const ImportFolder folder;
+    const PairRun run = folder.Run(
+        "open " + folder.Path("F1") + "\nopen " + folder.Path("._F1") + "\nclick PushButtonOpen\n" +
+        folder.Import("5", folder.Path("sys7")) + folder.Import("200", folder.Path("sys7")));
+    EXPECT_EQ(run.msgboxes, std::vector<std::string>{});
+    EXPECT_EQ(ReadSndResources(folder.File("F1")), Replaced(folder.sounds, 0, 160, {5, 200}));
+    EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(folder.sounds, 161, 322));
+}
+
 std::string Unreadable(const std::string& path) {
     return "The first 'snd ' resource of " + path +
            " cannot be read: it is empty or damaged. Nothing was changed.";
@@ -165,7 +177,9 @@ TEST(ImportSound, RefusalsChangeNothing) {
         Warning("2147483647"),
         "sound-ID 2147483647 cannot be stored: its resource ID 2147486647 is beyond "
         "32767, the highest a resource fork holds. Nothing was changed.",
-        "no resource fork found in file " + folder.Path("plain"),
+        // The reason follows: neither a fork in the file nor a sidecar beside it.
+        "no resource fork found in file " + folder.Path("plain") + ". '" + folder.Path("plain") +
+            "' holds no resource fork, and there is no '" + folder.Path("._plain") + "' beside it.",
         "now 'snd ' resources in found in file " + folder.Path("no snd"),
     };
     boxes.insert(boxes.end(), unreadableBoxes.begin(), unreadableBoxes.end());

@@ -94,9 +94,12 @@ TEST(PlayForkPair, OpenWithMissingFilesOrFilesWithoutForks) {
         // A completed "Open..." again, then one whose first dialog is cancelled.
         folder.OpenPair() + play + "cancel\nclick PushButtonOpen\n" + play);
 
+    // The reason follows the message: the file holds no fork, and there is no sidecar.
     const auto notFound = [&](const char* file) {
         return "msgbox resource fork not found: " + folder.Path(file) +
-               " or opened by another program.";
+               " or opened by another program. '" + folder.Path(file) +
+               "' holds no resource fork, and there is no '" +
+               folder.Path(std::string("._") + file) + "' beside it.";
     };
     EXPECT_EQ(PlayerLines(run), (std::vector<std::string>{
                                     notFound("plain1"),
@@ -112,6 +115,51 @@ TEST(PlayForkPair, OpenWithMissingFilesOrFilesWithoutForks) {
     EXPECT_EQ(ScriptedRun::Control(folder.Dumped("missing"), "EditFieldMacEntryNumber")["text"]
                   .toString(),
               "not found");
+}
+
+// File #1 of the pair without a fork that can be read: the player's message says why, so that
+// a damaged fork is told from a missing one.
+TEST(PlayForkPair, AForkThatIsNotFoundIsToldWhy) {
+    const TranslatedPair folder;
+    const soundset::Bytes written = soundset::ReadFile(folder.File("._F1"));
+    const rt::Bytes fork(written.begin(), written.end());
+    rt::Bytes forkBeyondTheEnd = fork;
+    rt::fixtures::Put(forkBeyondTheEnd, 26 + 12 + 8, 4, fork.size());  // entry 2's length
+    rt::Bytes damagedMap = fork;
+    rt::fixtures::Put(damagedMap, 82 + 4, 4, 0x7FFFFFFF);  // the fork's map offset
+    rt::Bytes noForkEntry = fork;
+    rt::fixtures::Put(noForkEntry, 26 + 12, 4, 7);  // entry 2 is now entry 7
+    const struct {
+        const char* name;
+        rt::Bytes sidecar;  // none when empty
+        std::string reason;
+    } cases[] = {
+        {"no sidecar",
+         {},
+         "'{file}' holds no resource fork, and there is no '{sidecar}' beside it."},
+        {"sidecar without a fork", noForkEntry,
+         "Neither '{file}' nor '{sidecar}' holds a resource fork."},
+        {"fork entry beyond the sidecar's end", forkBeyondTheEnd,
+         "'{sidecar}' holds no readable resource fork: its AppleDouble entry 2 lies outside the "
+         "file."},
+        {"fork damaged", damagedMap,
+         "'{sidecar}' holds no readable resource fork: its AppleDouble resource fork is damaged "
+         "(data or map beyond the end)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string("file ") + c.name;
+        WriteFile(folder.File(name), {});
+        if (!c.sidecar.empty()) rt::fixtures::WriteFile(folder.File("._" + name), c.sidecar);
+        const PairRun run = folder.Run("open " + folder.Path(name) + "\nopen " + folder.Path("F2") +
+                                       "\nclick PushButtonOpen\ntype EditFieldMacEntryNumber "
+                                       "5\nclick PushButtonPlay\n");
+        const std::string reason = soundset::Expand(
+            c.reason, {{"file", folder.Path(name)}, {"sidecar", folder.Path("._" + name)}});
+        EXPECT_EQ(PlayerLines(run),
+                  std::vector<std::string>{"msgbox resource fork not found: " + folder.Path(name) +
+                                           " or opened by another program. " + reason});
+    }
 }
 
 TEST(PlayForkPair, NewPopupRowsFromASoundIndexFilePlayNothingByThemselves) {

@@ -245,6 +245,15 @@ std::vector<TranslateCase> Cases() {
            "The two parts of the sound datas cannot share one file: '{F1}' was chosen for both. "
            "Choose two names; nothing was written.",
            true);
+    // The second part's sidecar would be the first's file, or the other way round.
+    noFile("file #2 is file #1's sidecar", "save {F1}\nsave {files}._F1",
+           "The two parts of the sound datas cannot share one file: '{files}._F1' was chosen for "
+           "both. Choose two names; nothing was written.",
+           true);
+    noFile("file #1 is file #2's sidecar", "save {files}._F2\nsave {F2}",
+           "The two parts of the sound datas cannot share one file: '{files}._F2' was chosen for "
+           "both. Choose two names; nothing was written.",
+           true);
     noFile("the input as file #2", "save {F1}\nsave {in}",
            "The output must not replace the input: '{in}' is the file being converted. Choose "
            "another name; nothing was written.",
