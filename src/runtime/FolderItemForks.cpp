@@ -3,13 +3,14 @@
 #include "runtime/FolderItem.h"
 #include "runtime/ResourceFork.h"
 #include "runtime/Sound.h"
+#include "runtime/Text.h"
 
 namespace rt {
 
 std::shared_ptr<ResourceFork> FolderItem::OpenResourceFork(std::string* whyNot) const {
     if (path_.empty()) return nullptr;
     if (Directory()) {
-        if (whyNot) *whyNot = "'" + path_.string() + "' is a folder.";
+        if (whyNot) *whyNot = Quoted(path_) + " is a folder.";
         return nullptr;
     }
     return ResourceFork::Open(path_, whyNot);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/Text.h"
+
 namespace rt {
 namespace {
 
@@ -122,7 +124,7 @@ std::string CreationFailureReason(const std::filesystem::path& path, int errorNu
 std::string ReplacementFailureReason(const std::filesystem::path& path, ReplacementRefusal refusal,
                                      int errorNumber) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::string text = "'" + path.string() + "' cannot be replaced: ";
+    std::string text = Quoted(path) + " cannot be replaced: ";
     const bool denied = errorNumber == EACCES || errorNumber == EPERM;
     if (refusal == ReplacementRefusal::kStickyFolder) {
         text += "it belongs to another user, and in its folder '" + folder.string() +

@@ -14,6 +14,7 @@
 #include "Unprivileged.h"
 #include "runtime/ForkInput.h"
 #include "runtime/PlainFile.h"
+#include "runtime/Text.h"
 
 namespace rt {
 namespace {
@@ -46,7 +47,7 @@ class InputCheck : public ::testing::Test {
         fs::permissions(Path(name), perms);
         return Path(name);
     }
-    std::string Quoted(const std::string& name) const { return "'" + Path(name).string() + "'"; }
+    std::string Quoted(const std::string& name) const { return rt::Quoted(Path(name)); }
     TempDir dir_;
 };
 

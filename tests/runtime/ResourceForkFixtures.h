@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,10 +19,16 @@
 namespace rt::fixtures {
 
 inline void Put(Bytes& bytes, std::size_t offset, std::size_t width, std::uint64_t value) {
-    if (bytes.size() < offset + width) bytes.resize(offset + width);
-    for (std::size_t i = 0; i < width; ++i) {
-        bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));
+    std::uint8_t field[8];
+    for (std::size_t i = 0; i < width && i < sizeof field; ++i) {
+        field[i] = static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));
     }
+    // Grown and filled by bulk copies: g++ 12 at -O3 sees bogus overflows in the element-wise
+    // moves of a resize and in a byte-by-byte store.
+    if (bytes.size() < offset + width) {
+        AppendBytes(bytes, std::vector<std::uint8_t>(offset + width - bytes.size(), 0));
+    }
+    std::memcpy(bytes.data() + offset, field, std::min(width, sizeof field));
 }
 
 inline void Append(Bytes& bytes, std::size_t width, std::uint64_t value) {
