@@ -207,8 +207,9 @@ std::unique_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::filesyst
         }
     }
     // File systems without unnamed files (and old kernels) refuse O_TMPFILE; they get a named one.
-    // The bytes of a file being replaced are nobody else's until it has that file's permissions.
-    const mode_t mode = replacing ? 0600 : 0644;
+    // The bytes of a file being replaced are nobody else's until it has that file's permissions;
+    // a new file is made as any program makes one, the umask taking away what the user wants.
+    const mode_t mode = replacing ? 0600 : 0666;
     std::filesystem::path temporary;
     int fd = OpenUnnamedBeside(path, mode);
     if (fd < 0) {

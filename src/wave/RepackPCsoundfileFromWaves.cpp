@@ -1,5 +1,6 @@
 // "Repack from WAVEs": a new PC sound file from a folder of WAVE files. First the folder scan,
 // which lists the files it takes, then the writer.
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -59,14 +60,26 @@ bool ScanItem(ZerlMainWindow& window, const std::optional<rt::FolderItem>& item,
     return true;
 }
 
+// A folder the user may not list: named, since the repack would otherwise end without a word.
+bool RefuseUnlistableFolder(const rt::FolderItem& folder) {
+    std::error_code error;
+    const std::filesystem::directory_iterator listing(folder.Path(), error);
+    if (!error) return false;
+    rt::MsgBox("Cannot open '" + folder.AbsolutePath() + "': " + rt::DescribeError(error.value()) +
+               ".");
+    return true;
+}
+
 // Asks for the folder and takes its WAVE files in the order of their names. Nothing when the
 // user cancelled or chose no readable folder, or when a WAVE file in it cannot be read.
 std::optional<ScannedWaveTable> ScanWaveFolder(ZerlMainWindow& window) {
     const auto folder = AskFolder("Convert WAVE files to 'Sounds.cc2'",
                                   "select a folder containing WAVE (*.wav) files.");
-    if (!folder || !folder->Exists() || !folder->IsReadable() || !folder->Directory()) {
+    if (!folder || !folder->Exists()) return std::nullopt;
+    if (folder->Directory() && !folder->IsReadable() && RefuseUnlistableFolder(*folder)) {
         return std::nullopt;
     }
+    if (!folder->IsReadable() || !folder->Directory()) return std::nullopt;
     ScannedWaveTable waves;
     const std::int32_t itemCount = folder->Count();
     window.Find<rt::Listbox>("ListBoxPC")->DeleteAllRows();

@@ -472,11 +472,11 @@ mode_t ModeOf(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// The permissions a new file gets: what the stream asks for, less the umask.
+// The permissions a new file gets, as any program's: read and write for all, less the umask.
 mode_t NewFileMode() {
     const mode_t mask = ::umask(022);
     ::umask(mask);
-    return 0644 & ~mask;
+    return 0666 & ~mask;
 }
 
 // A folder of the unprivileged user's own, in a TempDir that user may pass through.
@@ -623,6 +623,29 @@ TEST(BinaryStream, ASymbolicLinkOfTheNameIsReplacedAndWhatItPointsToIsUntouched)
 
 // The folder of a file the user may write to does not let the user change its files: the file
 // cannot be replaced, the reason says why, and nothing is changed.
+// A new file is made as the user's other programs make theirs: the umask alone takes
+// permissions away, so a user whose umask shares files with the group shares these too.
+TEST(BinaryStream, ANewFileGetsThePermissionsTheUmaskLeaves) {
+    const TempDir dir;
+    for (const bool named : {false, true}) {
+        std::optional<NamedTemporaryFiles> namedFiles;
+        if (named) namedFiles.emplace();
+        for (const auto& [userMask, text] : std::vector<std::pair<mode_t, std::string>>{
+                 {022, "022"}, {002, "002"}, {077, "077"}}) {
+            SCOPED_TRACE(std::string(named ? "named" : "unnamed") + ", umask " + text);
+            const auto path = dir.Path() / "new";
+            std::filesystem::remove(path);
+            const mode_t before = ::umask(userMask);
+            auto out = FolderItem(path).CreateBinaryFile("special/any");
+            ::umask(before);
+            ASSERT_TRUE(out);
+            out->WriteLong(1);
+            ASSERT_TRUE(out->Close()) << out->Error();
+            EXPECT_EQ(ModeOf(path), 0666 & ~userMask);
+        }
+    }
+}
+
 TEST(BinaryStream, AFileInAFolderTheUserMayNotChangeIsNotReplacedAndTheReasonSaysWhy) {
     for (const bool named : {false, true}) {
         SCOPED_TRACE(named ? "named" : "unnamed");

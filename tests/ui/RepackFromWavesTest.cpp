@@ -507,6 +507,35 @@ TEST(RepackFromWaves, AWaveFileThatCannotBeReadStopsTheScan) {
     if (!unprivileged) GTEST_SKIP() << "no unprivileged user to try it";
 }
 
+// A folder the user may not list would end the repack without a word, as a cancel does: the
+// repack names it and stops before the scan, the list and the protocol untouched.
+TEST(RepackFromWaves, AFolderThatCannotBeListedIsNamed) {
+    using std::filesystem::perms;
+    const std::vector<std::pair<std::string, perms>> cases = {
+        {"no permission at all", perms::none},
+        {"may be entered, not listed", perms::owner_exec | perms::group_exec | perms::others_exec},
+    };
+    for (const auto& [name, permissions] : cases) {
+        SCOPED_TRACE(name);
+        const TempDir dir;
+        const auto waves = dir.Path() / "waves";
+        std::filesystem::create_directory(waves);
+        WriteFile(waves / "a.wav", WaveOf(Sound(10, 1)));
+        std::filesystem::permissions(waves, permissions);
+        const ScriptedRun run(
+            "folder " + waves.string() + "\nclick " + kRepack + "\ndump after\nquit\n", dir.Path(),
+            ScriptedRun::AsUnprivilegedUser{});
+        if (run.Status() == kCouldNotDropPrivileges) GTEST_SKIP() << "no unprivileged user";
+        ASSERT_EQ(run.Status(), 0);
+        EXPECT_EQ(run.Lines("msgbox "),
+                  std::vector<std::string>{"msgbox Cannot open '" + waves.string() +
+                                           "/': permission denied."});
+        const QJsonObject dump = run.Dump("after");
+        EXPECT_EQ(ScriptedRun::Protocol(dump), std::vector<std::string>{});
+        EXPECT_EQ(run.Lines("dialog save ").size(), 0u);
+    }
+}
+
 TEST(RepackFromWaves, EndsAndRefusals) {
     for (const WaveCase& c : Cases()) CheckWaveCase(c, kRepack);
 }
