@@ -1,7 +1,7 @@
 // Which file a name stands for: a link followed or taken as itself, another name of the file, an
 // open file whose name now belongs to another.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
