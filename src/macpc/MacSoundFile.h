@@ -95,9 +95,9 @@ struct NextMacImage {
 // size from the table may be far larger than the memory of the machine.
 using ImageSizeCheck = std::function<bool(std::int32_t size)>;
 
-// Reads the image of size bytes (its table size) at the stream's position. The checks go in the
-// order of NextImage: the end of the file, the size's sign, the bytes left in the file, then
-// admit, which is asked only for an image that the file holds whole.
+// Reads the image of size bytes (its table size) at the stream's position. The checks go in this
+// order: the end of the file, the size's sign, the bytes left in the file, then admit, which is
+// asked only about an image that the file holds whole.
 NextMacImage ReadNextMacImage(rt::BinaryStream& in, std::int32_t size, const ImageSizeCheck& admit);
 
 // A Mac sound file as "Convert MAC to PC" reads it, each image reached by its offset.
