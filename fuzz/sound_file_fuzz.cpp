@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the readers of the PC sound file and the Mac sound file, and what
-// the operations make of what they read: the rows, the conversions' checks, records and images.
+// the operations make of what they read: the rows, the conversions' checks, records and images,
+// and the images in table order.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "FuzzFile.h"
 #include "macpc/ConversionChecks.h"
@@ -10,6 +12,7 @@
 #include "macpc/SndResourceImage.h"
 #include "macpc/SoundSetConstants.h"
 #include "runtime/BinaryStream.h"
+#include "runtime/ResourceForkFormat.h"
 
 namespace {
 
@@ -55,11 +58,26 @@ void ReadAsMacFile() {
     }
 }
 
+// As "Translate" takes it: the table, then each image in table order, none larger than a
+// resource fork holds.
+void ReadAsMacFileInTableOrder() {
+    auto in = rt::BinaryStream::OpenForReading(InputPath());
+    if (!in || in->Eof()) return;
+    const zerl::MacSoundTable table = zerl::ReadMacSoundTable(*in);
+    if (table.tooManyEntries || !zerl::SeekFirstMacImage(*in, table)) return;
+    for (const zerl::SoundTableEntry& record : table.records) {
+        (void)zerl::ReadNextMacImage(*in, record.imageSize, [](std::int32_t size) {
+            return std::cmp_less_equal(size, rt::kResourceDataAreaLimit);
+        });
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!Input().Hold(data, size)) return 0;
     ReadAsPcFile();
     ReadAsMacFile();
+    ReadAsMacFileInTableOrder();
     return 0;
 }

@@ -82,9 +82,10 @@ std::int32_t SetProgressPercent(std::int32_t i, std::int32_t n) {
 }
 
 bool IsSameFile(const rt::FolderItem& input, const rt::FolderItem& output) {
-    std::error_code error;
     // Same device and inode: catches links and relative spellings alike.
-    if (std::filesystem::equivalent(input.Path(), output.Path(), error)) return true;
+    const auto identity = rt::IdentityOf(input.Path());
+    if (identity && identity == rt::IdentityOf(output.Path())) return true;
+    std::error_code error;
     const auto canonicalInput = std::filesystem::weakly_canonical(input.Path(), error);
     if (error) return false;
     const auto canonicalOutput = std::filesystem::weakly_canonical(output.Path(), error);

@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "app/OperationHelpers.h"
-#include "macpc/ConversionChecks.h"
 #include "macpc/PcSoundFile.h"
-#include "macpc/SoundSetConstants.h"
 #include "runtime/BinaryStream.h"
 #include "runtime/FolderItem.h"
 #include "runtime/ResourceFork.h"

@@ -3,7 +3,6 @@
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
 #include "forkpair/NewResourceFork.h"
-#include "forkpair/SoundForkPair.h"
 #include "macpc/FileTypeNames.h"
 #include "macpc/MacSoundFile.h"
 #include "macpc/SoundSetConstants.h"

@@ -83,9 +83,7 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
     }
 
     const std::vector<std::int32_t> sizes = ListOffsetTable(*this, table);
-    // The images follow the table, each as long as its size says.
-    in->SetPosition(table.dataStart);
-    if (in->Eof()) {
+    if (!SeekFirstMacImage(*in, table)) {
         rt::MsgBox(kEndOfFileText);
         return count;
     }
@@ -128,31 +126,31 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
     const auto copyPass = [&](NewResourceFork& fork, std::int64_t first, std::int64_t last) {
         for (std::int64_t i = first; i <= last; ++i) {
             rt::RuntimeBackgroundTask();
-            if (in->Eof()) {
-                rt::MsgBox(kEndOfFileText);
-                continue;
-            }
             const auto entry = static_cast<std::int32_t>(i);  // at most kMaxSoundEntries - 1
-            ShowMacEntryProgress(entry, count, sizes[entry]);
-            // A negative size, reported by the table pass, gets no resource and takes no bytes.
-            if (sizes[entry] < 0) continue;
-            // An image cut short by the end of the file is no sound: it ends like one that finds
-            // the file at its end. Its bytes are passed over, not read.
-            if (sizes[entry] > in->Length() - in->Position()) {
-                in->SetPosition(in->Length());
-                rt::MsgBox(kEndOfFileText);
-                continue;
-            }
-            // The size comes from the table: an image the fork cannot take is refused before it
-            // is read, since it may be far larger than the memory of the machine.
             const std::int32_t id = kSoundResIdBase + entry;
             const std::string name = "CC2Sound" + rt::Str(entry);
-            if (!fork.CanAdd(sizes[entry], kSndResourceType, id, name)) return;
-            rt::Bytes image = in->Read(sizes[entry]);
-            if (std::cmp_less(image.size(), sizes[entry])) {
+            // An image the fork cannot take is refused by its size, before it is read.
+            NextMacImage image = ReadNextMacImage(*in, sizes[entry], [&](std::int32_t size) {
+                return fork.CanAdd(size, kSndResourceType, id, name);
+            });
+            if (image.kind == NextImage::kEndOfFile) {
                 rt::MsgBox(kEndOfFileText);
-            } else if (!fork.Add(std::move(image), kSndResourceType, id, name)) {
-                return;
+                continue;
+            }
+            ShowMacEntryProgress(entry, count, sizes[entry]);
+            switch (image.kind) {
+                case NextImage::kImage:
+                    if (!fork.Add(std::move(image.bytes), kSndResourceType, id, name)) return;
+                    break;
+                case NextImage::kRefused:
+                    return;
+                case NextImage::kCutShort:
+                    // No sound: it ends like an image that finds the file at its end.
+                    rt::MsgBox(kEndOfFileText);
+                    break;
+                case NextImage::kNegativeSize:  // told by the table pass; no resource
+                case NextImage::kEndOfFile:
+                    break;
             }
         }
     };

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 
 #include "macpc/EntryProblem.h"
 #include "macpc/MacSoundFile.h"

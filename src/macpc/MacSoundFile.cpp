@@ -1,6 +1,7 @@
 #include "macpc/MacSoundFile.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "macpc/ConversionChecks.h"
 #include "macpc/SoundSetConstants.h"
@@ -63,6 +64,26 @@ MacSoundTable ReadMacSoundTable(rt::BinaryStream& in) {
     }
     table.dataStart = kMacCountSize + std::int64_t{kSoundTableEntrySize} * std::max(count, 0);
     return table;
+}
+
+bool SeekFirstMacImage(rt::BinaryStream& in, const MacSoundTable& table) {
+    in.SetPosition(table.dataStart);
+    return !in.Eof();
+}
+
+NextMacImage ReadNextMacImage(rt::BinaryStream& in, std::int32_t size,
+                              const ImageSizeCheck& admit) {
+    if (in.Eof()) return {NextImage::kEndOfFile, {}};
+    if (size < 0) return {NextImage::kNegativeSize, {}};
+    // An image cut short by the end of the file is no image; it is passed over, not read.
+    if (size > in.Length() - in.Position()) {
+        in.SetPosition(in.Length());
+        return {NextImage::kCutShort, {}};
+    }
+    if (!admit(size)) return {NextImage::kRefused, {}};
+    rt::Bytes image = in.Read(size);
+    if (std::cmp_less(image.size(), size)) return {NextImage::kCutShort, {}};
+    return {NextImage::kImage, std::move(image)};
 }
 
 MacSoundSet ReadMacSoundSet(rt::BinaryStream& in) {

@@ -70,6 +70,36 @@ struct MacSoundTable {
 // lasts, from the start of the stream; sets the stream to big-endian.
 MacSoundTable ReadMacSoundTable(rt::BinaryStream& in);
 
+// Reading the images back to back, as "Translate" copies them: the first right after the
+// table, each of them as long as its table size says and the next right after it; the table's
+// offsets are not used.
+
+// Sets the stream to the first image (the table's dataStart); false when the file ends there or
+// before, so that it holds no image.
+bool SeekFirstMacImage(rt::BinaryStream& in, const MacSoundTable& table);
+
+// What the next image in table order is.
+enum class NextImage {
+    kImage,         // it is whole: its bytes were read
+    kEndOfFile,     // the stream is at the end of the file: nothing was read
+    kNegativeSize,  // its size is negative: nothing was read, no byte is taken
+    kCutShort,      // the file ends inside it: its bytes are passed over, not read (the stream is
+                    // then at the end), or the read gave fewer than the file held a moment before
+    kRefused,       // the caller refused its size: nothing was read
+};
+struct NextMacImage {
+    NextImage kind = NextImage::kEndOfFile;
+    rt::Bytes bytes;  // the image, for kImage
+};
+// Whether an image of size bytes is taken. It is asked before any byte of the image is read: a
+// size from the table may be far larger than the memory of the machine.
+using ImageSizeCheck = std::function<bool(std::int32_t size)>;
+
+// Reads the image of size bytes (its table size) at the stream's position. The checks go in this
+// order: the end of the file, the size's sign, the bytes left in the file, then admit, which is
+// asked only about an image that the file holds whole.
+NextMacImage ReadNextMacImage(rt::BinaryStream& in, std::int32_t size, const ImageSizeCheck& admit);
+
 // A Mac sound file as "Convert MAC to PC" reads it, each image reached by its offset.
 struct MacSoundSet {
     MacSoundTable table;

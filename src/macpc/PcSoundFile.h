@@ -11,7 +11,6 @@
 #include "macpc/EntryProblem.h"
 #include "macpc/SoundSetConstants.h"
 #include "runtime/BinaryStream.h"
-#include "runtime/Bytes.h"
 
 namespace zerl {
 

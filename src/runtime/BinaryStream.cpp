@@ -463,10 +463,7 @@ void BinaryStream::WriteLong(std::int32_t value) {
 }
 
 std::optional<FileIdentity> BinaryStream::Identity() const {
-    struct stat info {};
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                        static_cast<std::uint64_t>(info.st_ino)};
+    return IdentityOfOpenFile(fd_);
 }
 
 void BinaryStream::SetPosition(std::int64_t position) {

@@ -79,11 +79,28 @@ std::optional<UnreadableInput> WhyInputCannotBeRead(const std::filesystem::path&
     return std::nullopt;
 }
 
-std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
-    struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+namespace {
+
+FileIdentity IdentityIn(const struct stat& info) {
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                         static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path, Links links) {
+    struct stat info {};
+    if (path.empty()) return std::nullopt;
+    const int result =
+        links == Links::kFollow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+    if (result != 0) return std::nullopt;
+    return IdentityIn(info);
+}
+
+std::optional<FileIdentity> IdentityOfOpenFile(int fd) {
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) return std::nullopt;
+    return IdentityIn(info);
 }
 
 std::string DescribeError(int errorNumber) {

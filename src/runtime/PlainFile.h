@@ -37,15 +37,22 @@ struct UnreadableInput {
 std::optional<UnreadableInput> WhyInputCannotBeRead(const std::filesystem::path& path);
 // (A file read for its resource fork: see ForkInput.h.)
 
-// Which file a path names now (links followed): equal identities are one and the same file,
-// whatever its name.
+// Which file a path names now, by device and inode: equal identities are one and the same
+// file, whatever its name.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     bool operator==(const FileIdentity&) const = default;
 };
+// Whether a path that names a symbolic link stands for the file the link leads to, or for the
+// link itself (a name that is replaced, never followed).
+enum class Links { kFollow, kDoNotFollow };
 // Nothing when nothing is there.
-std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path,
+                                       Links links = Links::kFollow);
+// The file an open descriptor reads or writes, whatever name it has now; nothing when fd is not
+// open.
+std::optional<FileIdentity> IdentityOfOpenFile(int fd);
 
 // A system error in words a user can act on ("the disk is full"), without a full stop.
 std::string DescribeError(int errorNumber);

@@ -1,7 +1,6 @@
 #include "runtime/ResourceFork.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,15 +116,6 @@ ResourceFork::~ResourceFork() {
     std::erase_if(registry.forks, [](const auto& fork) { return fork.expired(); });
 }
 
-std::optional<ResourceFork::FileId> ResourceFork::FileIdOf(const std::filesystem::path& path,
-                                                           bool followLink) {
-    struct stat info {};
-    if ((followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) {
-        return std::nullopt;
-    }
-    return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
-
 void ResourceFork::Unregister() {
     // By owner, without taking a reference that could be the last one under the lock.
     const std::weak_ptr<ResourceFork> self = weak_from_this();
@@ -135,8 +125,8 @@ void ResourceFork::Unregister() {
 }
 
 std::shared_ptr<ResourceFork> ResourceFork::FindOpen(const std::filesystem::path& path,
-                                                     bool followLink) {
-    const auto identity = FileIdOf(path, followLink);
+                                                     Links links) {
+    const auto identity = IdentityOf(path, links);
     const std::filesystem::path name = CanonicalName(path);
     for (const auto& weak : TheRegistry().forks) {
         auto fork = weak.lock();
@@ -406,7 +396,7 @@ bool ResourceFork::WriteBack() {
     changed_ = false;
     created_ = false;
     // Put in place, the file is a new one.
-    identity_ = FileIdOf(storage_, true);
+    identity_ = IdentityOf(storage_);
     return true;
 }
 
@@ -470,7 +460,7 @@ std::shared_ptr<ResourceFork> ResourceFork::Read(const std::filesystem::path& fi
     storage = Canonical(storage);
     std::shared_ptr<ResourceFork> fork(
         new ResourceFork(file, storage, std::move(read->stored), std::move(read->found.content)));
-    fork->identity_ = FileIdOf(storage, true);
+    fork->identity_ = IdentityOf(storage);
     return fork;
 }
 
@@ -480,8 +470,8 @@ std::shared_ptr<ResourceFork> ResourceFork::Open(const std::filesystem::path& fi
     const std::lock_guard lock(registry.mutex);
     // Where the fork would be read from: the sidecar, or the file itself.
     const std::filesystem::path target = Canonical(file);
-    if (auto fork = FindOpen(AppleDoublePath(target), true)) return fork;
-    if (auto fork = FindOpen(target, true)) return fork;
+    if (auto fork = FindOpen(AppleDoublePath(target), Links::kFollow)) return fork;
+    if (auto fork = FindOpen(target, Links::kFollow)) return fork;
     auto fork = Read(file, whyNot);
     if (!fork) return nullptr;
     registry.forks.push_back(fork);
@@ -502,7 +492,7 @@ std::shared_ptr<ResourceFork> ResourceFork::Create(const std::filesystem::path& 
     const std::lock_guard lock(registry.mutex);
     // A fork open from the very sidecar this replaces: its holders see the new, empty fork from
     // now on. A link of that name is replaced, so a fork open from its target is another.
-    std::shared_ptr<ResourceFork> fork = FindOpen(sidecarPath, false);
+    std::shared_ptr<ResourceFork> fork = FindOpen(sidecarPath, Links::kDoNotFollow);
     if (!fork) {
         fork.reset(new ResourceFork(file, sidecarPath, {}, {}));
         registry.forks.push_back(fork);

@@ -11,6 +11,7 @@
 
 #include "runtime/Bytes.h"
 #include "runtime/ForkContainers.h"
+#include "runtime/PlainFile.h"
 #include "runtime/ReadResult.h"
 #include "runtime/ResourceForkFormat.h"
 
@@ -106,14 +107,6 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     static bool FlushAll(std::string* errorOut = nullptr);
 
   private:
-    // A file on the disk, by device and inode.
-    struct FileId {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        bool operator==(const FileId&) const = default;
-    };
-    static std::optional<FileId> FileIdOf(const std::filesystem::path& path, bool followLink);
-
     // The file that holds the fork, as it was read (or the new sidecar): its first bytes, with
     // its header; its size; the fork's place in it; and, when a rewrite needs more of it than the
     // head, the file itself, open for reading. A write back copies the container's other parts
@@ -140,8 +133,7 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
                                               std::string* whyNot);
     // The open fork stored in the file at path; nullptr when none is. Called with the registry
     // locked.
-    static std::shared_ptr<ResourceFork> FindOpen(const std::filesystem::path& path,
-                                                  bool followLink);
+    static std::shared_ptr<ResourceFork> FindOpen(const std::filesystem::path& path, Links links);
     void Unregister();  // with the registry locked
     const ResourceTypeGroup* Group(std::string_view type) const;
     const ResourceEntry* Find(const ResourceTypeGroup* group, std::int32_t id) const;
@@ -162,7 +154,7 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     std::filesystem::path storage_;  // the file that holds the fork: sidecar or the file itself
     // Device and inode of storage_ as last read or written; none for a new fork not yet written,
     // which is known by storage_'s name.
-    std::optional<FileId> identity_;
+    std::optional<FileIdentity> identity_;
     std::filesystem::path dataFile_;  // of a new fork: the data file emptied with it
     // What the fork is written into.
     Container stored_;

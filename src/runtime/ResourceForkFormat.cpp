@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/ByteOrder.h"
 #include "runtime/ByteReader.h"
 
 namespace rt {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -9,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ByteOrder.h"
 #include "runtime/Bytes.h"
 #include "runtime/ReadResult.h"
 

@@ -5,7 +5,6 @@
 
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
-#include "macpc/ConversionChecks.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
 #include "runtime/gui/Runtime.h"

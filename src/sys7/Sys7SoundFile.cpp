@@ -1,9 +1,6 @@
 #include "sys7/Sys7SoundFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <string_view>
 
 #include "macpc/FileTypeNames.h"

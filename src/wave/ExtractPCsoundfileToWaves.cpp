@@ -3,7 +3,6 @@
 
 #include "app/OperationHelpers.h"
 #include "app/ZerlMainWindow.h"
-#include "macpc/ConversionChecks.h"
 #include "macpc/FileTypeNames.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"

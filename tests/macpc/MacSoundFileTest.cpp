@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,99 @@ TEST_F(MacSoundFileTest, SetReaderGivesEachImageAsItsPcRecordAndItsSamples) {
     auto cut = Open(MakeRaw("set-cut", Slice(bytes, 0, bytes.size() - 1)));
     EXPECT_EQ(ReadMacSoundSet(*cut).problem,
               (EntryProblem{0, "entry #0: the file ends 1 byte before its image ends."}));
+}
+
+TEST_F(MacSoundFileTest, ImagesInTableOrderBeginRightAfterTheTableWhenTheFileGoesOn) {
+    // Three records, of which the file may hold only some, then the images.
+    const rt::Bytes file = B({0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1,
+                              0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 7, 8, 9});
+    struct Case {
+        std::size_t length;
+        bool images;
+    };
+    const Case cases[] = {{31, true}, {29, true}, {28, false}, {20, false}, {4, false}};
+    for (const Case& c : cases) {
+        auto in = Open(MakeRaw("first-" + std::to_string(c.length), Slice(file, 0, c.length)));
+        const MacSoundTable table = ReadMacSoundTable(*in);
+        EXPECT_EQ(SeekFirstMacImage(*in, table), c.images) << c.length;
+        EXPECT_EQ(in->Position(), 28) << c.length;
+    }
+}
+
+TEST_F(MacSoundFileTest, NextImageInTableOrderIsReadBackToBackAndItsSizeCheckedFirst) {
+    // The table's offsets point anywhere: the images are taken one after the other.
+    const rt::Bytes file =
+        B({0, 0, 0, 2, 0, 0, 0, 99, 0, 0, 0, 3, 255, 255, 255, 0, 0, 0, 0, 2, 1, 1, 1, 2, 2, 3, 3});
+    auto in = Open(MakeRaw("in-order", file));
+    ASSERT_TRUE(SeekFirstMacImage(*in, ReadMacSoundTable(*in)));
+    struct Step {
+        std::int32_t size;
+        bool admit;
+        NextImage kind;
+        rt::Bytes bytes;
+        std::int64_t positionAfter;
+        std::vector<std::int32_t> asked;  // the sizes admit was asked about
+    };
+    const Step steps[] = {
+        {3, true, NextImage::kImage, B({1, 1, 1}), 23, {3}},
+        {0, true, NextImage::kImage, {}, 23, {0}},
+        {-1, true, NextImage::kNegativeSize, {}, 23, {}},
+        {2, false, NextImage::kRefused, {}, 23, {2}},
+        {2, true, NextImage::kImage, B({2, 2}), 25, {2}},
+        {5, true, NextImage::kCutShort, {}, 27, {}},
+        {0, true, NextImage::kEndOfFile, {}, 27, {}},
+        {-1, true, NextImage::kEndOfFile, {}, 27, {}},
+    };
+    int number = 0;
+    for (const Step& step : steps) {
+        std::vector<std::int32_t> asked;
+        const NextMacImage image = ReadNextMacImage(*in, step.size, [&](std::int32_t size) {
+            asked.push_back(size);
+            return step.admit;
+        });
+        EXPECT_EQ(image.kind, step.kind) << "step " << number;
+        EXPECT_EQ(image.bytes, step.bytes) << "step " << number;
+        EXPECT_EQ(in->Position(), step.positionAfter) << "step " << number;
+        EXPECT_EQ(asked, step.asked) << "step " << number;
+        ++number;
+    }
+}
+
+TEST_F(MacSoundFileTest, AnImageLargerThanMemoryIsRefusedOrPassedOverUnread) {
+    // One record of the largest size; the file holds it (sparse) or 1000 bytes of it.
+    const rt::Bytes head = B({0, 0, 0, 1, 0, 0, 0, 0, 127, 255, 255, 255});
+    for (const std::uintmax_t held : {std::uintmax_t{INT32_MAX}, std::uintmax_t{1000}}) {
+        const auto path = MakeRaw("huge-" + std::to_string(held), head);
+        std::filesystem::resize_file(path, head.size() + held);
+        auto in = Open(path);
+        ASSERT_TRUE(SeekFirstMacImage(*in, ReadMacSoundTable(*in)));
+        std::vector<std::int32_t> asked;
+        const NextMacImage image = ReadNextMacImage(*in, INT32_MAX, [&](std::int32_t size) {
+            asked.push_back(size);
+            return false;
+        });
+        const bool whole = held == std::uintmax_t{INT32_MAX};
+        EXPECT_EQ(image.kind, whole ? NextImage::kRefused : NextImage::kCutShort) << held;
+        EXPECT_EQ(asked, whole ? std::vector<std::int32_t>{INT32_MAX} : std::vector<std::int32_t>{})
+            << held;
+        EXPECT_EQ(in->Position(), whole ? 12 : 1012) << held;
+    }
+}
+
+TEST_F(MacSoundFileTest, AnImageTheFileLosesWhileItIsReadIsCutShort) {
+    // Larger than the stream's buffer, so that the read goes to the file.
+    const std::int32_t size = 200'000;
+    rt::Bytes file = B({0, 0, 0, 1, 0, 0, 0, 0, 0, 3, 13, 64});
+    file.resize(file.size() + size, 0x5A);
+    const auto path = MakeRaw("shrinking", file);
+    auto in = Open(path);
+    ASSERT_TRUE(SeekFirstMacImage(*in, ReadMacSoundTable(*in)));
+    const NextMacImage image = ReadNextMacImage(*in, size, [&](std::int32_t) {
+        std::filesystem::resize_file(path, 12 + 100);
+        return true;
+    });
+    EXPECT_EQ(image.kind, NextImage::kCutShort);
+    EXPECT_TRUE(image.bytes.empty());
 }
 
 TEST(MacImageSizes, AreTheSamplesAndTheSoundHeaderOfEachRecord) {
