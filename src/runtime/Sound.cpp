@@ -1,5 +1,6 @@
 #include "runtime/Sound.h"
 
+#include <malloc.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -137,6 +138,11 @@ void Sound::Play() const {
 
 void Sound::Stop() {
     AudioOutput::Stop();
+    // The heap keeps the freed samples (below the trim threshold), and an allocation made before
+    // the next sound is decoded may take a piece of them, so that a sound of the same length no
+    // longer fits there: the free pages go back now, or two long sounds in a row would take
+    // twice the memory of one.
+    malloc_trim(0);
 }
 
 void Sound::SetPlayObserver(std::function<void(const Sound&)> observer) {
