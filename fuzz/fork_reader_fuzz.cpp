@@ -5,12 +5,9 @@
 // fork read plus that resource in the same layout, keep the container's other parts, and give
 // the same again when written once more.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -18,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzFile.h"
 #include "runtime/ForkContainers.h"
 #include "runtime/MacRoman.h"
 #include "runtime/ResourceFork.h"
@@ -29,20 +27,8 @@ void Check(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-// The file the fork is written through, in /dev/shm (a write back puts a new file in place
-// beside it): named after this process, and removed when the call is done, so that no run
-// leaves it behind.
-const std::string& ForkPath() {
-    static const std::string path = "/dev/shm/zerl-fork-reader-fuzz-" + std::to_string(::getpid());
-    return path;
-}
-
-struct RemovedWhenDone {
-    ~RemovedWhenDone() { std::remove(ForkPath().c_str()); }
-};
-
-bool WriteForkFile(std::span<const std::uint8_t> bytes) {
-    std::ofstream out(ForkPath(), std::ios::binary | std::ios::trunc);
+bool WriteForkFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out.flush());
@@ -62,22 +48,23 @@ rt::ReadResult<rt::FoundFork> Find(std::span<const std::uint8_t> file) {
 
 // Opens the file's fork, adds the resource, closes it; the file as written, or nothing when the
 // program did not write it (a fork beyond the format's limits, a container that cannot hold it).
-std::optional<rt::Bytes> WriteBackWithAResource(const rt::Bytes& added) {
-    auto fork = rt::ResourceFork::Open(ForkPath());
+std::optional<rt::Bytes> WriteBackWithAResource(const std::string& path, const rt::Bytes& added) {
+    auto fork = rt::ResourceFork::Open(path);
     Check(fork != nullptr);
     if (!fork->AddResource(added, "zzzz", 1, "added")) {
         fork->CloseWithoutSaving();
         return std::nullopt;
     }
     if (!fork->Close()) return std::nullopt;
-    return ReadBack(ForkPath());
+    return ReadBack(path);
 }
 
 void CheckWriteBack(std::span<const std::uint8_t> file, const rt::FoundFork& found) {
-    const RemovedWhenDone removed;
-    if (!WriteForkFile(file)) return;
+    // The file the fork is written through (a write back puts a new file in place beside it).
+    const FuzzWrittenFile forkFile("fork-reader-fuzz");
+    if (!WriteForkFile(forkFile.Path(), file)) return;
     const rt::Bytes added = {1, 2, 3};
-    const auto written = WriteBackWithAResource(added);
+    const auto written = WriteBackWithAResource(forkFile.Path(), added);
     if (!written) return;
     const auto back = Find(*written);
     Check(static_cast<bool>(back));
@@ -110,7 +97,7 @@ void CheckWriteBack(std::span<const std::uint8_t> file, const rt::FoundFork& fou
     // Written once more with the same resource, the file stays as it is (a MacBinary header's
     // CRC is judged anew in a written file, so that one may differ).
     if (found.location.layout == rt::ForkLayout::kMacBinary) return;
-    const auto again = WriteBackWithAResource(added);
+    const auto again = WriteBackWithAResource(forkFile.Path(), added);
     Check(again && *again == *written);
 }
 
