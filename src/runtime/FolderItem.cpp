@@ -80,8 +80,8 @@ std::optional<FolderItem> FolderItem::Item(std::int32_t index) const {
     return FolderItem((*items_)[static_cast<std::size_t>(index - 1)]);
 }
 
-std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile() const {
-    return BinaryStream::OpenForReading(path_);
+std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(std::string* whyNot) const {
+    return BinaryStream::OpenForReading(path_, whyNot);
 }
 
 std::unique_ptr<BinaryStream> FolderItem::CreateBinaryFile(std::string_view fileTypeName,

@@ -37,8 +37,9 @@ class FolderItem {
     std::optional<FolderItem> Item(std::int32_t index) const;
     FolderItem Child(std::string_view name) const { return FolderItem(path_ / std::string(name)); }
 
-    // The file for reading; the program never changes a file in place.
-    std::unique_ptr<BinaryStream> OpenAsBinaryFile() const;
+    // The file for reading; the program never changes a file in place. When it cannot be
+    // opened, whyNot (if given) receives the reason as a sentence naming the path.
+    std::unique_ptr<BinaryStream> OpenAsBinaryFile(std::string* whyNot = nullptr) const;
     // A new file of the named file type (see BinaryStream for how it reaches the disk); when it
     // cannot be started, whyNot (if given) receives the reason as a sentence naming the path.
     std::unique_ptr<BinaryStream> CreateBinaryFile(std::string_view fileTypeName,

@@ -88,6 +88,10 @@ FileIdentity IdentityIn(const struct stat& info) {
 
 }  // namespace
 
+std::string CannotOpenText(const std::filesystem::path& path, int errorNumber) {
+    return UnreadableFor(path, errorNumber).text;
+}
+
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path, Links links) {
     struct stat info {};
     if (path.empty()) return std::nullopt;

@@ -37,6 +37,10 @@ struct UnreadableInput {
 std::optional<UnreadableInput> WhyInputCannotBeRead(const std::filesystem::path& path);
 // (A file read for its resource fork: see ForkInput.h.)
 
+// What we tell the user when the open of an input failed with the system error errorNumber, as
+// WhyInputCannotBeRead tells it ("Cannot open '...': too many open files.").
+std::string CannotOpenText(const std::filesystem::path& path, int errorNumber);
+
 // Which file a path names now, by device and inode: equal identities are one and the same
 // file, whatever its name.
 struct FileIdentity {

@@ -317,6 +317,8 @@ ReadResult<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
         forkBytes = stream->Read(static_cast<std::int64_t>(where.length));
         return std::span<const std::uint8_t>(forkBytes);
     });
+    // A fork the system could not read is no damaged fork.
+    if (stream->ReadFailed()) return ReadFailure{stream->ReadError()};
     if (!found) {
         if (found.Reason().empty()) return ReadFailure{};
         return ReadFailure{Quoted(path) + " holds no readable resource fork: " + found.Reason() +

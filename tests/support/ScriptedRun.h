@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "InjectedFailure.h"
 #include "TempDir.h"
 
 // Runs the program headless on a script and gives back its exit status, its transcript and
@@ -53,6 +54,15 @@ class ScriptedRun {
     ScriptedRun(const std::string& script, const std::filesystem::path& folder,
                 const Interruption& interruption);
 
+    // The run with one call on a file failing as the system fails it (see InjectedFailure.h);
+    // with failure.nth 0 nothing fails, and the calls are only counted.
+    ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                const InjectedFailure& failure);
+    // The calls on the failure's file that the run made, up to the failed one; whether one
+    // failed.
+    int InjectedCalls() const { return injectedCalls_; }
+    bool FailureInjected() const { return failureInjected_; }
+
     int Status() const { return status_; }
     bool Killed() const { return killed_; }
     const std::vector<std::string>& Transcript() const { return transcript_; }
@@ -87,5 +97,7 @@ class ScriptedRun {
     std::filesystem::path folder_;
     int status_ = -1;
     bool killed_ = false;
+    int injectedCalls_ = 0;
+    bool failureInjected_ = false;
     std::vector<std::string> transcript_;
 };
