@@ -95,8 +95,12 @@ class FailureInjector {
     }
 
     // The calls on the file seen so far (up to the failed one).
-    int Calls() const { return calls_; }
-    bool Injected() const { return done_; }
+    int Calls() const {
+        return calls_;
+    }
+    bool Injected() const {
+        return done_;
+    }
 
   private:
     static std::filesystem::path Canonical(const std::filesystem::path& path) {
