@@ -252,7 +252,7 @@ TEST(ImportSound, AForkThatCannotBeSavedAtClosingIsTold) {
     const std::string notSaved = "The resource fork of '" + folder.Path("F1") + "' was not saved.";
     for (const std::string& box : run.msgboxes) {
         EXPECT_EQ(box.substr(0, notSaved.size()), notSaved);
-        EXPECT_NE(box.find("File too large"), std::string::npos) << box;
+        EXPECT_NE(box.find(kFileTooLarge), std::string::npos) << box;
     }
     folder.ExpectPairUnchanged();
 }

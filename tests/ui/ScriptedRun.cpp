@@ -1,7 +1,9 @@
 #include "ScriptedRun.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,11 +59,22 @@ bool WritesInto(const __ptrace_syscall_info& info, std::uint64_t fd) {
     return nr == SYS_copy_file_range && info.entry.args[2] == fd;
 }
 
+// The shell's words that limit the size of the files the command after them writes.
+std::string FileSizeLimitPrefix(std::uint64_t bytes) {
+    return bytes > 0 ? "prlimit --fsize=" + std::to_string(bytes) + " " : "";
+}
+
 // Starts the program traced: it stops at every system call of its main thread.
-pid_t StartTraced(const std::filesystem::path& script, const std::filesystem::path& transcript) {
+pid_t StartTraced(const std::filesystem::path& script, const std::filesystem::path& transcript,
+                  std::uint64_t fileSizeLimit) {
     const pid_t child = ::fork();
     if (child != 0) return child;
     ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    if (fileSizeLimit > 0) {
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+    }
     ::setenv("ZERL_SCRIPT", script.c_str(), 1);
     ::setenv("ZERL_TRANSCRIPT", transcript.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -115,6 +128,12 @@ ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path&
     Run(script, "dummy", false, "prlimit --as=" + std::to_string(limit.bytes) + " ");
 }
 
+ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                         const FileSizeLimit& limit)
+    : folder_(folder.empty() ? own_.Path() : folder) {
+    Run(script, "dummy", false, FileSizeLimitPrefix(limit.bytes));
+}
+
 void ScriptedRun::Run(const std::string& script, const std::string& audioDriver, bool unprivileged,
                       const std::string& limits) {
     const auto scriptPath = WriteScript(script);
@@ -144,7 +163,8 @@ void ScriptedRun::Run(const std::string& script, const std::string& audioDriver,
 ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path& folder,
                          const Interruption& interruption)
     : folder_(folder.empty() ? own_.Path() : folder) {
-    const pid_t child = StartTraced(WriteScript(script), folder_ / "transcript.txt");
+    const pid_t child =
+        StartTraced(WriteScript(script), folder_ / "transcript.txt", interruption.fileSizeLimit);
     int status = 0;
     // Stopped at the start of the program.
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return;
