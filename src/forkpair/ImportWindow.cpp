@@ -3,6 +3,7 @@
 #include "forkpair/ImportWindow.h"
 
 #include <limits>
+#include <string>
 
 #include "app/App.h"
 #include "app/ButtonBindings.h"
@@ -77,9 +78,11 @@ void ImportWindow::PushButton1_Action() {
         rt::MsgBox("no resource forks defined to store the new data in.");
         return;
     }
-    const std::int32_t id =
-        rt::DoubleToInt32(rt::Val(Find<rt::EditField>("EditFieldImport")->Text()));
-    if (id < 0) {
+    const std::string typed = Find<rt::EditField>("EditFieldImport")->Text();
+    const std::int32_t id = rt::DoubleToInt32(rt::Val(typed));
+    // Val makes entry 0 of an empty field or a word, whose sound would be lost for one the user
+    // never asked to replace.
+    if (!rt::IsNumber(typed) || id < 0) {
         rt::MsgBox("no valid sound-ID entered in edit field.");
         return;
     }

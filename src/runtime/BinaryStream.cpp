@@ -249,7 +249,9 @@ std::unique_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::filesyst
 }
 
 void BinaryStream::Fail(const std::string& what, int errorNumber) {
-    if (error_.empty()) error_ = what + ": " + DescribeError(errorNumber) + ".";
+    if (!error_.empty()) return;
+    error_ = what + ": " + DescribeError(errorNumber) + ".";
+    errorNumber_ = errorNumber;
 }
 
 void BinaryStream::FailWriting(int errorNumber) {

@@ -106,6 +106,9 @@ class BinaryStream {
     bool Failed() const { return !error_.empty(); }
     // What went wrong, in words a user can act on; empty when nothing did.
     const std::string& Error() const { return error_; }
+    // The system's error number behind Error(); 0 when no system call failed (a source that
+    // fell short).
+    int ErrorNumber() const { return errorNumber_; }
     // The failure is the source's (see CopyAllFrom): Error() names the source, not this file.
     bool SourceFailed() const { return sourceFailed_; }
 
@@ -148,6 +151,7 @@ class BinaryStream {
     Bytes pending_;
     std::int64_t pendingStart_ = 0;
     std::string error_;
+    int errorNumber_ = 0;
     bool sourceFailed_ = false;
     std::string readError_;
 };

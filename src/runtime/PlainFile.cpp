@@ -118,6 +118,8 @@ std::string DescribeError(int errorNumber) {
             return "permission denied";
         case EROFS:
             return "the disk is read-only";
+        case EFBIG:
+            return "the file is too large for the file system or the file-size limit";
         default:
             return std::strerror(errorNumber);
     }

@@ -368,6 +368,7 @@ bool ResourceFork::WriteBack() {
     // before either takes its place, and take it together: a failure in either leaves both as
     // they were.
     std::string reason;
+    int cause = 0;            // the system's error number, when it gave one
     bool readFailed = false;  // the file as read, not the one written
     auto stream = StartWriting(storage_, reason);
     auto dataFile = stream && created_ ? StartWriting(dataFile_, reason) : nullptr;
@@ -379,18 +380,24 @@ bool ResourceFork::WriteBack() {
         stream->Write(frame->padding);
         whole = CopyStored(*stream, frame->keptAfter) && whole;
         readFailed = stream->SourceFailed() || !whole;
+        const BinaryStream* failedStream = nullptr;
         if (stream->Failed()) {
-            reason = stream->Error();
+            failedStream = stream.get();
         } else if (!whole) {
             reason = "The rest of " + Quoted(storage_) + " could not be read.";
         } else if (!(dataFile ? BinaryStream::CloseTogether(*stream, *dataFile)
                               : stream->Close())) {
-            reason = stream->Failed() ? stream->Error() : dataFile->Error();
+            failedStream = stream->Failed() ? stream.get() : dataFile.get();
+        }
+        if (failedStream) {
+            reason = failedStream->Error();
+            cause = failedStream->ErrorNumber();
         }
     }
     if (!reason.empty()) {
         error_ = failed + ". " + reason;
-        if (!readFailed) {
+        // A file too large is said plainly by the reason; a full disk is no cause of it.
+        if (!readFailed && cause != EFBIG) {
             error_ += " Check that its folder can be written to and that the disk is not full.";
         }
         return false;

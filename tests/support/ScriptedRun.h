@@ -40,6 +40,14 @@ class ScriptedRun {
     };
     ScriptedRun(const std::string& script, const std::filesystem::path& folder,
                 const AddressSpaceLimit& limit);
+    // The run with the files the program writes limited to that many bytes (as `prlimit
+    // --fsize` sets it; 0: no limit), so that a write beyond it fails. The signal the system
+    // sends then is left to the program, as a user's shell leaves it.
+    struct FileSizeLimit {
+        std::uint64_t bytes;
+    };
+    ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                const FileSizeLimit& limit);
     // A moment in a run where the test steps in: when the program starts to create a file in
     // creationFolder (the system call that opens it, before it runs).
     struct Interruption {
@@ -49,6 +57,8 @@ class ScriptedRun {
         // Above 0: the program is killed (SIGKILL) once that many writes into the new file have
         // run, as by a crash in the middle of writing it.
         int killAfterWrites = 0;
+        // Above 0: as FileSizeLimit.
+        std::uint64_t fileSizeLimit = 0;
     };
     // The run with an interruption; a killed program has the status -1, and Killed() is true.
     ScriptedRun(const std::string& script, const std::filesystem::path& folder,

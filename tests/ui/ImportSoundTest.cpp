@@ -127,6 +127,40 @@ TEST(ImportSound, AFileAndItsOwnSidecarAsThePairAreOneFork) {
     EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(folder.sounds, 161, 322));
 }
 
+// A field that holds no number names no entry (Val would make entry 0 of it, whose sound would
+// be lost): an empty one, as a new dialog opens, and words are refused where a negative number
+// is, and the pair stays byte for byte as it was once the dialog and the program are closed.
+TEST(ImportSound, AFieldWithoutANumberIsRefused) {
+    const ImportFolder folder;
+    const auto pairFiles = [&] {
+        std::vector<Bytes> files;
+        for (const char* name : {"F1", "._F1", "F2", "._F2"}) {
+            files.push_back(soundset::ReadFile(folder.File(name)));
+        }
+        return files;
+    };
+    const auto before = pairFiles();
+    const std::string sys7 = folder.Path("sys7");
+    const PairRun run = folder.Run(folder.OpenPair() + "click PushButtonImport\nopen " + sys7 +
+                                   "\nclick ImportWindow.PushButton1\n" +
+                                   folder.Import("abc", sys7) + folder.Import("x12", sys7) +
+                                   folder.Import("12abc", sys7) + "close ImportWindow\n");
+    EXPECT_EQ(run.msgboxes,
+              std::vector<std::string>(4, "no valid sound-ID entered in edit field."));
+    EXPECT_EQ(pairFiles(), before);
+}
+
+// Numbers import as before: a fraction into the entry of its whole part.
+TEST(ImportSound, NumbersInTheFieldImport) {
+    const ImportFolder folder;
+    const std::string sys7 = folder.Path("sys7");
+    const PairRun run = folder.Run(folder.OpenPair() + folder.Import("0", sys7) +
+                                   folder.Import("12", sys7) + folder.Import("20.5", sys7));
+    EXPECT_EQ(run.msgboxes, std::vector<std::string>{});
+    EXPECT_EQ(ReadSndResources(folder.File("F1")), Replaced(folder.sounds, 0, 160, {0, 12, 20}));
+    EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(folder.sounds, 161, 322));
+}
+
 std::string Unreadable(const std::string& path) {
     return "The first 'snd ' resource of " + path +
            " cannot be read: it is empty or damaged. Nothing was changed.";
@@ -252,7 +286,7 @@ TEST(ImportSound, AForkThatCannotBeSavedAtClosingIsTold) {
     const std::string notSaved = "The resource fork of '" + folder.Path("F1") + "' was not saved.";
     for (const std::string& box : run.msgboxes) {
         EXPECT_EQ(box.substr(0, notSaved.size()), notSaved);
-        EXPECT_NE(box.find("File too large"), std::string::npos) << box;
+        EXPECT_NE(box.find(kFileTooLarge), std::string::npos) << box;
     }
     folder.ExpectPairUnchanged();
 }

@@ -342,7 +342,8 @@ std::vector<WaveCase> Cases() {
     }
 
     // The program may write no more than 2 MB: the output of 3 MB fails, its earlier file stays.
-    const std::string failed = "Cannot write to '{pc}': File too large. The file was not written.";
+    const std::string failed =
+        "Cannot write to '{pc}': " + kFileTooLarge + ". The file was not written.";
     cases.push_back(
         {.name = "write fails",
          .prepare =

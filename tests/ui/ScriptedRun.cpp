@@ -1,7 +1,9 @@
 #include "ScriptedRun.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,14 +44,24 @@ bool WritesInto(const __ptrace_syscall_info& info, std::uint64_t fd) {
     return nr == SYS_copy_file_range && info.entry.args[2] == fd;
 }
 
+// The shell's words that limit the size of the files the command after them writes.
+std::string FileSizeLimitPrefix(std::uint64_t bytes) {
+    return bytes > 0 ? "prlimit --fsize=" + std::to_string(bytes) + " " : "";
+}
+
 // Starts the program traced: it stops at every system call of its main thread.
 // A program traced to its end cannot be traced by the leak checker of sanitizer builds at its
 // exit: tracedToTheEnd turns that check off.
 pid_t StartTraced(const std::filesystem::path& script, const std::filesystem::path& transcript,
-                  bool tracedToTheEnd = false) {
+                  std::uint64_t fileSizeLimit, bool tracedToTheEnd = false) {
     const pid_t child = ::fork();
     if (child != 0) return child;
     ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    if (fileSizeLimit > 0) {
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+    }
     if (tracedToTheEnd) {
         const char* options = std::getenv("ASAN_OPTIONS");
         ::setenv(
@@ -95,6 +107,12 @@ ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path&
     Run(script, "dummy", false, "prlimit --as=" + std::to_string(limit.bytes) + " ");
 }
 
+ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                         const FileSizeLimit& limit)
+    : folder_(folder.empty() ? own_.Path() : folder) {
+    Run(script, "dummy", false, FileSizeLimitPrefix(limit.bytes));
+}
+
 void ScriptedRun::Run(const std::string& script, const std::string& audioDriver, bool unprivileged,
                       const std::string& limits) {
     const auto scriptPath = WriteScript(script);
@@ -124,7 +142,8 @@ void ScriptedRun::Run(const std::string& script, const std::string& audioDriver,
 ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path& folder,
                          const Interruption& interruption)
     : folder_(folder.empty() ? own_.Path() : folder) {
-    const pid_t child = StartTraced(WriteScript(script), folder_ / "transcript.txt");
+    const pid_t child =
+        StartTraced(WriteScript(script), folder_ / "transcript.txt", interruption.fileSizeLimit);
     int status = 0;
     // Stopped at the start of the program.
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return;
@@ -168,7 +187,7 @@ ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path&
                          const InjectedFailure& failure)
     : folder_(folder.empty() ? own_.Path() : folder) {
     const pid_t child =
-        StartTraced(WriteScript(script), folder_ / "transcript.txt", failure.nth == 0);
+        StartTraced(WriteScript(script), folder_ / "transcript.txt", 0, failure.nth == 0);
     int status = 0;
     // Stopped at the start of the program.
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return;
