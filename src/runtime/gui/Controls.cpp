@@ -253,6 +253,7 @@ QWidget* StaticTextWidget(const ControlRecord& record) {
     // Looks like a label: no frame, no background of its own, no caret; its text selectable.
     auto* text = new QPlainTextEdit();
     text->setReadOnly(true);
+    text->setFocusPolicy(Qt::ClickFocus);  // a label: Tab passes it by
     text->setFrameShape(QFrame::NoFrame);
     text->viewport()->setAutoFillBackground(false);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -458,6 +459,8 @@ Listbox::Listbox(Window& owner, const ControlRecord& record)
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next control, as everywhere; the arrow keys move within the list.
+    view_->setTabKeyNavigation(false);
     view_->setShowGrid(false);
     view_->setWordWrap(false);
     view_->verticalHeader()->hide();
@@ -650,6 +653,7 @@ TabPanel::TabPanel(Window& owner, const ControlRecord& record)
     // Four tabs have to fit the layout's 400 pixels.
     tabBar_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 9px; }"));
     for (const auto& tab : tabs_) tabBar_->addTab(Q(tab));
+    Widget()->setFocusProxy(tabBar_);
     page_ = new QFrame(Widget());
     page_->setFrameShape(QFrame::StyledPanel);
     page_->lower();
