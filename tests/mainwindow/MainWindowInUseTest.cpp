@@ -1,11 +1,15 @@
 // The main window as a user works it: key presses and mouse clicks through the window system
-// (offscreen), on lists that hold a whole sound set.
+// (offscreen), on lists that hold a whole sound set; and status texts longer than their
+// controls.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QImage>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 #include <QWindow>
 #include <memory>
 #include <string>
@@ -40,6 +44,7 @@ class MainWindowInUse : public ::testing::Test {
         QApplication::processEvents();
     }
     void TearDown() override {
+        QToolTip::hideText();
         window_->Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app_.reset();
@@ -180,6 +185,112 @@ TEST_F(MainWindowInUse, ATabChosenWithTheMouseTakesTheFocus) {
             EXPECT_EQ(Focused().find("(hidden)"), std::string::npos) << Focused();
         }
         EXPECT_EQ(View(change.list)->currentIndex(), cell);
+    }
+}
+
+struct LongText {
+    std::int32_t tab;
+    const char* control;
+    std::string text;
+    bool fits;
+};
+
+// A file deep in folders with long names: longer than the report's four lines.
+const std::string kFolder = "/home/player/Games/CloseCombat2/Sound-Archive/Backups-of-2024/";
+const std::string kLongPath =
+    kFolder + "unpacked_and_repacked" + kFolder + "once_more" + kFolder + "new Sounds.cc2";
+
+const LongText kLongTexts[] = {
+    {kPcSoundFileTab, "StaticTextPCWasWritten",
+     "Cannot convert 'damaged.cc2', entry #315: the file ends 93 bytes before its samples end. "
+     "Process stopped.",
+     false},
+    {kPcSoundFileTab, "StaticTextPCWasWritten", "323 entries written to PC file.", true},
+    {kPcSoundFileTab, "StaticTextPCreport",
+     "PC-file was written to '" + kLongPath + "' with 12 entries in mono.", false},
+    {kPcSoundFileTab, "StaticTextPCreport",
+     "PC-file was written to '/tmp/new Sounds.cc2' with 12 entries in mono.", true},
+    {kMacSoundFileTab, "StaticText4", "entry #322, size 2147483647 bytes.", true},
+    {kMacSoundFileTab, "StaticText4", "Writing entry #322 into " + kLongPath, false},
+    {kMacSoundFileTab, "StaticText2",
+     "Second: re-open both resource-fork-files to listen to their sounds:\r" + kLongPath + "01\r" +
+         kLongPath + "02",
+     false},
+};
+
+// Where a control paints something of its own, within its rectangle.
+QRect InkBox(const QImage& image, const QRect& rect, QRgb background) {
+    QRect ink;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (image.rect().contains(x, y) && image.pixel(x, y) != background)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+// A text longer than its control stays inside the control's rectangle, off what the controls
+// beside it show, and the whole of it can be read as the control's tooltip.
+TEST_F(MainWindowInUse, ALongTextStaysInsideItsControlAndCanBeReadWhole) {
+    QWidget* content = window_->ContentWidget();
+    const QRgb background = content->palette().color(QPalette::Window).rgb();
+    for (const LongText& c : kLongTexts) {
+        SCOPED_TRACE(std::string(c.control) + ": " + c.text);
+        window_->TabPanelMain()->SetValue(c.tab);
+        auto* label = window_->Find<rt::StaticText>(c.control);
+        ASSERT_NE(label, nullptr);
+        label->SetText("");
+        QApplication::processEvents();
+        const QImage before = content->grab().toImage();
+        label->SetText(c.text);
+        QApplication::processEvents();
+        const QImage after = content->grab().toImage();
+        ASSERT_EQ(before.size(), after.size());
+
+        const QRect box(label->Left(), label->Top(), label->Width(), label->Height());
+        std::vector<std::pair<std::string, QRect>> neighbours;
+        for (const auto& control : window_->Controls()) {
+            if (control.get() == label || control->Name() == "TabPanelMain" ||
+                !control->Widget()->isVisible())
+                continue;
+            const QRect ink = InkBox(before, control->Widget()->geometry(), background);
+            if (!ink.isEmpty()) neighbours.emplace_back(control->Name(), ink);
+        }
+        int outside = 0;
+        std::string overNeighbour;
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                if (after.pixel(x, y) == before.pixel(x, y)) continue;
+                if (!box.contains(x, y)) ++outside;
+                for (const auto& [name, ink] : neighbours) {
+                    if (ink.contains(x, y) && overNeighbour.empty()) {
+                        overNeighbour = name + " at " + std::to_string(x) + "," + std::to_string(y);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(overNeighbour, "");
+        EXPECT_EQ(outside, 0);
+
+        // Resting the mouse on the text shows the whole of it, where it does not fit.
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+        const QPoint centre = box.center();
+        QWidget* under = content->childAt(centre);
+        ASSERT_NE(under, nullptr);
+        QHelpEvent hover(QEvent::ToolTip, under->mapFrom(content, centre),
+                         content->mapToGlobal(centre));
+        QApplication::sendEvent(under, &hover);
+        if (c.fits) {
+            EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
+        } else {
+            EXPECT_TRUE(QToolTip::isVisible());
+            QString whole = QString::fromStdString(c.text);
+            whole.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            EXPECT_EQ(QToolTip::text(), whole);
+        }
+        EXPECT_EQ(label->Text(), c.text);
     }
 }
 

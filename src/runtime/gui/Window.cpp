@@ -131,6 +131,7 @@ void Window::Construct() {
     Layout();
     CreateControls();
     AddMenuHandlers();
+    PlaceTexts();
     OrderTabStops();
     if (pagePanel_) ShowPage(pagePanel_->Value() + 1);
     Show();
@@ -216,6 +217,7 @@ void Window::HandleResize() {
     shownWidth_ = Width();
     shownHeight_ = Height();
     RunHandler([this] { OnResized(); });
+    PlaceTexts();
 }
 
 RectControl* Window::AddControl(const ControlRecord& record) {
@@ -230,8 +232,17 @@ RectControl* Window::AddControl(const ControlRecord& record) {
     if (constructed_ && pagePanel_ && record.tabPanelIndex > 0) {
         added->SetPageShown(record.tabPanelIndex == pagePanel_->Value() + 1);
     }
-    if (constructed_) OrderTabStops();
+    if (constructed_) {
+        PlaceTexts();
+        OrderTabStops();
+    }
     return added;
+}
+
+void Window::PlaceTexts() {
+    for (const auto& control : controls_) {
+        if (dynamic_cast<StaticText*>(control.get())) control->Place();
+    }
 }
 
 void Window::OrderTabStops() {

@@ -106,6 +106,8 @@ class Window {
     void BroughtToFront();
     // Tab visits the controls in reading order, page by page (hidden ones it passes by).
     void OrderTabStops();
+    // Texts keep clear of the controls that reach into their boxes, wherever those stand.
+    void PlaceTexts();
     // The control that has the window's keyboard focus, or holds the widget that has it.
     RectControl* FocusedControl() const;
     // Gives the focus to the page's first control that takes it from Tab, else to the tabs.
