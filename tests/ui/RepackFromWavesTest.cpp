@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "BoundedChild.h"
 #include "Unprivileged.h"
 #include "WaveFiles.h"
 
@@ -731,6 +732,11 @@ TEST(RepackFromWaves, AFolderWhoseListingFailsStopsTheRepackNamingIt) {
 // nor tells that a file "cannot be opened" without why. Which opens fail at a limit depends on
 // what the system and its libraries hold open.
 TEST(RepackFromWaves, RunningOutOfDescriptorsIsNamed) {
+    if (kAddressSanitizer) {
+        // UBSan reads /proc/self/maps to check an object's type: out of descriptors, its own
+        // checks fail before the program's opens do.
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
+    }
     const FailingWaveFolder folder;
     bool failed = false;
     bool succeeded = false;
