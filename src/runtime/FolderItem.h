@@ -33,7 +33,9 @@ class FolderItem {
     // The folder's items, 1-based, sorted by name so that runs are repeatable. Count() reads
     // the folder; Item() hands out the items of that reading (or reads the folder when Count()
     // was not asked), so a pass over 1 to Count() reads the folder once, not once per item.
-    std::int32_t Count() const;
+    // When the system fails the reading (no descriptor left, a bad disk), the items are those
+    // read before, and whyNot (if given) receives the reason as a sentence naming the folder.
+    std::int32_t Count(std::string* whyNot = nullptr) const;
     std::optional<FolderItem> Item(std::int32_t index) const;
     FolderItem Child(std::string_view name) const { return FolderItem(path_ / std::string(name)); }
 

@@ -29,7 +29,8 @@ inline constexpr bool kInjectionWorks = false;
 
 enum class FailedCall {
     kOpen,  // an open of the file's path (open, openat, openat2)
-    kRead,  // a read from a descriptor of the file (read, pread, readv, preadv)
+    kRead,  // a read from a descriptor of the file (read, pread, readv, preadv; for a folder
+            // the read of its entries, getdents)
 };
 
 struct InjectedFailure {
@@ -122,7 +123,7 @@ class FailureInjector {
         const auto nr = static_cast<long>(regs.orig_rax);
         if (failure_.call == FailedCall::kRead) {
             if (nr != SYS_read && nr != SYS_pread64 && nr != SYS_readv && nr != SYS_preadv &&
-                nr != SYS_preadv2) {
+                nr != SYS_preadv2 && nr != SYS_getdents && nr != SYS_getdents64) {
                 return false;
             }
             std::error_code ignored;

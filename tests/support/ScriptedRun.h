@@ -48,6 +48,13 @@ class ScriptedRun {
     };
     ScriptedRun(const std::string& script, const std::filesystem::path& folder,
                 const FileSizeLimit& limit);
+    // The run with at most that many open files (as `prlimit --nofile` sets it), so that the
+    // program's opens fail with "Too many open files" once its descriptors are taken.
+    struct DescriptorLimit {
+        int descriptors;
+    };
+    ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                const DescriptorLimit& limit);
     // A moment in a run where the test steps in: when the program starts to create a file in
     // creationFolder (the system call that opens it, before it runs).
     struct Interruption {

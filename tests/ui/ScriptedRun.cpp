@@ -113,6 +113,12 @@ ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path&
     Run(script, "dummy", false, FileSizeLimitPrefix(limit.bytes));
 }
 
+ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                         const DescriptorLimit& limit)
+    : folder_(folder.empty() ? own_.Path() : folder) {
+    Run(script, "dummy", false, "prlimit --nofile=" + std::to_string(limit.descriptors) + " ");
+}
+
 void ScriptedRun::Run(const std::string& script, const std::string& audioDriver, bool unprivileged,
                       const std::string& limits) {
     const auto scriptPath = WriteScript(script);
