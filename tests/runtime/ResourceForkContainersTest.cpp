@@ -27,18 +27,19 @@ struct Layout {
     ForkLayout layout;
 };
 
-std::vector<Layout> Layouts() {
+// The fork in every layout, the bare fork last.
+std::vector<Layout> Layouts(const Bytes& fork = kFork) {
     return {
         {"AppleSingle",
-         fixtures::AppleFile(kAppleSingleMagic, {{3, kRealName}, {1, kDataFork}, {2, kFork}}),
+         fixtures::AppleFile(kAppleSingleMagic, {{3, kRealName}, {1, kDataFork}, {2, fork}}),
          ForkLayout::kAppleSingle},
-        {"AppleDouble", fixtures::AppleFile(kAppleDoubleMagic, {{9, Bytes(32, 0)}, {2, kFork}}),
+        {"AppleDouble", fixtures::AppleFile(kAppleDoubleMagic, {{9, Bytes(32, 0)}, {2, fork}}),
          ForkLayout::kAppleDouble},
-        {"MacBinary I", fixtures::MacBinaryFile(1, kDataFork, kFork), ForkLayout::kMacBinary},
-        {"MacBinary II", fixtures::MacBinaryFile(2, kDataFork, kFork, "a comment"),
+        {"MacBinary I", fixtures::MacBinaryFile(1, kDataFork, fork), ForkLayout::kMacBinary},
+        {"MacBinary II", fixtures::MacBinaryFile(2, kDataFork, fork, "a comment"),
          ForkLayout::kMacBinary},
-        {"MacBinary III", fixtures::MacBinaryFile(3, {}, kFork), ForkLayout::kMacBinary},
-        {"bare fork", kFork, ForkLayout::kBareFork},
+        {"MacBinary III", fixtures::MacBinaryFile(3, {}, fork), ForkLayout::kMacBinary},
+        {"bare fork", fork, ForkLayout::kBareFork},
     };
 }
 
@@ -63,6 +64,33 @@ TEST(ResourceForkContainersTest, FindsTheForkInEveryLayout) {
         EXPECT_EQ(found->location.layout, layout) << what;
         EXPECT_EQ(found->location.length, kFork.size()) << what;
         EXPECT_EQ(found->content, SampleContent()) << what;
+    }
+}
+
+// A container says that its bytes are a fork: what nothing reads of the fork's map does not
+// matter there. A bare fork has nothing but its shape and is refused.
+TEST(ResourceForkContainersTest, AContainedForkIsReadWhateverItsUnreadMapBytesHold) {
+    const Bytes unnamed = fixtures::HandMadeFork(fixtures::UnnamedResources());
+    const std::pair<const char*, Bytes> forks[] = {
+        {"reserved map bytes neither the header nor zeros", fixtures::WithReservedMapBytes(kFork)},
+        {"name list offset beyond the map, no names",
+         fixtures::WithNameListOffset(unnamed, 0x7000)},
+    };
+    for (const auto& [shape, fork] : forks) {
+        const auto expected = ParseResourceFork(fork, ForkExtent::kPart);
+        ASSERT_TRUE(expected) << shape;
+        for (const auto& [what, file, layout] : Layouts(fork)) {
+            const auto found = ReadResourceForkFile(file);
+            if (layout == ForkLayout::kBareFork) {
+                EXPECT_FALSE(found) << what << ", " << shape;
+                EXPECT_NE(found.Reason().find("the resource fork is damaged"), std::string::npos)
+                    << what << ", " << shape << ": " << found.Reason();
+                continue;
+            }
+            ASSERT_TRUE(found) << what << ", " << shape << ": " << found.Reason();
+            EXPECT_EQ(found->location.layout, layout) << what << ", " << shape;
+            EXPECT_EQ(found->content, *expected) << what << ", " << shape;
+        }
     }
 }
 

@@ -156,6 +156,30 @@ inline Bytes AppleFile(std::uint32_t magic, const std::vector<AppleEntry>& entri
     return out;
 }
 
+// The fork with the 16 reserved bytes at the start of its map neither a copy of the header nor
+// zeros, as some tools leave them.
+inline Bytes WithReservedMapBytes(Bytes fork) {
+    const std::size_t map = Get(fork, 4, 4);
+    for (std::size_t i = 0; i < 16; ++i) Put(fork, map + i, 1, 0xA0 + i);
+    return fork;
+}
+
+// The fork with its name list's offset changed (nothing reads it when no resource has a name).
+inline Bytes WithNameListOffset(Bytes fork, std::uint16_t offset) {
+    Put(fork, Get(fork, 4, 4) + 26, 2, offset);
+    return fork;
+}
+
+// Fixed resources without names.
+inline std::vector<FixtureResource> UnnamedResources() {
+    return {
+        {"snd ", 3000, std::nullopt, 0, Text("first sound")},
+        {"STR ", -16396, std::nullopt, 0x20,
+         Text("\x0E"
+              "fixture string")},
+    };
+}
+
 // CRC-16/XMODEM as MacBinary II and III use it.
 inline std::uint16_t MacBinaryCrc(const Bytes& bytes, std::size_t count) {
     std::uint32_t crc = 0;

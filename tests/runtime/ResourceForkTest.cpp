@@ -976,6 +976,8 @@ TEST_F(ResourceForkTest, ForksInOtherLayoutsAreWrittenBackInPlace) {
         {"MacBinary II", fixtures::MacBinaryFile(2, dataFork, fork, "comment")},
         {"MacBinary III", fixtures::MacBinaryFile(3, dataFork, fork)},
         {"bare fork", fork},
+        {"MacBinary II, reserved map bytes of neither kind",
+         fixtures::MacBinaryFile(2, dataFork, fixtures::WithReservedMapBytes(fork))},
     };
     for (const auto& [what, bytes] : files) {
         const fs::path file = dir_ / what;
