@@ -35,6 +35,9 @@ std::vector<Layout> Layouts(const Bytes& fork = kFork) {
          ForkLayout::kAppleSingle},
         {"AppleDouble", fixtures::AppleFile(kAppleDoubleMagic, {{9, Bytes(32, 0)}, {2, fork}}),
          ForkLayout::kAppleDouble},
+        {"AppleDouble with 400 entries",
+         fixtures::AppleFile(kAppleDoubleMagic, fixtures::ManyEntries(400, fork)),
+         ForkLayout::kAppleDouble},
         {"MacBinary I", fixtures::MacBinaryFile(1, kDataFork, fork), ForkLayout::kMacBinary},
         {"MacBinary II", fixtures::MacBinaryFile(2, kDataFork, fork, "a comment"),
          ForkLayout::kMacBinary},
@@ -400,7 +403,8 @@ TEST(ResourceForkContainersTest, AForkIsFoundFromTheHeadAndItsOwnBytes) {
     for (const auto& layout : Layouts()) {
         const std::span<const std::uint8_t> file = layout.file;
         const char* what = layout.what;
-        const auto head = file.first(std::min(file.size(), kForkProbeSize));
+        const auto head = file.first(
+            ForkHeadLength(file.first(std::min(file.size(), kForkProbeSize)), file.size()));
         std::vector<ForkLocation> asked;
         const auto found = FindResourceFork(head, file.size(), [&](const ForkLocation& where) {
             asked.push_back(where);
@@ -416,6 +420,39 @@ TEST(ResourceForkContainersTest, AForkIsFoundFromTheHeadAndItsOwnBytes) {
             return file.subspan(where.offset, where.length - 1);
         });
         EXPECT_FALSE(cut) << what;
+    }
+}
+
+// The head read first holds the whole header of an AppleSingle or AppleDouble file, however many
+// entries it lists, but never more than the file.
+TEST(ResourceForkContainersTest, TheHeadHoldsTheWholeAppleHeader) {
+    const auto appleHead = [](std::uint32_t magic, std::uint64_t count) {
+        Bytes head(kForkProbeSize, 0);
+        Put(head, 0, 4, magic);
+        Put(head, 4, 4, 0x00020000);
+        Put(head, 24, 2, count);
+        return head;
+    };
+    const std::uint64_t big = 1ull << 32;
+    const struct {
+        const char* what;
+        Bytes probe;
+        std::uint64_t fileSize;
+        std::uint64_t length;
+    } cases[] = {
+        {"random", fixtures::RandomBytes(kForkProbeSize, 7), big, kForkProbeSize},
+        {"short file", fixtures::RandomBytes(100, 7), 100, 100},
+        {"MacBinary", fixtures::MacBinaryFile(2, Bytes(5000, 1), kFork), big, kForkProbeSize},
+        {"AppleDouble, 2 entries", appleHead(kAppleDoubleMagic, 2), big, kForkProbeSize},
+        {"AppleDouble, 339 entries", appleHead(kAppleDoubleMagic, 339), big, kForkProbeSize},
+        {"AppleDouble, 340 entries", appleHead(kAppleDoubleMagic, 340), big, 26 + 12 * 340},
+        {"AppleSingle, 400 entries", appleHead(kAppleSingleMagic, 400), big, 26 + 12 * 400},
+        {"AppleSingle, 65535 entries", appleHead(kAppleSingleMagic, 65535), big, 26 + 12 * 65535},
+        {"AppleDouble, 400 entries, file shorter", appleHead(kAppleDoubleMagic, 400), 4500, 4500},
+    };
+    for (const auto& c : cases) {
+        const auto probe = std::span(c.probe).first(std::min(c.probe.size(), kForkProbeSize));
+        EXPECT_EQ(ForkHeadLength(probe, c.fileSize), c.length) << c.what;
     }
 }
 

@@ -156,6 +156,20 @@ inline Bytes AppleFile(std::uint32_t magic, const std::vector<AppleEntry>& entri
     return out;
 }
 
+// The entries of an AppleSingle or AppleDouble file with count entries: Finder info, count - 2
+// one-byte entries of IDs that applications define, then the fork. With 340 entries or more the
+// descriptors run on past the first 4096 bytes.
+inline std::vector<AppleEntry> ManyEntries(std::size_t count, const Bytes& fork,
+                                           const Bytes& finderInfo = Bytes(32, 0)) {
+    std::vector<AppleEntry> entries = {{9, finderInfo}};
+    for (std::size_t i = 0; i + 2 < count; ++i) {
+        entries.push_back(
+            {0x80000000u + static_cast<std::uint32_t>(i), {static_cast<std::uint8_t>(i)}});
+    }
+    entries.push_back({2, fork});
+    return entries;
+}
+
 // The fork with the 16 reserved bytes at the start of its map neither a copy of the header nor
 // zeros, as some tools leave them.
 inline Bytes WithReservedMapBytes(Bytes fork) {
