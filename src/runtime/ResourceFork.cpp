@@ -87,14 +87,20 @@ std::string WhyNoFork(const std::filesystem::path& file) {
     return reason;
 }
 
-// The first bytes of a file, as many as a fork's container needs to be seen; the reason, naming
-// the file, when fewer can be read.
+// The first bytes of a file, as many as a fork's container needs to be seen (ForkHeadLength):
+// the probe, then the rest of a longer AppleSingle/AppleDouble entry table; the reason, naming the
+// file, when fewer can be read.
 ReadResult<Bytes> ReadHead(BinaryStream& stream, std::uint64_t size) {
-    const auto length = static_cast<std::int64_t>(std::min<std::uint64_t>(size, kForkProbeSize));
     stream.SetPosition(0);
-    Bytes head = stream.Read(length);
-    const auto got = static_cast<std::int64_t>(head.size());
-    if (got != length) return ReadFailure{stream.ShortReadText(length - got)};
+    Bytes head;
+    for (std::uint64_t length = std::min<std::uint64_t>(size, kForkProbeSize); head.size() < length;
+         length = ForkHeadLength(head, size)) {
+        const auto missing = static_cast<std::int64_t>(length - head.size());
+        const Bytes more = stream.Read(missing);
+        AppendBytes(head, more);
+        const auto got = static_cast<std::int64_t>(more.size());
+        if (got != missing) return ReadFailure{stream.ShortReadText(missing - got)};
+    }
     return head;
 }
 

@@ -8,12 +8,14 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "BoundedChild.h"
 #include "ForkLayoutReader.h"
 #include "LimitedFileSize.h"
 #include "WholeForkFile.h"
 #include "runtime/BinaryStream.h"
+#include "runtime/MacRoman.h"
 #include "runtime/ResourceFork.h"
 #include "runtime/ResourceForkFixtures.h"
 #include "runtime/Sound.h"
@@ -976,6 +978,10 @@ TEST_F(ResourceForkTest, ForksInOtherLayoutsAreWrittenBackInPlace) {
         {"MacBinary II", fixtures::MacBinaryFile(2, dataFork, fork, "comment")},
         {"MacBinary III", fixtures::MacBinaryFile(3, dataFork, fork)},
         {"bare fork", fork},
+        {"AppleSingle with 400 entries",
+         fixtures::AppleFile(0x00051600, fixtures::ManyEntries(400, fork))},
+        {"MacBinary II, reserved map bytes of neither kind",
+         fixtures::MacBinaryFile(2, dataFork, fixtures::WithReservedMapBytes(fork))},
     };
     for (const auto& [what, bytes] : files) {
         const fs::path file = dir_ / what;
@@ -1006,6 +1012,14 @@ TEST_F(ResourceForkTest, ForksInOtherLayoutsAreWrittenBackInPlace) {
             EXPECT_EQ(entries.at(1), dataFork);
             EXPECT_EQ(entries.at(3), Text("name"));
         }
+        if (std::string(what).starts_with("Apple")) {
+            const auto magic = static_cast<std::uint32_t>(Get(bytes, 0, 4));
+            auto entries = AppleEntries(after, magic);
+            auto expected = AppleEntries(bytes, magic);
+            entries.erase(2);
+            expected.erase(2);
+            EXPECT_TRUE(entries == expected) << what;
+        }
         if (std::string(what).starts_with("MacBinary")) {
             EXPECT_TRUE(std::equal(dataFork.begin(), dataFork.end(), after.begin() + 128)) << what;
         }
@@ -1013,6 +1027,104 @@ TEST_F(ResourceForkTest, ForksInOtherLayoutsAreWrittenBackInPlace) {
         ASSERT_TRUE(again) << what;
         EXPECT_EQ(again->ResourceCount("snd "), 3) << what;
         EXPECT_EQ(again->GetResource("snd ", 3002), Text("new")) << what;
+    }
+}
+
+// A fork's resources listed by type, ID, name (UTF-8; empty when it has none) and data.
+using Listed = std::tuple<std::string, int, std::string, std::string>;
+
+std::vector<Listed> TheirListing(const forklayout::Fork& fork) {
+    std::vector<Listed> listed;
+    for (const auto& r : fork.resources) {
+        listed.emplace_back(r.type, r.id, MacRomanToUtf8(r.name.value_or("")),
+                            std::string(r.data.begin(), r.data.end()));
+    }
+    return listed;
+}
+
+// The same, as our reader finds it, for the types of like in their order.
+std::vector<Listed> OurListing(const fs::path& file, const std::vector<Listed>& like) {
+    std::vector<std::string> types;
+    for (const auto& r : like) {
+        if (std::find(types.begin(), types.end(), std::get<0>(r)) == types.end()) {
+            types.push_back(std::get<0>(r));
+        }
+    }
+    std::vector<Listed> listed;
+    const auto fork = ResourceFork::Open(file);
+    if (!fork) return listed;
+    for (const auto& type : types) {
+        for (std::int32_t i = 0; i < fork->ResourceCount(type); ++i) {
+            const std::int32_t id = fork->ResourceID(type, i);
+            const Bytes data = fork->GetResource(type, id);
+            listed.emplace_back(type, id, fork->ResourceName(type, i),
+                                std::string(data.begin(), data.end()));
+        }
+    }
+    fork->CloseWithoutSaving();
+    return listed;
+}
+
+// Sidecars as other programs write them: an entry table that runs on past the first 4096 bytes,
+// a fork whose map holds anything in the bytes nothing reads. Each opens with the resources the
+// independent reader finds; a resource added is written back with the sidecar's other entries as
+// they were. Such a fork as a file of its own, a bare fork that only its shape tells from other
+// files, is still no fork.
+TEST_F(ResourceForkTest, SidecarsOfOtherProgramsOpenAndAreWrittenBack) {
+    const Bytes named = fixtures::HandMadeFork(fixtures::SampleResources());
+    const Bytes unnamed = fixtures::HandMadeFork(fixtures::UnnamedResources());
+    Bytes finderInfo = Text("sfilmovr");
+    finderInfo.resize(32, 0);
+    const struct {
+        const char* what;
+        Bytes fork;
+        std::size_t entries;
+        bool bareIsAFork;
+    } cases[] = {
+        {"400 entries", named, 400, true},
+        {"65535 entries", named, 65535, true},
+        {"reserved map bytes", fixtures::WithReservedMapBytes(named), 2, false},
+        {"name list offset beyond the map, no names", fixtures::WithNameListOffset(unnamed, 0x7000),
+         2, false},
+        {"both, 400 entries",
+         fixtures::WithReservedMapBytes(fixtures::WithNameListOffset(unnamed, 0x7000)), 400, false},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = dir_ / c.what;
+        WriteFile(file, Text("the data fork"));
+        const Bytes sidecar =
+            fixtures::AppleFile(0x00051607, fixtures::ManyEntries(c.entries, c.fork, finderInfo));
+        WriteFile(Sidecar(c.what), sidecar);
+        const forklayout::Fork theirs = forklayout::ReadSidecar(file);
+        ASSERT_EQ(theirs.error, "") << c.what;
+        auto listed = TheirListing(theirs);
+        EXPECT_EQ(OurListing(file, listed), listed) << c.what;
+
+        auto opened = ResourceFork::Open(file);
+        ASSERT_TRUE(opened) << c.what;
+        ASSERT_TRUE(opened->AddResource(Text("new"), "snd ", 3002, "added")) << c.what;
+        ASSERT_TRUE(opened->Close()) << c.what << ": " << opened->Error();
+
+        const Bytes after = ReadFile(Sidecar(c.what));
+        EXPECT_EQ(Get(after, 24, 2), c.entries) << c.what;
+        auto entriesBefore = AppleEntries(sidecar);
+        auto entriesAfter = AppleEntries(after);
+        entriesBefore.erase(2);
+        entriesAfter.erase(2);
+        EXPECT_TRUE(entriesAfter == entriesBefore) << c.what;
+        // The new resource goes last of its type.
+        const auto lastSound = std::find_if(listed.rbegin(), listed.rend(), [](const Listed& r) {
+            return std::get<0>(r) == "snd ";
+        });
+        listed.insert(lastSound.base(), {"snd ", 3002, "added", "new"});
+        const forklayout::Fork theirsAfter = forklayout::ReadSidecar(file);
+        ASSERT_EQ(theirsAfter.error, "") << c.what;
+        EXPECT_EQ(TheirListing(theirsAfter), listed) << c.what;
+        EXPECT_EQ(OurListing(file, listed), listed) << c.what;
+
+        const fs::path bare = dir_ / (std::string("bare ") + c.what);
+        WriteFile(bare, c.fork);
+        EXPECT_EQ(ResourceFork::Open(bare) != nullptr, c.bareIsAFork) << c.what;
     }
 }
 

@@ -161,6 +161,53 @@ TEST(ImportSound, NumbersInTheFieldImport) {
     EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(folder.sounds, 161, 322));
 }
 
+// The entries of an AppleSingle or AppleDouble file, as IDs and contents in descriptor order.
+std::vector<std::pair<std::uint32_t, rt::Bytes>> AppleEntries(const rt::Bytes& file) {
+    using rt::fixtures::Get;
+    std::vector<std::pair<std::uint32_t, rt::Bytes>> entries;
+    for (std::size_t at = 26; at < 26 + 12 * Get(file, 24, 2); at += 12) {
+        const auto begin = file.begin() + static_cast<std::ptrdiff_t>(Get(file, at + 4, 4));
+        entries.emplace_back(
+            static_cast<std::uint32_t>(Get(file, at, 4)),
+            rt::Bytes(begin, begin + static_cast<std::ptrdiff_t>(Get(file, at + 8, 4))));
+    }
+    return entries;
+}
+
+// Sidecars as other programs write them: F1's with its Finder info and fork among 400 entries,
+// whose table runs on past the first 4096 bytes, and the imported file's with its fork's reserved
+// map bytes neither a copy of the header nor zeros. The sound goes from the one into the other,
+// whose other entries stay as they were.
+TEST(ImportSound, ReadsAndWritesSidecarsOfOtherPrograms) {
+    const ImportFolder folder;
+    const auto written = AppleEntries(rt::fixtures::ReadFile(folder.File("._F1")));
+    ASSERT_EQ(written.size(), 2u);
+    ASSERT_EQ(written[0].first, 9u);
+    ASSERT_EQ(written[1].first, 2u);
+    const rt::Bytes sidecar = rt::fixtures::AppleFile(
+        0x00051607, rt::fixtures::ManyEntries(400, written[1].second, written[0].second));
+    rt::fixtures::WriteFile(folder.File("._F1"), sidecar);
+    WriteFile(folder.File("sys7other"), {});
+    const rt::Bytes sys7 =
+        rt::fixtures::WithReservedMapBytes(rt::fixtures::HandMadeFork(Sys7Resources()));
+    rt::fixtures::WriteFile(
+        folder.File("._sys7other"),
+        rt::fixtures::AppleFile(0x00051607, rt::fixtures::ManyEntries(2, sys7)));
+
+    const PairRun run =
+        folder.Run(folder.OpenPair() + folder.Import("5", folder.Path("sys7other")));
+    EXPECT_EQ(run.msgboxes, std::vector<std::string>{});
+    EXPECT_EQ(ReadSndResources(folder.File("F1")), Replaced(folder.sounds, 0, 160, {5}));
+    EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(folder.sounds, 161, 322));
+    auto entries = AppleEntries(rt::fixtures::ReadFile(folder.File("._F1")));
+    auto expected = AppleEntries(sidecar);
+    ASSERT_EQ(entries.size(), 400u);
+    ASSERT_EQ(entries[399].first, 2u);
+    entries.pop_back();
+    expected.pop_back();
+    EXPECT_TRUE(entries == expected);
+}
+
 std::string Unreadable(const std::string& path) {
     return "The first 'snd ' resource of " + path +
            " cannot be read: it is empty or damaged. Nothing was changed.";
