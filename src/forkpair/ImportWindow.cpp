@@ -99,9 +99,13 @@ void ImportWindow::PushButton1_Action() {
     }
     if (!file->Exists()) return;
     std::string whyNot;
-    const auto chosen = file->OpenResourceFork(&whyNot);
+    bool unread = false;
+    const auto chosen = file->OpenResourceFork(&whyNot, &unread);
     if (!chosen) {
-        rt::MsgBox(WithReason("no resource fork found in file " + file->AbsolutePath(), whyNot));
+        // A fork the system failed to read is not told as one that is not there.
+        rt::MsgBox(
+            unread ? whyNot + " Nothing was changed."
+                   : WithReason("no resource fork found in file " + file->AbsolutePath(), whyNot));
         return;
     }
     if (chosen->ResourceCount(kSndResourceType) == 0) {

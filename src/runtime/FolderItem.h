@@ -47,8 +47,10 @@ class FolderItem {
     std::unique_ptr<BinaryStream> CreateBinaryFile(std::string_view fileTypeName,
                                                    std::string* whyNot = nullptr) const;
     std::unique_ptr<TextInputStream> OpenAsTextFile() const;
-    // The file's fork (see ResourceFork::Open, which also tells why there is none).
-    std::shared_ptr<ResourceFork> OpenResourceFork(std::string* whyNot = nullptr) const;
+    // The file's fork (see ResourceFork::Open, which also tells why there is none and whether
+    // the system failed to read it).
+    std::shared_ptr<ResourceFork> OpenResourceFork(std::string* whyNot = nullptr,
+                                                   bool* readFailed = nullptr) const;
     // A new, empty fork for the file, of the named file type (see ResourceFork::Create, which
     // also tells why not).
     std::shared_ptr<ResourceFork> CreateResourceFork(std::string_view fileTypeName,

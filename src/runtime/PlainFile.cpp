@@ -92,6 +92,10 @@ std::string CannotOpenText(const std::filesystem::path& path, int errorNumber) {
     return UnreadableFor(path, errorNumber).text;
 }
 
+InputProblem OpenFailureProblem(int errorNumber) {
+    return UnreadableFor({}, errorNumber).problem;
+}
+
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path, Links links) {
     struct stat info {};
     if (path.empty()) return std::nullopt;

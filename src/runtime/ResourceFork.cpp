@@ -305,17 +305,24 @@ std::string ResourceFork::ResourceName(std::string_view type, std::int32_t index
 }
 
 ReadResult<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
-    const std::filesystem::path& path) {
+    const std::filesystem::path& path, bool* systemFailed) {
     // Only a plain file opens (a pipe or a device is no fork).
-    errno = 0;
-    std::shared_ptr<BinaryStream> stream = BinaryStream::OpenForReading(path);
+    std::string whyNotOpened;
+    std::shared_ptr<BinaryStream> stream = BinaryStream::OpenForReading(path, &whyNotOpened);
     if (!stream) {
-        const std::string why = errno == EINVAL ? "it is not a plain file" : DescribeError(errno);
-        return ReadFailure{"Cannot read " + Quoted(path) + ": " + why + "."};
+        const InputProblem problem = OpenFailureProblem(errno);
+        if (problem == InputProblem::kNotAPlainFile) {
+            return ReadFailure{"Cannot read " + Quoted(path) + ": it is not a plain file."};
+        }
+        if (systemFailed) *systemFailed = problem == InputProblem::kNotReadable;
+        return ReadFailure{whyNotOpened};
     }
     const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(stream->Length(), 0));
     auto head = ReadHead(*stream, size);
-    if (!head) return ReadFailure{head.Reason()};
+    if (!head) {
+        if (systemFailed) *systemFailed = stream->ReadFailed();
+        return ReadFailure{head.Reason()};
+    }
     Bytes forkBytes;
     auto found = FindResourceFork(*head, size, [&](const ForkLocation& where) {
         // A located fork is no longer than a fork can be: this reads a bounded amount.
@@ -324,7 +331,10 @@ ReadResult<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
         return std::span<const std::uint8_t>(forkBytes);
     });
     // A fork the system could not read is no damaged fork.
-    if (stream->ReadFailed()) return ReadFailure{stream->ReadError()};
+    if (stream->ReadFailed()) {
+        if (systemFailed) *systemFailed = true;
+        return ReadFailure{stream->ReadError()};
+    }
     if (!found) {
         if (found.Reason().empty()) return ReadFailure{};
         return ReadFailure{Quoted(path) + " holds no readable resource fork: " + found.Reason() +
@@ -441,11 +451,12 @@ void ResourceFork::CloseWithoutSaving() {
 }
 
 std::shared_ptr<ResourceFork> ResourceFork::Read(const std::filesystem::path& file,
-                                                 std::string* whyNot) {
+                                                 std::string* whyNot, bool* readFailed) {
     const std::filesystem::path target = Canonical(file);
     const std::filesystem::path sidecar = AppleDoublePath(target);
     std::filesystem::path storage = sidecar;
-    auto read = ReadIfItMayHoldAFork(sidecar);
+    bool systemFailed = false;
+    auto read = ReadIfItMayHoldAFork(sidecar, &systemFailed);
     const bool inSidecar = read && (read->found.location.layout == ForkLayout::kAppleDouble ||
                                     read->found.location.layout == ForkLayout::kAppleSingle);
     if (!inSidecar) {
@@ -453,11 +464,18 @@ std::shared_ptr<ResourceFork> ResourceFork::Read(const std::filesystem::path& fi
         const bool sidecarThere = std::filesystem::exists(sidecar, error);
         // A sidecar that is there but cannot be read tells why before the file does.
         const std::string sidecarReason = sidecarThere && !read ? read.Reason() : std::string();
-        read = ReadIfItMayHoldAFork(target);
-        storage = target;
+        // A sidecar the system could not read may hold the fork: the file itself is not read in
+        // its place.
+        if (!systemFailed) {
+            read = ReadIfItMayHoldAFork(target, &systemFailed);
+            storage = target;
+        }
         if (!read) {
+            if (readFailed != nullptr) *readFailed = systemFailed;
             if (whyNot == nullptr) return nullptr;
-            if (!sidecarReason.empty()) {
+            if (systemFailed) {
+                *whyNot = read.Reason();
+            } else if (!sidecarReason.empty()) {
                 *whyNot = sidecarReason;
             } else if (!read.Reason().empty()) {
                 *whyNot = read.Reason();
@@ -480,14 +498,15 @@ std::shared_ptr<ResourceFork> ResourceFork::Read(const std::filesystem::path& fi
 }
 
 std::shared_ptr<ResourceFork> ResourceFork::Open(const std::filesystem::path& file,
-                                                 std::string* whyNot) {
+                                                 std::string* whyNot, bool* readFailed) {
+    if (readFailed != nullptr) *readFailed = false;
     Registry& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
     // Where the fork would be read from: the sidecar, or the file itself.
     const std::filesystem::path target = Canonical(file);
     if (auto fork = FindOpen(AppleDoublePath(target), Links::kFollow)) return fork;
     if (auto fork = FindOpen(target, Links::kFollow)) return fork;
-    auto fork = Read(file, whyNot);
+    auto fork = Read(file, whyNot, readFailed);
     if (!fork) return nullptr;
     registry.forks.push_back(fork);
     return fork;

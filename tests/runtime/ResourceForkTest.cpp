@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "BoundedChild.h"
 #include "ForkLayoutReader.h"
+#include "InjectedFailure.h"
 #include "LimitedFileSize.h"
 #include "WholeForkFile.h"
 #include "runtime/BinaryStream.h"
@@ -944,15 +946,21 @@ TEST_F(ResourceForkTest, AContainerWithABigDataForkKeepsItWhenItsForkIsWrittenBa
     }
 }
 
-// A container made shorter in place after its fork was read cannot give its other parts to the
-// write back: the fork is not saved, and the file is left as it is rather than filled up.
-TEST_F(ResourceForkTest, AContainerCutShortSinceItWasReadIsNotWrittenBack) {
+// Containers whose data fork lies beyond the head that a fork's reader keeps: a write back
+// copies it from the file.
+std::vector<std::pair<const char*, Bytes>> ContainersWithPartsBeyondTheHead() {
     const Bytes fork = fixtures::HandMadeFork(fixtures::SampleResources());
     const Bytes dataFork = fixtures::RandomBytes(3 * kForkProbeSize, 5);
-    const std::pair<const char*, Bytes> files[] = {
+    return {
         {"AppleSingle", fixtures::AppleFile(0x00051600, {{1, dataFork}, {2, fork}})},
         {"MacBinary II", fixtures::MacBinaryFile(2, dataFork, fork, "a comment")},
     };
+}
+
+// A container made shorter in place after its fork was read cannot give its other parts to the
+// write back: the fork is not saved, and the file is left as it is rather than filled up.
+TEST_F(ResourceForkTest, AContainerCutShortSinceItWasReadIsNotWrittenBack) {
+    const auto files = ContainersWithPartsBeyondTheHead();
     for (const auto& [what, bytes] : files) {
         const fs::path file = dir_ / what;
         WriteFile(file, bytes);
@@ -1163,6 +1171,90 @@ TEST_F(ResourceForkTest, FilesWithoutAForkOpenAsNothing) {
     ASSERT_TRUE(both);
     EXPECT_EQ(both->ResourceCount("PICT"), 0);
     EXPECT_EQ(both->ResourceCount("snd "), 2);
+}
+
+// An open or a read of the file that holds the fork, failed by the system, says nothing of the
+// fork: Open tells the failure as such, naming the file, and does not take another file's fork
+// in place of the one it could not read.
+TEST_F(ResourceForkTest, AFailedOpenOrReadIsNoMissingFork) {
+    if (!kInjectionWorks) GTEST_SKIP() << "failures are injected on x86_64 only";
+    const Bytes fork = fixtures::HandMadeFork(fixtures::SampleResources());
+    WriteFile(dir_ / "sidecar", {});
+    WriteFile(Sidecar("sidecar"), fixtures::AppleFile(0x00051607, {{9, Bytes(32, 0)}, {2, fork}}));
+    WriteFile(dir_ / "bare", fork);
+    // A file that is a fork itself, beside a sidecar with another one: the sidecar's counts.
+    WriteFile(dir_ / "both", fixtures::HandMadeFork({{"PICT", 1, std::nullopt, 0, Text("p")}}));
+    WriteFile(Sidecar("both"), fixtures::AppleFile(0x00051607, {{2, fork}}));
+    struct Case {
+        const char* what;
+        const char* file;  // opened; its sidecar or itself fails
+        bool sidecarFails;
+        FailedCall call;
+        int error;
+        int nth;
+    };
+    const Case cases[] = {
+        {"the sidecar's open", "sidecar", true, FailedCall::kOpen, EMFILE, 1},
+        {"the sidecar's head", "sidecar", true, FailedCall::kRead, EIO, 1},
+        {"the sidecar's fork", "sidecar", true, FailedCall::kRead, EIO, 2},
+        {"the file's open", "bare", false, FailedCall::kOpen, ENFILE, 1},
+        {"the file's fork", "bare", false, FailedCall::kRead, EIO, 2},
+        {"a sidecar beside a fork file", "both", true, FailedCall::kRead, EIO, 2},
+    };
+    // The fork found (its sounds), whether the system failed, and why there is none.
+    const auto open = [](const fs::path& file) {
+        std::string whyNot;
+        bool readFailed = true;
+        const auto opened = ResourceFork::Open(file, &whyNot, &readFailed);
+        const std::string found =
+            opened ? std::to_string(opened->ResourceCount("snd ")) + " sounds" : "none";
+        return found + "|" + std::to_string(readFailed) + "|" + whyNot;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path failing = c.sidecarFails ? Sidecar(c.file) : dir_ / c.file;
+        const InjectedRun run = RunWithInjectedFailure({failing, c.call, c.error, c.nth},
+                                                       [&] { return open(dir_ / c.file); });
+        EXPECT_TRUE(run.injected);
+        EXPECT_EQ(run.result, "none|1|Cannot " + CallName(c.call) + " '" + failing.string() +
+                                  "': " + std::strerror(c.error) + ".");
+    }
+    EXPECT_EQ(open(dir_ / "both"), "2 sounds|0|");
+    // A file without a fork is no failure of the system.
+    WriteFile(dir_ / "plain", Text("data"));
+    EXPECT_EQ(open(dir_ / "plain"), "none|0|'" + (dir_ / "plain").string() +
+                                        "' holds no resource fork, and there is no '" +
+                                        Sidecar("plain").string() + "' beside it.");
+}
+
+// The write back copies a container's other parts from the file as it was read: a read of it
+// that the system fails there fails the write back, naming the file, and the file stays whole.
+TEST_F(ResourceForkTest, AWriteBackThatCannotReadTheContainerKeepsIt) {
+    if (!kInjectionWorks) GTEST_SKIP() << "failures are injected on x86_64 only";
+    const auto files = ContainersWithPartsBeyondTheHead();
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        const fs::path file = dir_ / what;
+        WriteFile(file, bytes);
+        const auto changeAndClose = [&] {
+            const auto opened = ResourceFork::Open(file);
+            if (!opened || !opened->AddResource(Text("new"), "snd ", 3002, ""))
+                return std::string();
+            return std::to_string(opened->Close()) + "|" + opened->Error();
+        };
+        const InjectedRun opening = RunWithInjectedFailure({file, FailedCall::kRead, EIO, 0}, [&] {
+            return std::string(ResourceFork::Open(file) ? "opened" : "not opened");
+        });
+        ASSERT_EQ(opening.result, "opened");
+        // The first read after the open is the write back's.
+        const InjectedRun run = RunWithInjectedFailure(
+            {file, FailedCall::kRead, EIO, opening.calls + 1}, changeAndClose);
+        EXPECT_TRUE(run.injected);
+        EXPECT_EQ(run.result, "0|The resource fork of '" + file.string() +
+                                  "' was not saved. Cannot read '" + file.string() +
+                                  "': Input/output error.");
+        EXPECT_EQ(ReadFile(file), bytes);
+    }
 }
 
 }  // namespace
