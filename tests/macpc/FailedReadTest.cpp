@@ -35,13 +35,15 @@ struct ReaderCase {
 
 std::vector<ReaderCase> ReaderCases() {
     return {
-        {"PC header", false, 1, [](rt::BinaryStream& in) { return Outcome(ReadPcSoundFileHeader(in)); }},
+        {"PC header", false, 1,
+         [](rt::BinaryStream& in) { return Outcome(ReadPcSoundFileHeader(in)); }},
         {"PC record", false, 1,
          [](rt::BinaryStream& in) {
              in.SetPosition(kPcHeaderSize);
              return Outcome(ReadPcSoundEntry(in));
          }},
-        {"PC sound set", false, 1, [](rt::BinaryStream& in) { return Outcome(ReadPcSoundSet(in)); }},
+        {"PC sound set", false, 1,
+         [](rt::BinaryStream& in) { return Outcome(ReadPcSoundSet(in)); }},
         {"Mac table", true, 1, [](rt::BinaryStream& in) { return Outcome(ReadMacSoundTable(in)); }},
         {"Mac image header words", true, 1,
          [](rt::BinaryStream& in) { return Outcome(ReadSndImageFields(in, 28, 2 * kEntryBytes)); }},
@@ -79,12 +81,11 @@ class FailedReadTest : public testing::TempFolder {
         for (std::int32_t i = 0; i < 3; ++i) table[i].dataLength = kEntryBytes;
         SetPcDataOffsets(table, 3);
         pc_ = Make("pc", [&](rt::BinaryStream& out) {
-            WritePcSoundFile(
-                out, 3, table,
-                [](std::int32_t i) -> std::optional<DataPiece> {
-                    return rt::Bytes(kEntryBytes, static_cast<std::uint8_t>(i));
-                },
-                {});
+            WritePcSoundFile(out, 3, table,
+                             [](std::int32_t i) -> std::optional<DataPiece> {
+                                 return rt::Bytes(kEntryBytes, static_cast<std::uint8_t>(i));
+                             },
+                             {});
         });
         const std::vector<std::int32_t> sizes(3, kEntryBytes);
         mac_ = Make("mac", [&](rt::BinaryStream& out) {

@@ -181,9 +181,9 @@ bool ClaimsWritten(const std::string& line) {
 }
 
 // What the failed run must show and leave. reason is the system's error ("Cannot read '...':
-// Input/output error."); countRead whether the count came before the failure.
+// Input/output error.").
 void ExpectFailureNamed(const Operation& op, const OperationRun& run, const std::string& reason,
-                        bool countRead, const OperationRun& whole) {
+                        const OperationRun& whole) {
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.injected);
     ASSERT_FALSE(run.msgboxes.empty());
@@ -196,9 +196,10 @@ void ExpectFailureNamed(const Operation& op, const OperationRun& run, const std:
                                  rest.ends_with("' was written.");  // "Neither ... nor ..."
         EXPECT_TRUE(namesOutput) << failure;
     }
-    // Only the warning about a count that was read, then the failure.
+    // The failure alone when the file could not be read as a whole (no warning about a count
+    // read from bytes the system did not give); after that, the warning about its count.
     std::vector<std::string> boxes;
-    if (countRead && op.count != 323) {
+    if (!rest.empty() && op.count != 323) {
         boxes.push_back("Number of Entries in file CC Sounds not equal to 323: " +
                         std::to_string(op.count));
     }
@@ -251,10 +252,10 @@ TEST(FailedReadOfSoundFile, OpenAfterTheDialogFailsAndNothingIsWritten) {
             SCOPED_TRACE(op.name + ", error " + std::to_string(error));
             const OperationRun run =
                 RunOperation(op, {{}, FailedCall::kOpen, error, counted.opens.calls}, true);
-            const std::string reason = "Cannot open '" + run.in + "': " +
-                                       (error == EIO ? "Input/output error" : "Too many open files") +
-                                       ".";
-            ExpectFailureNamed(op, run, reason, false, counted.reads);
+            const std::string reason =
+                "Cannot open '" + run.in +
+                "': " + (error == EIO ? "Input/output error" : "Too many open files") + ".";
+            ExpectFailureNamed(op, run, reason, counted.reads);
         }
     }
 }
@@ -270,7 +271,7 @@ TEST(FailedReadOfSoundFile, FirstMiddleAndLastReadFailAndNothingIsWrittenFromThe
                          std::to_string(reads));
             const OperationRun run = RunOperation(op, {{}, FailedCall::kRead, EIO, nth}, true);
             ExpectFailureNamed(op, run, "Cannot read '" + run.in + "': Input/output error.",
-                               nth > 1, counted.reads);
+                               counted.reads);
         }
     }
 }
