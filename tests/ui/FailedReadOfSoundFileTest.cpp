@@ -5,6 +5,7 @@
 // claim nothing written; an earlier output stays byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -120,7 +121,6 @@ struct OperationRun {
     std::string closing;
     std::map<std::string, Bytes> files;  // every file below {files} but the input, by name
     std::string in;                      // the input's path
-    std::string filesPath;
 };
 
 void Collect(const fs::path& folder, const fs::path& base, std::map<std::string, Bytes>& files) {
@@ -167,7 +167,6 @@ OperationRun RunOperation(const Operation& op, InjectedFailure failure, bool ear
     }
     Collect(files, files, result.files);
     result.in = in.string();
-    result.filesPath = files.string();
     return result;
 }
 
