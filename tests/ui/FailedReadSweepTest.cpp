@@ -1,8 +1,10 @@
 // A read or an open the system fails, as a bad sector, a dropped share or a system out of
 // descriptors does, swept over every operation that reads a file: each read and each open the
 // operation makes of its input is failed once, one run each. No run may change a file of its
-// folder (an earlier output stays byte for byte, nothing new appears), claim what it did not do,
-// or end without naming the file and the system's reason.
+// folder but into what the run without a failure makes of it (an export may keep the files of
+// the entries it wrote before the failure; an earlier output otherwise stays byte for byte, and
+// nothing else appears), claim what it did not do, or end without naming the file and the
+// system's reason.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -53,6 +55,15 @@ std::vector<PcSound> PcSet() {
     return sounds;
 }
 
+// Entries of both files of the pair: 163 of 500 bytes each, more than the stream's buffer holds.
+std::vector<MacSound> BothFilesSet() {
+    std::vector<MacSound> sounds(163);
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        sounds[i].samples = Samples(500, static_cast<std::uint32_t>(i));
+    }
+    return sounds;
+}
+
 std::vector<MacSound> MacSet() {
     std::vector<MacSound> sounds;
     for (const PcSound& sound : PcSet()) sounds.push_back(MacOf(sound));
@@ -78,7 +89,7 @@ const char* const kTranslate =
     "open {dir}/CC Sounds\nsave {dir}/F1\nsave {dir}/F2\nclick PushButtonTranslate";
 
 void WritePair(const fs::path& folder) {
-    WriteMacFile(folder);
+    WriteFile(folder / "CC Sounds", MacSoundFile(BothFilesSet()));
     Prepare(folder, kTranslate);
     fs::remove(folder / "CC Sounds");
 }
@@ -103,8 +114,8 @@ const Bytes kEarlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
 struct SweepCase {
     const char* name;
     std::function<void(const fs::path& folder)> prepare;  // inputs and earlier outputs
-    std::string script;                                    // "{dir}" is the folder
-    std::vector<std::string> inputs;                       // the files whose calls fail
+    std::string script;                                   // "{dir}" is the folder
+    std::vector<std::string> inputs;                      // the files whose calls fail
     // A text that only a run that did its work shows (transcript, protocol or status texts);
     // the run without a failure must show it, no failed run may.
     std::string success;
@@ -170,12 +181,28 @@ std::vector<SweepCase> Cases() {
          kTranslate,
          {"CC Sounds"},
          "processed: 4 'snd '-resources."},
-        {"OpenPairAndPlay",
+        {"TranslateIntoBothFiles",
+         [](const fs::path& f) {
+             WriteFile(f / "CC Sounds", MacSoundFile(BothFilesSet()));
+             for (const char* name : {"F1", "._F1", "F2", "._F2"}) WriteFile(f / name, kEarlier);
+         },
+         kTranslate,
+         {"CC Sounds"},
+         "processed: 163 'snd '-resources."},
+        // An entry of the file that was read whole plays: each file is failed with an entry of its
+        // own.
+        {"OpenPairAndPlayFromFile1",
          WritePair,
          "open {dir}/F1\nopen {dir}/F2\nclick PushButtonOpen\n"
          "type EditFieldMacEntryNumber 1\nclick PushButtonPlay",
          {"._F1"},
-         "play "},
+         " frames"},
+        {"OpenPairAndPlayFromFile2",
+         WritePair,
+         "open {dir}/F1\nopen {dir}/F2\nclick PushButtonOpen\n"
+         "type EditFieldMacEntryNumber 162\nclick PushButtonPlay",
+         {"._F2"},
+         " frames"},
         {"ImportIntoThePair",
          [](const fs::path& f) {
              WritePair(f);
@@ -195,20 +222,30 @@ std::vector<SweepCase> Cases() {
          "click PushButtonCC1Create",
          {"._F1"},
          ""},
-        {"PlaySys7SoundFile", WriteSys7Files, "open {dir}/sys7/CC2sound002\nmenu MenuPlaySys7sound",
-         {"sys7/._CC2sound002"}, "play "},
-        {"PlayWaveFileFromTheMenu", WriteWaveFiles,
-         "open {dir}/waves/Wave000.wav\nmenu MenuPlayWaveSound", {"waves/Wave000.wav"}, "play "},
-        {"PlayWaveFileFromTheButton", WriteWaveFiles,
-         "open {dir}/waves/Wave001.wav\nclick PushButtonPlayWave", {"waves/Wave001.wav"},
-         "play "},
+        {"PlaySys7SoundFile",
+         WriteSys7Files,
+         "open {dir}/sys7/CC2sound002\nmenu MenuPlaySys7sound",
+         {"sys7/._CC2sound002"},
+         " frames"},
+        {"PlayWaveFileFromTheMenu",
+         WriteWaveFiles,
+         "open {dir}/waves/Wave000.wav\nmenu MenuPlayWaveSound",
+         {"waves/Wave000.wav"},
+         " frames"},
+        {"PlayWaveFileFromTheButton",
+         WriteWaveFiles,
+         "open {dir}/waves/Wave001.wav\nclick PushButtonPlayWave",
+         {"waves/Wave001.wav"},
+         " frames"},
         {"ImportSoundIndexFile",
          [](const fs::path& f) {
              std::string names;
              for (int i = 0; i < 400; ++i) names += "name of sound " + std::to_string(i) + "\r\n";
              WriteFile(f / "index.txt", Bytes(names.begin(), names.end()));
          },
-         "tab 2\nopen {dir}/index.txt\nmenu MenuImportIndex", {"index.txt"}, ""},
+         "tab 2\nopen {dir}/index.txt\nmenu MenuImportIndex",
+         {"index.txt"},
+         ""},
     };
 }
 
@@ -224,11 +261,36 @@ std::vector<std::string> Shown(const ScriptedRun& run) {
     return shown;
 }
 
+// The files that a failed run left neither as they were before nor as the run without a failure
+// made them, and those it took away.
+std::vector<std::string> WronglyChanged(const Snapshot& now, const Snapshot& before,
+                                        const Snapshot& done) {
+    std::vector<std::string> wrong;
+    for (const auto& [name, bytes] : now) {
+        const auto earlier = before.find(name);
+        const auto made = done.find(name);
+        if ((earlier == before.end() || earlier->second != bytes) &&
+            (made == done.end() || made->second != bytes)) {
+            wrong.push_back(name);
+        }
+    }
+    for (const auto& [name, bytes] : before) {
+        if (!now.contains(name)) wrong.push_back(name + " (gone)");
+    }
+    return wrong;
+}
+
 bool AnyHolds(const std::vector<std::string>& lines, const std::string& text) {
     for (const auto& line : lines) {
         if (line.find(text) != std::string::npos) return true;
     }
     return false;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += "  " + line + "\n";
+    return text;
 }
 
 class FailedReadSweep : public testing::TestWithParam<SweepCase> {};
@@ -259,12 +321,15 @@ TEST_P(FailedReadSweep, EveryFailedReadAndOpenIsToldAndChangesNothing) {
     for (const std::string& input : c.inputs) {
         for (const FailedCall call : {FailedCall::kRead, FailedCall::kOpen}) {
             SCOPED_TRACE(input + ", " + CallName(call));
-            const int calls = run({input, call, EIO, 0}, [&](const ScriptedRun& done, auto&&) {
-                ASSERT_EQ(done.Status(), 0);
-                if (!c.success.empty()) {
-                    EXPECT_TRUE(AnyHolds(Shown(done), c.success));
-                }
-            });
+            Snapshot made;
+            const int calls =
+                run({input, call, EIO, 0}, [&](const ScriptedRun& done, const fs::path& files) {
+                    ASSERT_EQ(done.Status(), 0);
+                    made = SnapshotOf(files);
+                    if (!c.success.empty()) {
+                        EXPECT_TRUE(AnyHolds(Shown(done), c.success));
+                    }
+                });
             ASSERT_GT(calls, 0) << "the operation never makes this call on its input";
             const std::vector<int> errors = call == FailedCall::kRead
                                                 ? std::vector<int>{EIO}
@@ -274,28 +339,31 @@ TEST_P(FailedReadSweep, EveryFailedReadAndOpenIsToldAndChangesNothing) {
                     SCOPED_TRACE(std::string(std::strerror(error)) + " at call " +
                                  std::to_string(nth) + " of " + std::to_string(calls));
                     ++runs;
-                    run({input, call, error, nth}, [&](const ScriptedRun& done,
-                                                       const fs::path& files) {
-                        EXPECT_TRUE(done.FailureInjected());
-                        EXPECT_EQ(done.Status(), 0);
-                        EXPECT_TRUE(SnapshotOf(files) == before) << "a file was changed";
-                        const std::vector<std::string> shown = Shown(done);
-                        if (!c.success.empty()) {
-                            EXPECT_FALSE(AnyHolds(shown, c.success));
-                        }
-                        // Told in a message box, naming the file (or the file whose fork it
-                        // holds) and the system's reason.
-                        const std::vector<std::string> boxes = done.Lines("msgbox ");
-                        const std::string reason = std::strerror(error);
-                        std::string name = fs::path(input).filename().string();
-                        if (name.rfind("._", 0) == 0) name = name.substr(2);
-                        bool told = false;
-                        for (const auto& box : boxes) {
-                            told = told || (box.find(reason) != std::string::npos &&
-                                            box.find(name) != std::string::npos);
-                        }
-                        EXPECT_TRUE(told) << "no message names " << name << " and " << reason;
-                    });
+                    run({input, call, error, nth},
+                        [&](const ScriptedRun& done, const fs::path& files) {
+                            EXPECT_TRUE(done.FailureInjected());
+                            EXPECT_EQ(done.Status(), 0);
+                            EXPECT_EQ(WronglyChanged(SnapshotOf(files), before, made),
+                                      std::vector<std::string>{});
+                            const std::vector<std::string> shown = Shown(done);
+                            if (!c.success.empty()) {
+                                EXPECT_FALSE(AnyHolds(shown, c.success)) << Joined(shown);
+                            }
+                            // Told in a message box, naming the file (or the file whose fork it
+                            // holds) and the system's reason.
+                            const std::vector<std::string> boxes = done.Lines("msgbox ");
+                            const std::string reason = std::strerror(error);
+                            std::string name = fs::path(input).filename().string();
+                            if (name.rfind("._", 0) == 0) name = name.substr(2);
+                            bool told = false;
+                            for (const auto& box : boxes) {
+                                told = told || (box.find(reason) != std::string::npos &&
+                                                box.find(name) != std::string::npos);
+                            }
+                            EXPECT_TRUE(told)
+                                << "no message names " << name << " and " << reason << "\n"
+                                << Joined(shown);
+                        });
                 }
             }
         }
