@@ -82,7 +82,10 @@ class MainWindowInUse : public ::testing::Test {
                                                       : control->Name() + " (hidden)";
             }
         }
-        return "(" + focus->objectName().toStdString() + ")";
+        // Appended to a named string: g++ 12 at -O3 sees a bogus overlap in "(" + string.
+        std::string name = "(";
+        name += focus->objectName().toStdString();
+        return name + ")";
     }
 
     std::unique_ptr<App> app_;

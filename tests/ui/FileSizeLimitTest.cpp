@@ -7,6 +7,7 @@
 
 #include "ForkPairRun.h"
 #include "WaveFiles.h"
+#include "runtime/Text.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST(FileSizeLimit, EveryWriteBeyondItIsToldAndLeavesTheFolderAsItWas) {
 
         // Ended by its script, not by the system's signal.
         EXPECT_EQ(run.Status(), 0);
-        const std::string named = "'" + (files / c.failed).string() + "'";
+        const std::string named = rt::Quoted(files / c.failed);
         const std::string reason = ": " + kFileTooLarge + ".";
         const auto boxes = run.Lines("msgbox ");
         EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& box) {

@@ -11,6 +11,7 @@
 
 #include "ForkPairRun.h"
 #include "InjectedFailure.h"
+#include "runtime/Text.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ TEST(ForkReadFailure, EveryFailedOpenAndReadOfAnInputStopsTheOperationNamingIt) 
                     const auto boxes = run.Lines("msgbox ");
                     ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
                     const std::string& box = boxes[0];
-                    const std::string named = "'" + folder.Path(input) + "'";
+                    const std::string named = rt::Quoted(folder.Path(input));
                     EXPECT_TRUE(box.starts_with("msgbox Cannot open " + named) ||
                                 box.starts_with("msgbox Cannot read " + named))
                         << box;
