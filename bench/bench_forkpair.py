@@ -3,7 +3,8 @@ entry list is on screen while the rows come in, offscreen and on an X server (Xv
 
 - "Translate" of the game-sized Mac set (323 entries, about 25 MB) into the pair, timed right
   after a bare start-up with the same tab, against a `cp` of the input; its peak memory against
-  the bare start-up's plus the larger fork plus twice the largest entry.
+  the bare start-up's plus both forks plus twice the largest entry (both forks are held until
+  both passes are read, so that a failed read leaves neither file written).
 - "Open..." and "Play" on 50 entries spread over the whole set: for each entry, runs that press
   "Play" 31 times are paired with runs that press it once (both start and stop the audio
   output); the difference over 30 is the time of one press of that entry. The median over the
@@ -65,7 +66,7 @@ def main():
             if not all(os.path.exists(path) for path in outputs) or "msgbox" in \
                     program.transcript():
                 raise bl.Failed(f"Translate wrote no pair: {program.transcript()!r}")
-            larger = max(os.path.getsize(sidecar(fork1)), os.path.getsize(sidecar(fork2)))
+            forks = os.path.getsize(sidecar(fork1)) + os.path.getsize(sidecar(fork2))
             cp = bl.repeat(args.runs, lambda: bl.timed(bl.cp(source, copy)),
                            before=lambda: bl.fresh(copy))
             bl.fresh(copy)
@@ -75,18 +76,18 @@ def main():
             report.add("Play, one press: median over 50 entries", display, press)
             report.add("Play, one press: the slowest entry", display, slowest)
             bare = bl.repeat(3, lambda: program.bare(MAC_TAB)).peak
-            limit = bare + larger + 2 * bench.largest[source]
+            limit = bare + forks + 2 * bench.largest[source]
             memory.add("Translate: peak memory", display, conv.peak, limit, "limit")
             goals += [
                 (f"Translate less bare start-up within 1.5 x cp, {display} "
                  f"({conv.work / cp.median:.2f} x)", conv.work <= 1.5 * cp.median),
-                (f"Translate peak memory within bare + larger fork + 2 x largest entry, "
+                (f"Translate peak memory within bare + both forks + 2 x largest entry, "
                  f"{display} ({conv.peak / 2**20:.1f} of {limit / 2**20:.1f} MiB)",
                  conv.peak <= limit),
                 (f"Play below 5 ms per press, {display} ({press * 1000:.2f} ms)", press < 0.005),
             ]
         report.print()
-        print("limit of the peak memory: bare start-up + the larger fork + 2 x the largest entry")
+        print("limit of the peak memory: bare start-up + both forks + 2 x the largest entry")
         memory.print()
     for text, met in goals:
         bl.goal(text, met)

@@ -39,11 +39,17 @@ rt::Bytes ReadBack(const std::string& path) {
     return rt::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The first bytes of a file that the program reads to find its fork.
+std::span<const std::uint8_t> Head(std::span<const std::uint8_t> file) {
+    const auto probe = file.first(std::min(file.size(), rt::kForkProbeSize));
+    return file.first(rt::ForkHeadLength(probe, file.size()));
+}
+
 // The fork of a whole file in memory, as the program finds it from the head and the fork's bytes.
 rt::ReadResult<rt::FoundFork> Find(std::span<const std::uint8_t> file) {
-    return rt::FindResourceFork(
-        file.first(std::min(file.size(), rt::kForkProbeSize)), file.size(),
-        [file](const rt::ForkLocation& where) { return file.subspan(where.offset, where.length); });
+    return rt::FindResourceFork(Head(file), file.size(), [file](const rt::ForkLocation& where) {
+        return file.subspan(where.offset, where.length);
+    });
 }
 
 // Opens the file's fork, adds the resource, closes it; the file as written, or nothing when the
@@ -86,8 +92,7 @@ void CheckWriteBack(std::span<const std::uint8_t> file, const rt::FoundFork& fou
     Check(back->content == expected);
 
     // The container's other parts: what lay between its header and its fork is where it was.
-    const auto frame = rt::FrameContainer(file.first(std::min(file.size(), rt::kForkProbeSize)),
-                                          file.size(), found.location, 0);
+    const auto frame = rt::FrameContainer(Head(file), file.size(), found.location, 0);
     Check(frame.has_value());
     Check(frame->kept.End() <= written->size());
     Check(std::equal(file.begin() + static_cast<std::ptrdiff_t>(frame->kept.offset),
@@ -105,8 +110,7 @@ void CheckWriteBack(std::span<const std::uint8_t> file, const rt::FoundFork& fou
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> file(data, size);
-    if (const auto located =
-            rt::LocateResourceForks(file.first(std::min(size, rt::kForkProbeSize)), size)) {
+    if (const auto located = rt::LocateResourceForks(Head(file), size)) {
         for (const auto& where : *located) Check(where.offset + where.length <= size);
     }
     (void)rt::ParseResourceFork(file, rt::ForkExtent::kWhole);

@@ -30,7 +30,9 @@ const std::string& InputPath() {
 void ReadAsPcFile() {
     auto in = rt::BinaryStream::OpenForReading(InputPath());
     if (!in || in->Eof()) return;
-    const zerl::PcSoundSet set = zerl::ReadPcSoundSet(*in);
+    const auto read = zerl::ReadPcSoundSet(*in);
+    if (!read) return;
+    const zerl::PcSoundSet& set = *read;
     for (std::int32_t i = 0; i < set.recordsRead; ++i) {
         (void)zerl::PcSoundRowCells(i, set.table[i], "name");
         (void)zerl::MakeSndHeader(set.table[i]);
@@ -46,7 +48,9 @@ void ReadAsPcFile() {
 void ReadAsMacFile() {
     auto in = rt::BinaryStream::OpenForReading(InputPath());
     if (!in || in->Eof()) return;
-    const zerl::MacSoundSet set = zerl::ReadMacSoundSet(*in);
+    const auto read = zerl::ReadMacSoundSet(*in);
+    if (!read) return;
+    const zerl::MacSoundSet& set = *read;
     if (set.table.tooManyEntries) return;
     const zerl::PcEntryTable table = zerl::PcRecordsOf(set);
     (void)set.MonoCount();
@@ -63,7 +67,9 @@ void ReadAsMacFile() {
 void ReadAsMacFileInTableOrder() {
     auto in = rt::BinaryStream::OpenForReading(InputPath());
     if (!in || in->Eof()) return;
-    const zerl::MacSoundTable table = zerl::ReadMacSoundTable(*in);
+    const auto read = zerl::ReadMacSoundTable(*in);
+    if (!read) return;
+    const zerl::MacSoundTable& table = *read;
     if (table.tooManyEntries || !zerl::SeekFirstMacImage(*in, table)) return;
     for (const zerl::SoundTableEntry& record : table.records) {
         (void)zerl::ReadNextMacImage(*in, record.imageSize, [](std::int32_t size) {

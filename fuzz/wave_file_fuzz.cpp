@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the WAVE folder scan as "Repack from WAVEs" uses it: the name test,
-// the header reader, the slot check and the repack's checks. Every accepted header written
-// back by the export's header writer must read back as the same record.
+// the header reader, the slot check and the repack's checks. A file that reads without fault
+// is never found unreadable, and the scan's own open of it finds what the reader found. Every
+// accepted header written back by the export's header writer must read back as the same record.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -8,7 +9,6 @@
 
 #include "FuzzFile.h"
 #include "runtime/BinaryStream.h"
-#include "runtime/PlainFile.h"
 #include "wave/WaveFolderScan.h"
 #include "wave/WaveSoundFile.h"
 
@@ -36,11 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     (void)zerl::HasWaveName(std::string_view(reinterpret_cast<const char*>(data), size));
     const zerl::WaveHeaderReading reading = Read(path);
+    if (reading.verdict == zerl::WaveHeaderVerdict::Unreadable) std::abort();
+    const zerl::WaveHeaderReading scanned = zerl::ReadWaveFileHeader(path);
+    if (scanned.verdict != reading.verdict || !(scanned.entry == reading.entry) ||
+        scanned.header != reading.header || scanned.identity != reading.identity) {
+        std::abort();
+    }
     if (reading.verdict == zerl::WaveHeaderVerdict::NotWave) return 0;
 
     zerl::ScannedWaveTable waves;
     waves.TakeSlot();
-    waves.Current() = {path, reading.entry, reading.header, rt::IdentityOf(path)};
+    waves.Current() = {path, reading.entry, reading.header, reading.identity};
     if (reading.verdict != zerl::WaveHeaderVerdict::Accepted) return 0;
     (void)zerl::FindRepackProblem(waves);
     (void)waves.Entries();

@@ -45,14 +45,20 @@ bool RefuseUnreadableInput(const rt::FolderItem& chosen, InputKind kind, ChosenF
     return true;
 }
 
-std::optional<OperationInput> OpenOperationInput(bool littleEndian) {
+std::optional<OperationInput> OpenOperationInput(ZerlMainWindow& window, bool littleEndian) {
     const auto file = rt::GetOpenFolderItem(kFileTypeSpecialAny);
     if (!file || RefuseUnreadableInput(*file, InputKind::kFile, ChosenFolder::kRefused)) {
         return std::nullopt;
     }
     if (!file->Exists()) return std::nullopt;
-    auto stream = file->OpenAsBinaryFile();
-    if (!stream) return std::nullopt;
+    std::string whyNot;
+    auto stream = file->OpenAsBinaryFile(&whyNot);
+    if (!stream) {
+        // It could be read a moment ago: the system failed the open (a bad disk, no descriptors
+        // left), which the user must hear of.
+        ReportFailure(window, whyNot);
+        return std::nullopt;
+    }
     stream->SetLittleEndian(littleEndian);
     if (stream->Eof()) return std::nullopt;
     return OperationInput{*file, std::move(stream)};

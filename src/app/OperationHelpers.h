@@ -55,8 +55,9 @@ bool RefuseUnreadableInput(const rt::FolderItem& chosen, InputKind kind = InputK
 // Asks for the input with the open dialog and opens it in the given byte order. Nothing when
 // the user cancelled, or the file is missing or empty: the operation then ends as without a
 // file. One that cannot be read (see RefuseUnreadableInput; a folder too) is named in a
-// message box first.
-std::optional<OperationInput> OpenOperationInput(bool littleEndian);
+// message box first; one whose open the system fails after that check (EIO, EMFILE) is named
+// with the reason through ReportFailure.
+std::optional<OperationInput> OpenOperationInput(ZerlMainWindow& window, bool littleEndian);
 
 // A message followed by the reason for it: the message's own text, ended by a full stop, then
 // the reason; the text alone when there is no reason.

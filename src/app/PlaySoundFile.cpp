@@ -13,11 +13,12 @@ namespace zerl {
 namespace {
 
 // The file's sound, decoded after the sound that plays has gone, so that its memory serves the
-// new one; nullptr when the file gives none, and then tooLong says why when it was its length.
+// new one; nullptr when the file gives none, and then whyNot says why when it was its length or
+// the system failed to read the file.
 std::shared_ptr<rt::Sound> SoundInPlaceOfThePlayingOne(const rt::FolderItem& file,
-                                                       std::string& tooLong) {
+                                                       std::string& whyNot) {
     rt::Sound::Stop();
-    return rt::Sound::FromAnyFile(file.Path(), &tooLong);
+    return rt::Sound::FromAnyFile(file.Path(), &whyNot);
 }
 
 }  // namespace
@@ -31,11 +32,11 @@ bool App::MenuPlaySys7sound_Action() {
     const auto file = dialog.ShowModal();
     // A System 7 sound file's sound is in its resource fork. A folder goes the usual way.
     if (!file || RefuseUnreadableInput(*file, InputKind::kResourceFork)) return false;
-    std::string tooLong;
-    if (const auto sound = SoundInPlaceOfThePlayingOne(*file, tooLong)) {
+    std::string whyNot;
+    if (const auto sound = SoundInPlaceOfThePlayingOne(*file, whyNot)) {
         sound->Play();
     } else {
-        rt::MsgBox(tooLong.empty() ? "sorry, cannot play this file format." : tooLong);
+        rt::MsgBox(whyNot.empty() ? "sorry, cannot play this file format." : whyNot);
     }
     return false;
 }
@@ -51,12 +52,13 @@ void App::PlayAnExternalSoundFile() {
     dialog.Filter = kFilterWaveOrAny;
     const auto file = dialog.ShowModal();
     if (!file || RefuseUnreadableInput(*file) || file->Directory() || !file->IsReadable()) return;
-    // Only a sound too long to be held is worth a word; other files stay silent.
-    std::string tooLong;
-    if (const auto sound = SoundInPlaceOfThePlayingOne(*file, tooLong)) {
+    // Only a sound too long to be held, or a file the system could not read, is worth a word;
+    // other files stay silent.
+    std::string whyNot;
+    if (const auto sound = SoundInPlaceOfThePlayingOne(*file, whyNot)) {
         sound->Play();
-    } else if (!tooLong.empty()) {
-        rt::MsgBox(tooLong);
+    } else if (!whyNot.empty()) {
+        rt::MsgBox(whyNot);
     }
 }
 

@@ -22,8 +22,8 @@ namespace zerl {
 struct PcSoundFileListing {
     // The file as read (ReadPcSoundSet); its count is 0 when no file was read.
     PcSoundSet set;
-    // The input, open. Empty when no file was read (cancelled, missing, unreadable or empty)
-    // and after a stop; the caller then ends.
+    // The input, open. Empty when no file was read (cancelled, missing, unreadable or empty,
+    // or the system failed a read: the user was told) and after a stop; the caller then ends.
     std::unique_ptr<rt::BinaryStream> stream;
     // The count is above kPcEntryCapacity: the user was told and the input is closed, but
     // the caller's closing line shows the count.

@@ -31,8 +31,11 @@ void ZerlMainWindow::PushButtonCC1Open_Action() {
     app.gFile2.reset();
     app.whyNoFork1.clear();
     app.whyNoFork2.clear();
-    app.gResFork1 = app.gFile1->OpenResourceFork(&app.whyNoFork1);
+    bool unread = false;
+    app.gResFork1 = app.gFile1->OpenResourceFork(&app.whyNoFork1, &unread);
     app.gResFork2.reset();
+    // A fork the system failed to read is told; the listing stays as it was.
+    if (unread) ReportFailure(*this, app.whyNoFork1);
     if (!app.gResFork1) return;
     const rt::ResourceFork& fork = *app.gResFork1;
     app.gNumberOfEntries = fork.ResourceCount(kSndResourceType);

@@ -3,6 +3,7 @@
 #include "forkpair/ImportWindow.h"
 
 #include <limits>
+#include <string>
 
 #include "app/App.h"
 #include "app/ButtonBindings.h"
@@ -77,9 +78,11 @@ void ImportWindow::PushButton1_Action() {
         rt::MsgBox("no resource forks defined to store the new data in.");
         return;
     }
-    const std::int32_t id =
-        rt::DoubleToInt32(rt::Val(Find<rt::EditField>("EditFieldImport")->Text()));
-    if (id < 0) {
+    const std::string typed = Find<rt::EditField>("EditFieldImport")->Text();
+    const std::int32_t id = rt::DoubleToInt32(rt::Val(typed));
+    // Val makes entry 0 of an empty field or a word, whose sound would be lost for one the user
+    // never asked to replace.
+    if (!rt::IsNumber(typed) || id < 0) {
         rt::MsgBox("no valid sound-ID entered in edit field.");
         return;
     }
@@ -96,9 +99,13 @@ void ImportWindow::PushButton1_Action() {
     }
     if (!file->Exists()) return;
     std::string whyNot;
-    const auto chosen = file->OpenResourceFork(&whyNot);
+    bool unread = false;
+    const auto chosen = file->OpenResourceFork(&whyNot, &unread);
     if (!chosen) {
-        rt::MsgBox(WithReason("no resource fork found in file " + file->AbsolutePath(), whyNot));
+        // A fork the system failed to read is not told as one that is not there.
+        rt::MsgBox(
+            unread ? whyNot + " Nothing was changed."
+                   : WithReason("no resource fork found in file " + file->AbsolutePath(), whyNot));
         return;
     }
     if (chosen->ResourceCount(kSndResourceType) == 0) {

@@ -45,8 +45,21 @@ void ZerlMainWindow::PushButtonOpen_Action() {
     // The forks held before are dropped, not closed: whoever else holds them keeps them.
     app.whyNoFork1.clear();
     app.whyNoFork2.clear();
-    app.gResFork1 = app.gFile1->OpenResourceFork(&app.whyNoFork1);
-    app.gResFork2 = app.gFile2->OpenResourceFork(&app.whyNoFork2);
+    bool unread1 = false;
+    bool unread2 = false;
+    app.gResFork1 = app.gFile1->OpenResourceFork(&app.whyNoFork1, &unread1);
+    app.gResFork2 = app.gFile2->OpenResourceFork(&app.whyNoFork2, &unread2);
+    // A fork the system failed to read is no fork missing: the user hears of it now, and the
+    // pair is not shown as opened.
+    std::string failures;
+    for (const auto& [unread, why] :
+         {std::pair{unread1, &app.whyNoFork1}, {unread2, &app.whyNoFork2}}) {
+        if (unread) failures += (failures.empty() ? "" : "\n") + *why;
+    }
+    if (!failures.empty()) {
+        ReportFailure(*this, failures);
+        return;
+    }
     auto* label = Find<rt::StaticText>("StaticText2");
     label->SetText(label->Text() + "\r" + app.gFile1->AbsolutePath() + "\r" +
                    app.gFile2->AbsolutePath());

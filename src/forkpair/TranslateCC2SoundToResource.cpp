@@ -65,11 +65,17 @@ void ZerlMainWindow::PushButtonTranslate_Action() {
 }
 
 std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
-    const auto opened = OpenOperationInput(false);
+    const auto opened = OpenOperationInput(*this, false);
     if (!opened) return 0;
     rt::BinaryStream* const in = opened->stream.get();
 
-    const MacSoundTable table = ReadMacSoundTable(*in);
+    const auto read = ReadMacSoundTable(*in);
+    // A read the system failed tells nothing of the file: no count was read, none is told.
+    if (!read) {
+        ReportFailure(*this, read.Reason());
+        return 0;
+    }
+    const MacSoundTable& table = *read;
     const std::int32_t count = table.entryCount;
     MakeProtocol("number of entries in sound file: " + rt::Str(count));
     if (count != kCC2EntryCount) {
@@ -121,8 +127,10 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
     progress->SetVisible(true);
     status->SetText("...");
 
-    // Entries first to last into one fork; stops when the fork refuses one. The bounds come
-    // from the file's count and are 64-bit: a count of -2147483648 gives empty passes.
+    // Entries first to last into one fork; stops when the fork refuses one or the system fails a
+    // read (readError then says why), and then gives false. The bounds come from the file's
+    // count and are 64-bit: a count of -2147483648 gives empty passes.
+    std::string readError;
     const auto copyPass = [&](NewResourceFork& fork, std::int64_t first, std::int64_t last) {
         for (std::int64_t i = first; i <= last; ++i) {
             rt::RuntimeBackgroundTask();
@@ -133,6 +141,10 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
             NextMacImage image = ReadNextMacImage(*in, sizes[entry], [&](std::int32_t size) {
                 return fork.CanAdd(size, kSndResourceType, id, name);
             });
+            if (image.kind == NextImage::kReadFailed) {
+                readError = image.reason;
+                return false;
+            }
             if (image.kind == NextImage::kEndOfFile) {
                 rt::MsgBox(kEndOfFileText);
                 continue;
@@ -140,19 +152,23 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
             ShowMacEntryProgress(entry, count, sizes[entry]);
             switch (image.kind) {
                 case NextImage::kImage:
-                    if (!fork.Add(std::move(image.bytes), kSndResourceType, id, name)) return;
+                    if (!fork.Add(std::move(image.bytes), kSndResourceType, id, name)) {
+                        return false;
+                    }
                     break;
                 case NextImage::kRefused:
-                    return;
+                    return false;
                 case NextImage::kCutShort:
                     // No sound: it ends like an image that finds the file at its end.
                     rt::MsgBox(kEndOfFileText);
                     break;
                 case NextImage::kNegativeSize:  // told by the table pass; no resource
                 case NextImage::kEndOfFile:
+                case NextImage::kReadFailed:  // ended the pass above
                     break;
             }
         }
+        return true;
     };
 
     std::string closing;
@@ -160,24 +176,33 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
         ReportFailure(*this, fork.Error() + " The file was not written.");
         closing = written;
     };
+    // Both passes are read before either fork is written: a read the system fails in the second
+    // pass must not leave fork #1 in place of the earlier file, half a pair made of a file that
+    // could not be read. (So fork #1 is held until the end, not closed before the second pass.)
     // A fork that refused a resource is not written: Commit() then puts the earlier file back.
     const std::int64_t lastEntry = std::int64_t{count} - 1;
-    copyPass(*fork1, 0, std::min<std::int64_t>(kForkSplitEntry - 1, lastEntry));
-    if (!fork1->Commit()) {
-        fork2->Discard();
-        failed(*fork1, "stopped: no 'snd '-resources were written.");
-    } else {
+    if (copyPass(*fork1, 0, std::min<std::int64_t>(kForkSplitEntry - 1, lastEntry))) {
         copyPass(*fork2, kForkSplitEntry, lastEntry);
-        if (!fork2->Commit()) {
-            failed(*fork2, "stopped: " + rt::Str(fork1->Added()) +
-                               " 'snd '-resources were written to '" + file1.AbsolutePath() +
-                               "', none to '" + file2.AbsolutePath() + "'.");
-        } else {
-            // Entries cut short or of negative size got no resource: the line counts those
-            // written. A count below one names no entry and is shown as read.
-            const std::int32_t added = fork1->Added() + fork2->Added();
-            closing = "processed: " + rt::Str(count > 0 ? added : count) + " 'snd '-resources.";
-        }
+    }
+    const std::string noneWritten = "stopped: no 'snd '-resources were written.";
+    if (!readError.empty()) {
+        fork1->Discard();
+        fork2->Discard();
+        ReportFailure(*this, readError + " Neither '" + file1.AbsolutePath() + "' nor '" +
+                                 file2.AbsolutePath() + "' was written.");
+        closing = noneWritten;
+    } else if (!fork1->Commit()) {
+        fork2->Discard();
+        failed(*fork1, noneWritten);
+    } else if (!fork2->Commit()) {
+        failed(*fork2, "stopped: " + rt::Str(fork1->Added()) +
+                           " 'snd '-resources were written to '" + file1.AbsolutePath() +
+                           "', none to '" + file2.AbsolutePath() + "'.");
+    } else {
+        // Entries cut short or of negative size got no resource: the line counts those
+        // written. A count below one names no entry and is shown as read.
+        const std::int32_t added = fork1->Added() + fork2->Added();
+        closing = "processed: " + rt::Str(count > 0 ? added : count) + " 'snd '-resources.";
     }
     progress->SetVisible(false);
     status->SetText(closing);

@@ -41,12 +41,18 @@ void ZerlMainWindow::PushButtonMacToPC_Action() {
 }
 
 std::int32_t ZerlMainWindow::ConvertMac2PC() {
-    const auto input = OpenOperationInput(false);
+    const auto input = OpenOperationInput(*this, false);
     if (!input) return 0;
     const rt::FolderItem& file = input->file;
     rt::BinaryStream* const in = input->stream.get();
 
-    const MacSoundSet set = ReadMacSoundSet(*in);
+    const auto read = ReadMacSoundSet(*in);
+    // A read the system failed tells nothing of the file: not its count, not its images.
+    if (!read) {
+        ReportFailure(*this, read.Reason());
+        return 0;
+    }
+    const MacSoundSet& set = *read;
     const std::int32_t n = set.EntryCount();
     if (n != kCC2EntryCount) rt::MsgBox(CountNotTheGamesText(n));
     if (set.table.tooManyEntries) {

@@ -40,8 +40,9 @@ struct DataPiece {
 };
 
 // Writes the piece to out; for a stretch of a file, the source's position moves past it. A
-// stretch the source cannot give whole (it became shorter while we read it) fails out, with
-// out.SourceFailed() set and a reason that names the source. False when out has failed.
+// stretch the source cannot give whole (it became shorter while we read it, or the system
+// failed a read of it now or before) fails out, with out.SourceFailed() set and a reason that
+// names the source (its ReadError after a failed read). False when out has failed.
 inline bool WritePiece(rt::BinaryStream& out, const DataPiece& piece) {
     if (!piece.source) {
         out.Write(piece.bytes);

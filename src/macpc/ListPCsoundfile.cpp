@@ -12,10 +12,16 @@ namespace zerl {
 
 PcSoundFileListing ZerlMainWindow::ListPCsoundfile() {
     PcSoundFileListing listing;
-    auto input = OpenOperationInput(true);
+    auto input = OpenOperationInput(*this, true);
     if (!input) return listing;
     listing.file = input->file;
-    listing.set = ReadPcSoundSet(*input->stream);
+    auto read = ReadPcSoundSet(*input->stream);
+    // A read the system failed tells nothing of the file: not its count, not its records.
+    if (!read) {
+        ReportFailure(*this, read.Reason());
+        return listing;
+    }
+    listing.set = std::move(*read);
     const PcSoundSet& set = listing.set;
 
     if (set.EntryCount() != kCC2EntryCount) {

@@ -45,10 +45,11 @@ bool WriteMacSoundFile(rt::BinaryStream& out, std::int32_t count,
     return !out.Failed();
 }
 
-MacSoundTable ReadMacSoundTable(rt::BinaryStream& in) {
+rt::ReadResult<MacSoundTable> ReadMacSoundTable(rt::BinaryStream& in) {
     in.SetLittleEndian(false);
     MacSoundTable table;
     table.entryCount = in.ReadLong();
+    if (in.ReadFailed()) return rt::ReadFailure{in.ReadError()};
     const std::int32_t count = table.entryCount;
     if (count > kMaxSoundEntries) {
         table.tooManyEntries = true;
@@ -62,6 +63,7 @@ MacSoundTable ReadMacSoundTable(rt::BinaryStream& in) {
         record.imageSize = in.ReadLong();
         table.recordsRead = i + 1;
     }
+    if (in.ReadFailed()) return rt::ReadFailure{in.ReadError()};
     table.dataStart = kMacCountSize + std::int64_t{kSoundTableEntrySize} * std::max(count, 0);
     return table;
 }
@@ -73,27 +75,37 @@ bool SeekFirstMacImage(rt::BinaryStream& in, const MacSoundTable& table) {
 
 NextMacImage ReadNextMacImage(rt::BinaryStream& in, std::int32_t size,
                               const ImageSizeCheck& admit) {
-    if (in.Eof()) return {NextImage::kEndOfFile, {}};
-    if (size < 0) return {NextImage::kNegativeSize, {}};
+    const auto next = [](NextImage kind) { return NextMacImage{kind, {}, {}}; };
+    // A read the system failed (this one or one before) says nothing of where the file ends.
+    const auto readFailed = [&in] {
+        return NextMacImage{NextImage::kReadFailed, {}, in.ReadError()};
+    };
+    if (in.ReadFailed()) return readFailed();
+    if (in.Eof()) return next(NextImage::kEndOfFile);
+    if (size < 0) return next(NextImage::kNegativeSize);
     // An image cut short by the end of the file is no image; it is passed over, not read.
     if (size > in.Length() - in.Position()) {
         in.SetPosition(in.Length());
-        return {NextImage::kCutShort, {}};
+        return next(NextImage::kCutShort);
     }
-    if (!admit(size)) return {NextImage::kRefused, {}};
+    if (!admit(size)) return next(NextImage::kRefused);
     rt::Bytes image = in.Read(size);
-    if (std::cmp_less(image.size(), size)) return {NextImage::kCutShort, {}};
-    return {NextImage::kImage, std::move(image)};
+    if (in.ReadFailed()) return readFailed();
+    if (std::cmp_less(image.size(), size)) return next(NextImage::kCutShort);
+    return {NextImage::kImage, std::move(image), {}};
 }
 
-MacSoundSet ReadMacSoundSet(rt::BinaryStream& in) {
+rt::ReadResult<MacSoundSet> ReadMacSoundSet(rt::BinaryStream& in) {
     MacSoundSet set;
-    set.table = ReadMacSoundTable(in);
+    auto table = ReadMacSoundTable(in);
+    if (!table) return rt::ReadFailure{table.Reason()};
+    set.table = std::move(*table);
     if (set.table.tooManyEntries) return set;
     std::vector<std::int32_t> headerSizes;
     for (const SoundTableEntry& record : set.table.records) {
-        set.images.push_back(SndImageToPcEntry(
-            record.imageSize, ReadSndImageFields(in, set.table.dataStart, record.imageOffset)));
+        const auto fields = ReadSndImageFields(in, set.table.dataStart, record.imageOffset);
+        if (!fields) return rt::ReadFailure{fields.Reason()};
+        set.images.push_back(SndImageToPcEntry(record.imageSize, *fields));
         headerSizes.push_back(set.images.back().headerSize);
     }
     set.problem =
@@ -144,8 +156,8 @@ std::int64_t MacImagePosition(std::int64_t dataStart, std::int32_t imageOffset,
     return Wrap32(std::int64_t{Wrap32(dataStart)} + imageOffset + byteInImage);
 }
 
-SndImageFields ReadSndImageFields(rt::BinaryStream& in, std::int64_t dataStart,
-                                  std::int32_t imageOffset) {
+rt::ReadResult<SndImageFields> ReadSndImageFields(rt::BinaryStream& in, std::int64_t dataStart,
+                                                  std::int32_t imageOffset) {
     in.SetLittleEndian(false);
     const auto wordAt = [&](std::int32_t byteInImage) {
         in.SetPosition(MacImagePosition(dataStart, imageOffset, byteInImage));
@@ -157,6 +169,7 @@ SndImageFields ReadSndImageFields(rt::BinaryStream& in, std::int64_t dataStart,
     fields.sampleRateWord = wordAt(kImageSampleRateByte);
     fields.aiffRateWord = wordAt(kImageAiffRateWordByte);
     fields.sampleSizeWord = wordAt(kImageSampleSizeByte);
+    if (in.ReadFailed()) return rt::ReadFailure{in.ReadError()};
     return fields;
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "macpc/DataPiece.h"
@@ -12,6 +13,7 @@
 #include "macpc/SndResourceImage.h"
 #include "runtime/BinaryStream.h"
 #include "runtime/Bytes.h"
+#include "runtime/ReadResult.h"
 
 namespace zerl {
 
@@ -66,16 +68,20 @@ struct MacSoundTable {
     bool tooManyEntries = false;
 };
 
+// The readers below give the stream's read error (rt::BinaryStream::ReadError, which names the
+// file) in place of a value when the system failed a read: what they would have made of the
+// bytes it did not give is no part of the file.
+
 // Reads the count and, unless it is above kMaxSoundEntries, its table records while the file
 // lasts, from the start of the stream; sets the stream to big-endian.
-MacSoundTable ReadMacSoundTable(rt::BinaryStream& in);
+rt::ReadResult<MacSoundTable> ReadMacSoundTable(rt::BinaryStream& in);
 
 // Reading the images back to back, as "Translate" copies them: the first right after the
 // table, each of them as long as its table size says and the next right after it; the table's
 // offsets are not used.
 
 // Sets the stream to the first image (the table's dataStart); false when the file ends there or
-// before, so that it holds no image.
+// before, so that it holds no image. It reads nothing.
 bool SeekFirstMacImage(rt::BinaryStream& in, const MacSoundTable& table);
 
 // What the next image in table order is.
@@ -86,18 +92,21 @@ enum class NextImage {
     kCutShort,      // the file ends inside it: its bytes are passed over, not read (the stream is
                     // then at the end), or the read gave fewer than the file held a moment before
     kRefused,       // the caller refused its size: nothing was read
+    kReadFailed,    // the system failed a read of it, or one before it: no end of the file
 };
 struct NextMacImage {
     NextImage kind = NextImage::kEndOfFile;
-    rt::Bytes bytes;  // the image, for kImage
+    rt::Bytes bytes;     // the image, for kImage
+    std::string reason;  // the stream's read error, for kReadFailed
 };
 // Whether an image of size bytes is taken. It is asked before any byte of the image is read: a
 // size from the table may be far larger than the memory of the machine.
 using ImageSizeCheck = std::function<bool(std::int32_t size)>;
 
 // Reads the image of size bytes (its table size) at the stream's position. The checks go in this
-// order: the end of the file, the size's sign, the bytes left in the file, then admit, which is
-// asked only about an image that the file holds whole.
+// order: a read that failed before, the end of the file, the size's sign, the bytes left in the
+// file, then admit, which is asked only about an image that the file holds whole; a read that
+// fails then is kReadFailed, never a short image.
 NextMacImage ReadNextMacImage(rt::BinaryStream& in, std::int32_t size, const ImageSizeCheck& admit);
 
 // A Mac sound file as "Convert MAC to PC" reads it, each image reached by its offset.
@@ -116,7 +125,7 @@ struct MacSoundSet {
 
 // Reads the count, the table and the header words of every image (ReadMacSoundTable, then
 // ReadSndImageFields per entry), and checks the images against the file.
-MacSoundSet ReadMacSoundSet(rt::BinaryStream& in);
+rt::ReadResult<MacSoundSet> ReadMacSoundSet(rt::BinaryStream& in);
 
 // The PC records of the set's images, in slots for entries 0 to kMaxSoundEntries, each
 // dataOffset set where the image's samples will lie in the PC sound file (SetPcDataOffsets).
@@ -142,8 +151,8 @@ std::int64_t MacImagePosition(std::int64_t dataStart, std::int32_t imageOffset,
                               std::int32_t byteInImage);
 
 // Reads the header words the PC side takes from the image at imageOffset (each by a seek).
-SndImageFields ReadSndImageFields(rt::BinaryStream& in, std::int64_t dataStart,
-                                  std::int32_t imageOffset);
+rt::ReadResult<SndImageFields> ReadSndImageFields(rt::BinaryStream& in, std::int64_t dataStart,
+                                                  std::int32_t imageOffset);
 
 // The samples of an image, from byte headerSize of the image on, as a piece the writer copies
 // straight from the file (dataLength bytes, which the file must hold); nothing when that

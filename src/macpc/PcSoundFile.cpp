@@ -10,17 +10,18 @@
 
 namespace zerl {
 
-PcSoundFileHeader ReadPcSoundFileHeader(rt::BinaryStream& in) {
+rt::ReadResult<PcSoundFileHeader> ReadPcSoundFileHeader(rt::BinaryStream& in) {
     in.SetLittleEndian(true);
     PcSoundFileHeader header;
     header.entryCount = in.ReadLong();
     header.headerUnknown1 = in.ReadLong();
     header.headerUnknown2 = in.ReadLong();
     header.headerUnknown3 = in.ReadLong();
+    if (in.ReadFailed()) return rt::ReadFailure{in.ReadError()};
     return header;
 }
 
-PcEntry ReadPcSoundEntry(rt::BinaryStream& in) {
+rt::ReadResult<PcEntry> ReadPcSoundEntry(rt::BinaryStream& in) {
     in.SetLittleEndian(true);
     PcEntry entry;
     entry.dataLength = in.ReadLong();
@@ -33,12 +34,15 @@ PcEntry ReadPcSoundEntry(rt::BinaryStream& in) {
     entry.blockAlign = in.ReadShort();
     entry.bitsPerSample = in.ReadShort();
     entry.unknown7 = in.ReadLong();
+    if (in.ReadFailed()) return rt::ReadFailure{in.ReadError()};
     return entry;
 }
 
-PcSoundSet ReadPcSoundSet(rt::BinaryStream& in) {
+rt::ReadResult<PcSoundSet> ReadPcSoundSet(rt::BinaryStream& in) {
     PcSoundSet set;
-    set.header = ReadPcSoundFileHeader(in);
+    const auto header = ReadPcSoundFileHeader(in);
+    if (!header) return rt::ReadFailure{header.Reason()};
+    set.header = *header;
     const std::int32_t count = set.header.entryCount;
     if (count > kPcEntryCapacity) {
         set.tooManyEntries = true;
@@ -47,7 +51,9 @@ PcSoundSet ReadPcSoundSet(rt::BinaryStream& in) {
     }
     // A record that would begin at the end of the file is not there, nor is any after it.
     for (std::int32_t i = 0; i < count && !in.Eof(); ++i) {
-        set.table[i] = ReadPcSoundEntry(in);
+        const auto entry = ReadPcSoundEntry(in);
+        if (!entry) return rt::ReadFailure{entry.Reason()};
+        set.table[i] = *entry;
         set.recordsRead = i + 1;
         if (in.Position() <= in.Length()) set.wholeRecords = i + 1;
     }

@@ -11,6 +11,7 @@
 #include "macpc/EntryProblem.h"
 #include "macpc/SoundSetConstants.h"
 #include "runtime/BinaryStream.h"
+#include "runtime/ReadResult.h"
 
 namespace zerl {
 
@@ -63,13 +64,17 @@ class PcEntryTable {
     std::vector<PcEntry> slots_;
 };
 
+// The readers below give the stream's read error (rt::BinaryStream::ReadError, which names the
+// file) in place of a value when the system failed a read: what they would have made of the
+// bytes it did not give is no part of the file.
+
 // Reads the four header words; sets the stream to little-endian first.
-PcSoundFileHeader ReadPcSoundFileHeader(rt::BinaryStream& in);
+rt::ReadResult<PcSoundFileHeader> ReadPcSoundFileHeader(rt::BinaryStream& in);
 
 // Reads one record field by field: the two low rate halves masked to 0..65535, the other
 // 16-bit fields sign-extended. Sets the stream to little-endian first. A record cut short by
 // the end of the file reads zeros for its missing bytes.
-PcEntry ReadPcSoundEntry(rt::BinaryStream& in);
+rt::ReadResult<PcEntry> ReadPcSoundEntry(rt::BinaryStream& in);
 
 // A PC sound file as its reader gives it: the header, the records, and how far the file goes.
 struct PcSoundSet {
@@ -101,7 +106,7 @@ struct PcSoundSet {
 // count while the file lasts (none beyond kPcEntryCapacity), then checks that the file holds
 // the samples they promise. Sets the stream to little-endian; afterwards it stands right after
 // the last record read.
-PcSoundSet ReadPcSoundSet(rt::BinaryStream& in);
+rt::ReadResult<PcSoundSet> ReadPcSoundSet(rt::BinaryStream& in);
 
 // The sample bytes of entry of a whole set, as a piece the writer copies straight from in.
 DataPiece PcSamplesPiece(rt::BinaryStream& in, const PcSoundSet& set, std::int32_t entry);

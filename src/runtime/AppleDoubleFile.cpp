@@ -36,11 +36,20 @@ const AppleEntry* AppleFile::ForkEntry() const {
     return nullptr;
 }
 
-ReadResult<AppleFile> ReadAppleFile(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
+std::optional<std::uint64_t> AppleHeaderLength(std::span<const std::uint8_t> head) {
     ByteReader in(head);
-    if (!in.Has(0, kAppleHeaderSize)) return ReadFailure{};
+    if (!in.Has(0, kAppleHeaderSize)) return std::nullopt;
     const std::uint32_t magic = in.U32BEAt(AppleHeaderLayout::kMagic);
-    if (magic != kAppleSingleMagic && magic != kAppleDoubleMagic) return ReadFailure{};
+    if (magic != kAppleSingleMagic && magic != kAppleDoubleMagic) return std::nullopt;
+    const std::uint64_t count = in.U16BEAt(AppleHeaderLayout::kEntryCount);
+    return kAppleHeaderSize + kAppleDescriptorSize * count;
+}
+
+ReadResult<AppleFile> ReadAppleFile(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
+    const auto headerEnd = AppleHeaderLength(head);
+    if (!headerEnd) return ReadFailure{};
+    ByteReader in(head);
+    const std::uint32_t magic = in.U32BEAt(AppleHeaderLayout::kMagic);
     AppleFile file;
     file.layout = magic == kAppleDoubleMagic ? ForkLayout::kAppleDouble : ForkLayout::kAppleSingle;
     const std::string name = magic == kAppleDoubleMagic ? "AppleDouble" : "AppleSingle";
@@ -49,10 +58,12 @@ ReadResult<AppleFile> ReadAppleFile(std::span<const std::uint8_t> head, std::uin
         return ReadFailure{"its " + name + " header has a version other than 1 and 2"};
     }
     const std::uint64_t count = in.U16BEAt(AppleHeaderLayout::kEntryCount);
-    file.headerEnd = kAppleHeaderSize + kAppleDescriptorSize * count;
-    if (!in.Has(0, file.headerEnd) || file.headerEnd > fileSize) {
+    file.headerEnd = *headerEnd;
+    if (file.headerEnd > fileSize) {
         return ReadFailure{"its " + name + " header lists more entries than the file holds"};
     }
+    // The caller reads as far as AppleHeaderLength says; fewer bytes are its fault, not the file's.
+    if (!in.Has(0, file.headerEnd)) return ReadFailure{"its " + name + " header could not be read"};
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::size_t at = kAppleHeaderSize + kAppleDescriptorSize * i;
         ByteReader descriptor = in.Sub(at, kAppleDescriptorSize);

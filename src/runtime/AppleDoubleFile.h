@@ -37,8 +37,13 @@ struct AppleFile {
     const AppleEntry* ForkEntry() const;  // nullptr when it has none
 };
 
+// How many of a file's first bytes hold its header and entry descriptors (at most 26 + 12 *
+// 65535, the count being 16-bit); nullopt when they do not begin with the magic number.
+std::optional<std::uint64_t> AppleHeaderLength(std::span<const std::uint8_t> head);
+
 // The header and entries of a file of fileSize bytes from its first bytes (at least its
-// header); the reason when they do not fit the file (an empty one when the magic is not there).
+// header and descriptors, AppleHeaderLength); the reason when they do not fit the file (an empty
+// one when the magic is not there).
 ReadResult<AppleFile> ReadAppleFile(std::span<const std::uint8_t> head, std::uint64_t fileSize);
 
 // The frame that writes a fork of forkSize bytes into such a file (see FrameContainer): the other

@@ -161,12 +161,15 @@ BinaryStream::~BinaryStream() {
     }
 }
 
-std::unique_ptr<BinaryStream> BinaryStream::OpenForReading(const std::filesystem::path& path) {
+std::unique_ptr<BinaryStream> BinaryStream::OpenForReading(const std::filesystem::path& path,
+                                                           std::string* whyNot) {
     const int fd = OpenPlainFileForReading(path);
-    if (fd < 0) return nullptr;
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        ::close(fd);
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        const int cause = errno;
+        if (fd >= 0) ::close(fd);
+        if (whyNot) *whyNot = CannotOpenText(path, cause);
+        errno = cause;
         return nullptr;
     }
     std::unique_ptr<BinaryStream> stream(new BinaryStream());
@@ -246,7 +249,9 @@ std::unique_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::filesyst
 }
 
 void BinaryStream::Fail(const std::string& what, int errorNumber) {
-    if (error_.empty()) error_ = what + ": " + DescribeError(errorNumber) + ".";
+    if (!error_.empty()) return;
+    error_ = what + ": " + DescribeError(errorNumber) + ".";
+    errorNumber_ = errorNumber;
 }
 
 void BinaryStream::FailWriting(int errorNumber) {
@@ -255,6 +260,12 @@ void BinaryStream::FailWriting(int errorNumber) {
 
 void BinaryStream::FailPlacing(int errorNumber) {
     Fail("Cannot put '" + target_.string() + "' in place", errorNumber);
+}
+
+void BinaryStream::FailReading(int errorNumber) {
+    if (readError_.empty()) {
+        readError_ = "Cannot read '" + target_.string() + "': " + DescribeError(errorNumber) + ".";
+    }
 }
 
 bool BinaryStream::FlushWrites() {
@@ -275,10 +286,11 @@ bool BinaryStream::Fill() {
     const std::size_t wanted = sequential ? buffer_.size() : kJumpReadSize;
     bufferStart_ = position_;
     bufferFill_ = 0;
-    if (position_ < 0 || position_ >= length_) return false;
+    if (ReadFailed() || position_ < 0 || position_ >= length_) return false;
     while (true) {
         const ssize_t got = ::pread(fd_, buffer_.data(), wanted, static_cast<off_t>(position_));
         if (got < 0 && errno == EINTR) continue;
+        if (got < 0) FailReading(errno);
         if (got <= 0) return false;
         bufferFill_ = static_cast<std::size_t>(got);
         return true;
@@ -320,7 +332,7 @@ std::int32_t BinaryStream::ReadLong() {
 
 Bytes BinaryStream::Read(std::int64_t count) {
     Bytes out;
-    if (count <= 0 || position_ < 0 || position_ >= length_) return out;
+    if (count <= 0 || ReadFailed() || position_ < 0 || position_ >= length_) return out;
     if (writable_) FlushWrites();
     const std::int64_t available = std::min(count, length_ - position_);
     out.resize(static_cast<std::size_t>(available));
@@ -337,6 +349,7 @@ Bytes BinaryStream::Read(std::int64_t count) {
             ::pread(fd_, out.data() + done, out.size() - done,
                     static_cast<off_t>(position_ + static_cast<std::int64_t>(done)));
         if (got < 0 && errno == EINTR) continue;
+        if (got < 0) FailReading(errno);
         if (got <= 0) break;
         done += static_cast<std::size_t>(got);
     }
@@ -378,6 +391,14 @@ std::int64_t BinaryStream::CopyFrom(BinaryStream& source, std::int64_t count) {
     const std::int64_t wanted = std::min(count, source.length_ - source.position_);
     if (source.writable_) source.FlushWrites();
     bufferFill_ = 0;  // writing invalidates what the read buffer holds
+    const auto sourceCannotBeRead = [&] {
+        if (error_.empty()) error_ = source.readError_;
+        sourceFailed_ = true;
+    };
+    if (source.ReadFailed()) {
+        sourceCannotBeRead();
+        return 0;
+    }
     // The bytes are read straight into the write buffer, which goes to the system in pieces of
     // kMostPerCall: the pieces of a sound file (a header, the samples of an entry, the next
     // header ...) then reach the file in a few large writes. Measured on ext4, that is faster
@@ -399,8 +420,8 @@ std::int64_t BinaryStream::CopyFrom(BinaryStream& source, std::int64_t count) {
         pending_.resize(held + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            Fail("Cannot read '" + source.target_.string() + "'", errno);
-            sourceFailed_ = true;
+            source.FailReading(errno);
+            sourceCannotBeRead();
             break;
         }
         if (got == 0) break;  // the source ended early
@@ -423,6 +444,7 @@ bool BinaryStream::CopyAllFrom(BinaryStream& source, std::int64_t count) {
 }
 
 std::string BinaryStream::ShortReadText(std::int64_t missing) const {
+    if (ReadFailed()) return readError_;
     struct stat info {};
     const bool shrank = ::fstat(fd_, &info) == 0 && info.st_size < length_;
     std::string text = "Cannot read all of '";

@@ -18,6 +18,10 @@ namespace rt {
 // bytes are missing reads them as zeros. Positions are 64-bit; a position outside the file
 // (negative or past the end) reads nothing.
 //
+// A read the system fails (a bad sector, a dropped share) is not the end of the file: the stream
+// keeps the first such failure (ReadFailed, ReadError), reads nothing more, and every reader fed
+// by it gives that failure as its reason instead of a value made of the bytes that were missing.
+//
 // A stream made by FolderItem::CreateBinaryFile writes into a temporary file beside its
 // target; Close() puts it in place only when every write succeeded. A failed write, a failed
 // Close() or a stream destroyed without Close() leaves any earlier file of the target's name
@@ -39,8 +43,10 @@ class BinaryStream {
     BinaryStream& operator=(const BinaryStream&) = delete;
 
     // Opens an existing plain file for reading, never waiting (see PlainFile.h); nullptr when it
-    // cannot be opened.
-    static std::unique_ptr<BinaryStream> OpenForReading(const std::filesystem::path& path);
+    // cannot be opened, and whyNot (if given) receives the reason as a sentence naming the path
+    // ("Cannot open '...': too many open files.").
+    static std::unique_ptr<BinaryStream> OpenForReading(const std::filesystem::path& path,
+                                                        std::string* whyNot = nullptr);
     // Starts a new file for writing (see the class comment). The Mac type and creator, when
     // given (four bytes each), are attached to the file once it is in place. When it cannot be
     // started, whyNot (if given) receives the reason as a sentence naming the path.
@@ -70,9 +76,16 @@ class BinaryStream {
     // with a reason that names the source, and Close() will not put the file in place.
     // False when this stream has failed.
     bool CopyAllFrom(BinaryStream& source, std::int64_t count);
-    // Why this file (being read) gave missing bytes fewer than a reader was promised: it became
-    // shorter since it was opened, or it ends early. Names the file.
+    // Why this file (being read) gave missing bytes fewer than a reader was promised: the
+    // system failed a read (ReadError), it became shorter since it was opened, or it ends
+    // early. Names the file.
     std::string ShortReadText(std::int64_t missing) const;
+
+    // The system failed a read of this file: what was read after it is not the file's.
+    bool ReadFailed() const { return !readError_.empty(); }
+    // The first failed read, as a sentence naming the file ("Cannot read '...': Input/output
+    // error."); empty when none failed.
+    const std::string& ReadError() const { return readError_; }
 
     // The file this stream has open, whatever has since become of the name it was opened by;
     // nothing when the system cannot say.
@@ -93,6 +106,9 @@ class BinaryStream {
     bool Failed() const { return !error_.empty(); }
     // What went wrong, in words a user can act on; empty when nothing did.
     const std::string& Error() const { return error_; }
+    // The system's error number behind Error(); 0 when no system call failed (a source that
+    // fell short).
+    int ErrorNumber() const { return errorNumber_; }
     // The failure is the source's (see CopyAllFrom): Error() names the source, not this file.
     bool SourceFailed() const { return sourceFailed_; }
 
@@ -107,6 +123,7 @@ class BinaryStream {
     void Fail(const std::string& what, int errorNumber);
     void FailWriting(int errorNumber);
     void FailPlacing(int errorNumber);
+    void FailReading(int errorNumber);
     void Discard();
     // Close() in steps: the file complete (written, and on the disk when it replaces one), then
     // put in place, then the stream ended.
@@ -134,7 +151,9 @@ class BinaryStream {
     Bytes pending_;
     std::int64_t pendingStart_ = 0;
     std::string error_;
+    int errorNumber_ = 0;
     bool sourceFailed_ = false;
+    std::string readError_;
 };
 
 }  // namespace rt

@@ -6,17 +6,22 @@
 #include <vector>
 
 #include "runtime/FileTypes.h"
+#include "runtime/PlainFile.h"
 
 namespace rt {
 namespace {
 
-std::vector<std::filesystem::path> SortedEntries(const std::filesystem::path& folder) {
+// The folder's entries; failure (if given) receives the system error that broke the reading off,
+// 0 when it read to the end.
+std::vector<std::filesystem::path> SortedEntries(const std::filesystem::path& folder,
+                                                 int* failure = nullptr) {
     std::vector<std::filesystem::path> entries;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         entries.push_back(it->path());
     }
+    if (failure) *failure = error.value();
     // "._NAME" beside NAME holds NAME's resource fork: part of that file, not an item of its own.
     std::erase_if(entries, [&](const std::filesystem::path& entry) {
         const std::string name = entry.filename().string();
@@ -63,10 +68,16 @@ std::string FolderItem::Name() const {
     return name;
 }
 
-std::int32_t FolderItem::Count() const {
+std::int32_t FolderItem::Count(std::string* whyNot) const {
     items_.reset();
     if (!Directory()) return 0;
-    items_ = std::make_shared<const std::vector<std::filesystem::path>>(SortedEntries(path_));
+    int failure = 0;
+    items_ =
+        std::make_shared<const std::vector<std::filesystem::path>>(SortedEntries(path_, &failure));
+    if (failure != 0 && whyNot) {
+        *whyNot =
+            "Cannot read the folder '" + AbsolutePath() + "': " + DescribeError(failure) + ".";
+    }
     return static_cast<std::int32_t>(items_->size());
 }
 
@@ -80,8 +91,8 @@ std::optional<FolderItem> FolderItem::Item(std::int32_t index) const {
     return FolderItem((*items_)[static_cast<std::size_t>(index - 1)]);
 }
 
-std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile() const {
-    return BinaryStream::OpenForReading(path_);
+std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(std::string* whyNot) const {
+    return BinaryStream::OpenForReading(path_, whyNot);
 }
 
 std::unique_ptr<BinaryStream> FolderItem::CreateBinaryFile(std::string_view fileTypeName,

@@ -33,19 +33,24 @@ class FolderItem {
     // The folder's items, 1-based, sorted by name so that runs are repeatable. Count() reads
     // the folder; Item() hands out the items of that reading (or reads the folder when Count()
     // was not asked), so a pass over 1 to Count() reads the folder once, not once per item.
-    std::int32_t Count() const;
+    // When the system fails the reading (no descriptor left, a bad disk), the items are those
+    // read before, and whyNot (if given) receives the reason as a sentence naming the folder.
+    std::int32_t Count(std::string* whyNot = nullptr) const;
     std::optional<FolderItem> Item(std::int32_t index) const;
     FolderItem Child(std::string_view name) const { return FolderItem(path_ / std::string(name)); }
 
-    // The file for reading; the program never changes a file in place.
-    std::unique_ptr<BinaryStream> OpenAsBinaryFile() const;
+    // The file for reading; the program never changes a file in place. When it cannot be
+    // opened, whyNot (if given) receives the reason as a sentence naming the path.
+    std::unique_ptr<BinaryStream> OpenAsBinaryFile(std::string* whyNot = nullptr) const;
     // A new file of the named file type (see BinaryStream for how it reaches the disk); when it
     // cannot be started, whyNot (if given) receives the reason as a sentence naming the path.
     std::unique_ptr<BinaryStream> CreateBinaryFile(std::string_view fileTypeName,
                                                    std::string* whyNot = nullptr) const;
     std::unique_ptr<TextInputStream> OpenAsTextFile() const;
-    // The file's fork (see ResourceFork::Open, which also tells why there is none).
-    std::shared_ptr<ResourceFork> OpenResourceFork(std::string* whyNot = nullptr) const;
+    // The file's fork (see ResourceFork::Open, which also tells why there is none and whether
+    // the system failed to read it).
+    std::shared_ptr<ResourceFork> OpenResourceFork(std::string* whyNot = nullptr,
+                                                   bool* readFailed = nullptr) const;
     // A new, empty fork for the file, of the named file type (see ResourceFork::Create, which
     // also tells why not).
     std::shared_ptr<ResourceFork> CreateResourceFork(std::string_view fileTypeName,

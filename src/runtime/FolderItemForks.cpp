@@ -7,13 +7,15 @@
 
 namespace rt {
 
-std::shared_ptr<ResourceFork> FolderItem::OpenResourceFork(std::string* whyNot) const {
+std::shared_ptr<ResourceFork> FolderItem::OpenResourceFork(std::string* whyNot,
+                                                           bool* readFailed) const {
+    if (readFailed) *readFailed = false;
     if (path_.empty()) return nullptr;
     if (Directory()) {
         if (whyNot) *whyNot = Quoted(path_) + " is a folder.";
         return nullptr;
     }
-    return ResourceFork::Open(path_, whyNot);
+    return ResourceFork::Open(path_, whyNot, readFailed);
 }
 
 std::shared_ptr<ResourceFork> FolderItem::CreateResourceFork(std::string_view fileTypeName,

@@ -23,6 +23,11 @@ std::filesystem::path AppleDoublePath(const std::filesystem::path& file) {
     return file.parent_path() / ("._" + file.filename().string());
 }
 
+std::uint64_t ForkHeadLength(std::span<const std::uint8_t> probe, std::uint64_t fileSize) {
+    const std::uint64_t header = AppleHeaderLength(probe).value_or(0);
+    return std::min<std::uint64_t>(fileSize, std::max<std::uint64_t>(kForkProbeSize, header));
+}
+
 ReadResult<std::vector<ForkLocation>> LocateResourceForks(std::span<const std::uint8_t> head,
                                                           std::uint64_t fileSize) {
     head = head.first(std::min<std::uint64_t>(head.size(), fileSize));

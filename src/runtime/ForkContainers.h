@@ -38,11 +38,17 @@ struct ForkFile {
 // AppleDouble file "._NAME" beside it, its sidecar.
 std::filesystem::path AppleDoublePath(const std::filesystem::path& file);
 
-// How much of a file LocateResourceForks needs to see.
+// How much of a file is read first to see what holds its fork.
 inline constexpr std::size_t kForkProbeSize = 4096;
 
+// How much of a file of fileSize bytes LocateResourceForks needs to see, from its first
+// kForkProbeSize bytes (or all of it, when shorter): those, and when they begin an AppleSingle or
+// AppleDouble header whose entry descriptors run on past them, the bytes up to the descriptors'
+// end (at most 26 + 12 * 65535 of them); never more than the file holds.
+std::uint64_t ForkHeadLength(std::span<const std::uint8_t> probe, std::uint64_t fileSize);
+
 // Where a resource fork may lie in a file of fileSize bytes whose first bytes are head (the whole
-// file, or at least kForkProbeSize bytes of it). Several layouts may fit; the first whose fork
+// file, or at least ForkHeadLength bytes of it). Several layouts may fit; the first whose fork
 // parses is the file's. None: the reason a container of the file is damaged or declares a fork
 // longer than a fork can be; an empty reason when no layout claims the file, or its container
 // has no fork or an empty one.

@@ -88,6 +88,14 @@ FileIdentity IdentityIn(const struct stat& info) {
 
 }  // namespace
 
+std::string CannotOpenText(const std::filesystem::path& path, int errorNumber) {
+    return UnreadableFor(path, errorNumber).text;
+}
+
+InputProblem OpenFailureProblem(int errorNumber) {
+    return UnreadableFor({}, errorNumber).problem;
+}
+
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path, Links links) {
     struct stat info {};
     if (path.empty()) return std::nullopt;
@@ -114,6 +122,8 @@ std::string DescribeError(int errorNumber) {
             return "permission denied";
         case EROFS:
             return "the disk is read-only";
+        case EFBIG:
+            return "the file is too large for the file system or the file-size limit";
         default:
             return std::strerror(errorNumber);
     }

@@ -37,6 +37,14 @@ struct UnreadableInput {
 std::optional<UnreadableInput> WhyInputCannotBeRead(const std::filesystem::path& path);
 // (A file read for its resource fork: see ForkInput.h.)
 
+// What we tell the user when the open of an input failed with the system error errorNumber, as
+// WhyInputCannotBeRead tells it ("Cannot open '...': too many open files.").
+std::string CannotOpenText(const std::filesystem::path& path, int errorNumber);
+// What a failed open of an input (errorNumber, errno of the open) tells of it: kMissing,
+// kNotAPlainFile, or kNotReadable when the file is there and the system would not give it to us
+// (permission denied, an I/O error, no descriptors left).
+InputProblem OpenFailureProblem(int errorNumber);
+
 // Which file a path names now, by device and inode: equal identities are one and the same
 // file, whatever its name.
 struct FileIdentity {

@@ -87,14 +87,20 @@ std::string WhyNoFork(const std::filesystem::path& file) {
     return reason;
 }
 
-// The first bytes of a file, as many as a fork's container needs to be seen; the reason, naming
-// the file, when fewer can be read.
+// The first bytes of a file, as many as a fork's container needs to be seen (ForkHeadLength):
+// the probe, then the rest of a longer AppleSingle/AppleDouble entry table; the reason, naming the
+// file, when fewer can be read.
 ReadResult<Bytes> ReadHead(BinaryStream& stream, std::uint64_t size) {
-    const auto length = static_cast<std::int64_t>(std::min<std::uint64_t>(size, kForkProbeSize));
     stream.SetPosition(0);
-    Bytes head = stream.Read(length);
-    const auto got = static_cast<std::int64_t>(head.size());
-    if (got != length) return ReadFailure{stream.ShortReadText(length - got)};
+    Bytes head;
+    for (std::uint64_t length = std::min<std::uint64_t>(size, kForkProbeSize); head.size() < length;
+         length = ForkHeadLength(head, size)) {
+        const auto missing = static_cast<std::int64_t>(length - head.size());
+        const Bytes more = stream.Read(missing);
+        AppendBytes(head, more);
+        const auto got = static_cast<std::int64_t>(more.size());
+        if (got != missing) return ReadFailure{stream.ShortReadText(missing - got)};
+    }
     return head;
 }
 
@@ -299,17 +305,24 @@ std::string ResourceFork::ResourceName(std::string_view type, std::int32_t index
 }
 
 ReadResult<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
-    const std::filesystem::path& path) {
+    const std::filesystem::path& path, bool* systemFailed) {
     // Only a plain file opens (a pipe or a device is no fork).
-    errno = 0;
-    std::shared_ptr<BinaryStream> stream = BinaryStream::OpenForReading(path);
+    std::string whyNotOpened;
+    std::shared_ptr<BinaryStream> stream = BinaryStream::OpenForReading(path, &whyNotOpened);
     if (!stream) {
-        const std::string why = errno == EINVAL ? "it is not a plain file" : DescribeError(errno);
-        return ReadFailure{"Cannot read " + Quoted(path) + ": " + why + "."};
+        const InputProblem problem = OpenFailureProblem(errno);
+        if (problem == InputProblem::kNotAPlainFile) {
+            return ReadFailure{"Cannot read " + Quoted(path) + ": it is not a plain file."};
+        }
+        if (systemFailed) *systemFailed = problem == InputProblem::kNotReadable;
+        return ReadFailure{whyNotOpened};
     }
     const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(stream->Length(), 0));
     auto head = ReadHead(*stream, size);
-    if (!head) return ReadFailure{head.Reason()};
+    if (!head) {
+        if (systemFailed) *systemFailed = stream->ReadFailed();
+        return ReadFailure{head.Reason()};
+    }
     Bytes forkBytes;
     auto found = FindResourceFork(*head, size, [&](const ForkLocation& where) {
         // A located fork is no longer than a fork can be: this reads a bounded amount.
@@ -317,6 +330,11 @@ ReadResult<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
         forkBytes = stream->Read(static_cast<std::int64_t>(where.length));
         return std::span<const std::uint8_t>(forkBytes);
     });
+    // A fork the system could not read is no damaged fork.
+    if (stream->ReadFailed()) {
+        if (systemFailed) *systemFailed = true;
+        return ReadFailure{stream->ReadError()};
+    }
     if (!found) {
         if (found.Reason().empty()) return ReadFailure{};
         return ReadFailure{Quoted(path) + " holds no readable resource fork: " + found.Reason() +
@@ -366,6 +384,7 @@ bool ResourceFork::WriteBack() {
     // before either takes its place, and take it together: a failure in either leaves both as
     // they were.
     std::string reason;
+    int cause = 0;            // the system's error number, when it gave one
     bool readFailed = false;  // the file as read, not the one written
     auto stream = StartWriting(storage_, reason);
     auto dataFile = stream && created_ ? StartWriting(dataFile_, reason) : nullptr;
@@ -377,18 +396,24 @@ bool ResourceFork::WriteBack() {
         stream->Write(frame->padding);
         whole = CopyStored(*stream, frame->keptAfter) && whole;
         readFailed = stream->SourceFailed() || !whole;
+        const BinaryStream* failedStream = nullptr;
         if (stream->Failed()) {
-            reason = stream->Error();
+            failedStream = stream.get();
         } else if (!whole) {
             reason = "The rest of " + Quoted(storage_) + " could not be read.";
         } else if (!(dataFile ? BinaryStream::CloseTogether(*stream, *dataFile)
                               : stream->Close())) {
-            reason = stream->Failed() ? stream->Error() : dataFile->Error();
+            failedStream = stream->Failed() ? stream.get() : dataFile.get();
+        }
+        if (failedStream) {
+            reason = failedStream->Error();
+            cause = failedStream->ErrorNumber();
         }
     }
     if (!reason.empty()) {
         error_ = failed + ". " + reason;
-        if (!readFailed) {
+        // A file too large is said plainly by the reason; a full disk is no cause of it.
+        if (!readFailed && cause != EFBIG) {
             error_ += " Check that its folder can be written to and that the disk is not full.";
         }
         return false;
@@ -426,11 +451,12 @@ void ResourceFork::CloseWithoutSaving() {
 }
 
 std::shared_ptr<ResourceFork> ResourceFork::Read(const std::filesystem::path& file,
-                                                 std::string* whyNot) {
+                                                 std::string* whyNot, bool* readFailed) {
     const std::filesystem::path target = Canonical(file);
     const std::filesystem::path sidecar = AppleDoublePath(target);
     std::filesystem::path storage = sidecar;
-    auto read = ReadIfItMayHoldAFork(sidecar);
+    bool systemFailed = false;
+    auto read = ReadIfItMayHoldAFork(sidecar, &systemFailed);
     const bool inSidecar = read && (read->found.location.layout == ForkLayout::kAppleDouble ||
                                     read->found.location.layout == ForkLayout::kAppleSingle);
     if (!inSidecar) {
@@ -438,11 +464,18 @@ std::shared_ptr<ResourceFork> ResourceFork::Read(const std::filesystem::path& fi
         const bool sidecarThere = std::filesystem::exists(sidecar, error);
         // A sidecar that is there but cannot be read tells why before the file does.
         const std::string sidecarReason = sidecarThere && !read ? read.Reason() : std::string();
-        read = ReadIfItMayHoldAFork(target);
-        storage = target;
+        // A sidecar the system could not read may hold the fork: the file itself is not read in
+        // its place.
+        if (!systemFailed) {
+            read = ReadIfItMayHoldAFork(target, &systemFailed);
+            storage = target;
+        }
         if (!read) {
+            if (readFailed != nullptr) *readFailed = systemFailed;
             if (whyNot == nullptr) return nullptr;
-            if (!sidecarReason.empty()) {
+            if (systemFailed) {
+                *whyNot = read.Reason();
+            } else if (!sidecarReason.empty()) {
                 *whyNot = sidecarReason;
             } else if (!read.Reason().empty()) {
                 *whyNot = read.Reason();
@@ -465,14 +498,15 @@ std::shared_ptr<ResourceFork> ResourceFork::Read(const std::filesystem::path& fi
 }
 
 std::shared_ptr<ResourceFork> ResourceFork::Open(const std::filesystem::path& file,
-                                                 std::string* whyNot) {
+                                                 std::string* whyNot, bool* readFailed) {
+    if (readFailed != nullptr) *readFailed = false;
     Registry& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
     // Where the fork would be read from: the sidecar, or the file itself.
     const std::filesystem::path target = Canonical(file);
     if (auto fork = FindOpen(AppleDoublePath(target), Links::kFollow)) return fork;
     if (auto fork = FindOpen(target, Links::kFollow)) return fork;
-    auto fork = Read(file, whyNot);
+    auto fork = Read(file, whyNot, readFailed);
     if (!fork) return nullptr;
     registry.forks.push_back(fork);
     return fork;

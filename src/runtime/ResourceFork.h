@@ -86,8 +86,12 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     // The file's fork; nullptr when it has none or it cannot be read, and then whyNot (if given)
     // receives the reason as a sentence that names the file (the sidecar, when that is where the
     // fork should be). A link is followed: the fork is the one of the file it names.
+    // readFailed (if given) tells whether the system failed an open or a read of a file that
+    // may hold the fork (EIO, EMFILE, permission denied): then nothing is known of the fork,
+    // and whyNot is that failure ("Cannot read '...': Input/output error.").
     static std::shared_ptr<ResourceFork> Open(const std::filesystem::path& file,
-                                              std::string* whyNot = nullptr);
+                                              std::string* whyNot = nullptr,
+                                              bool* readFailed = nullptr);
     // A new, empty fork for the file, with the Mac type and creator in the sidecar's Finder info.
     // The file and its sidecar take the names given, beside each other in the file's folder: a
     // link of either name is replaced, never followed to a file elsewhere.
@@ -127,10 +131,12 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
                  ResourceForkContent content);
     // The fork of the file when its first bytes show one, read with nothing else of the file.
     // None: why, as a sentence naming the path; an empty reason when the file holds no fork.
-    static ReadResult<ReadFork> ReadIfItMayHoldAFork(const std::filesystem::path& path);
+    // systemFailed (if given) is set when the system failed to open or read the file.
+    static ReadResult<ReadFork> ReadIfItMayHoldAFork(const std::filesystem::path& path,
+                                                     bool* systemFailed = nullptr);
     // The fork of the file (its target, for a link), from its sidecar or the file itself.
     static std::shared_ptr<ResourceFork> Read(const std::filesystem::path& file,
-                                              std::string* whyNot);
+                                              std::string* whyNot, bool* readFailed);
     // The open fork stored in the file at path; nullptr when none is. Called with the registry
     // locked.
     static std::shared_ptr<ResourceFork> FindOpen(const std::filesystem::path& path, Links links);

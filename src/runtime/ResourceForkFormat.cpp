@@ -85,8 +85,12 @@ ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> 
 
     ByteReader data = in.Sub(dataOffset, dataLength);
     ByteReader map = in.Sub(mapOffset, mapLength);
+    // Nothing reads the map's reserved copy of the header or, in a fork without names, the name
+    // list's offset. A container's magic number says the bytes are a fork, so there they may hold
+    // anything; bare bytes have only their shape to be known by as a fork, so all of it counts.
+    const bool strict = extent == ForkExtent::kWhole;
     const auto headerCopy = map.BytesAt(0, kHeaderSize);
-    if (!std::equal(headerCopy.begin(), headerCopy.end(), bytes.begin()) &&
+    if (strict && !std::equal(headerCopy.begin(), headerCopy.end(), bytes.begin()) &&
         std::any_of(headerCopy.begin(), headerCopy.end(), [](auto b) { return b != 0; })) {
         return Fail("the map's copy of the header does not match");
     }
@@ -101,9 +105,8 @@ ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> 
     const std::uint64_t typeCount = StoredCount(map.U16BEAt(typeList));
     const std::uint64_t typeListEnd = typeList + 2 + kTypeEntrySize * typeCount;
     if (typeListEnd > mapLength) return Fail("type list beyond the map");
-    if (nameList < typeListEnd || nameList > mapLength) {
-        return Fail("name list outside the map");
-    }
+    const bool nameListInMap = nameList >= typeListEnd && nameList <= mapLength;
+    if (strict && !nameListInMap) return Fail("name list outside the map");
 
     std::uint64_t claimed = 0;  // data bytes the references claim, bounded by the data area
     for (std::uint64_t t = 0; t < typeCount; ++t) {
@@ -134,6 +137,7 @@ ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> 
             if (claimed > dataLength) return Fail("resources share data");
             resource.data = CopyBytes(data.BytesAt(offset + 4, length));
             if (nameOffset != kNoName) {
+                if (!nameListInMap) return Fail("name list outside the map");
                 const std::uint64_t name = nameList + nameOffset;
                 if (!map.Has(name, 1) || !map.Has(name + 1, map.U8At(name))) {
                     return Fail("resource name outside the map");

@@ -17,8 +17,9 @@ namespace rt {
 //
 //   header    16 bytes, big-endian: data offset, map offset, data length, map length (u32 each)
 //   data      per resource: length (u32), then its bytes
-//   map       copy of the header (16), next-map handle (4), file ref (2), fork attributes (u16),
-//             offset of the type list (u16), offset of the name list (u16), both from the map
+//   map       reserved (16: a copy of the header, or zeros), next-map handle (4), file ref (2),
+//             fork attributes (u16), offset of the type list (u16), offset of the name list
+//             (u16), both from the map
 //   type list count - 1 (i16), then per type: type (4 bytes), count - 1 (i16), offset of its
 //             reference list from the start of the type list (u16)
 //   ref list  per resource: ID (i16), name offset from the name list or -1 (i16), attributes (u8),
@@ -68,13 +69,17 @@ struct ResourceForkContent {
 };
 
 enum class ForkExtent {
-    kPart,   // the fork's parts lie within the bytes (a container gives the fork's own length)
-    kWhole,  // the bytes are nothing but the fork: the last part ends where they end
+    kPart,   // a container's fork: its parts lie within the bytes (the container gives the fork's
+             // own length), and the map's bytes that nothing reads may hold anything
+    kWhole,  // a bare fork: the bytes are nothing but the fork, the last part ends where they end,
+             // and its map's reserved copy of the header and its name list's offset are checked
+             // too, since its shape alone tells it from other files
 };
 
 // Reads a fork; the reason when the bytes are not a complete, consistent fork: any offset, count
-// or name out of range, overlapping header, data and map, a map copy that matches neither the
-// header nor zeros, or a type listed twice.
+// or name out of range, overlapping header, data and map, a type listed twice; and for kWhole a
+// map copy that matches neither the header nor zeros, or a name list outside the map in a fork
+// without names.
 ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> bytes,
                                                   ForkExtent extent);
 

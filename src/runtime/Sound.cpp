@@ -4,11 +4,13 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
 
 #include "runtime/AudioOutput.h"
+#include "runtime/BinaryStream.h"
 #include "runtime/PlainFile.h"
 #include "runtime/SndResource.h"
 #include "runtime/Text.h"
@@ -45,6 +47,31 @@ std::int32_t BitsOfFormat(int format) {
     }
 }
 
+// libsndfile reads the file through our stream, which keeps a read the system failed: the
+// decoder would take it for the end of the file (or for a file of another kind).
+sf_count_t StreamLength(void* stream) {
+    return static_cast<BinaryStream*>(stream)->Length();
+}
+
+sf_count_t StreamSeek(sf_count_t offset, int whence, void* user) {
+    auto* stream = static_cast<BinaryStream*>(user);
+    const std::int64_t base = whence == SEEK_CUR   ? stream->Position()
+                              : whence == SEEK_END ? stream->Length()
+                                                   : 0;
+    stream->SetPosition(base + offset);
+    return stream->Position();
+}
+
+sf_count_t StreamRead(void* into, sf_count_t count, void* user) {
+    const Bytes bytes = static_cast<BinaryStream*>(user)->Read(count);
+    if (!bytes.empty()) std::memcpy(into, bytes.data(), bytes.size());
+    return static_cast<sf_count_t>(bytes.size());
+}
+
+sf_count_t StreamTell(void* stream) {
+    return static_cast<BinaryStream*>(stream)->Position();
+}
+
 }  // namespace
 
 std::shared_ptr<Sound> Sound::FromSamples(std::int32_t sampleRate, std::int32_t channels,
@@ -64,20 +91,33 @@ std::shared_ptr<Sound> Sound::FromSndResource(const Bytes& resource) {
     return FromSamples(pcm->sampleRate, pcm->channels, pcm->bitsPerSample, std::move(pcm->samples));
 }
 
-std::shared_ptr<Sound> Sound::FromFile(const std::filesystem::path& file, std::string* tooLong) {
-    // libsndfile's own open would wait for a pipe's writer: it gets a plain file opened here,
-    // and closes it with the sound file (also when it cannot read it).
-    const int fd = OpenPlainFileForReading(file);
-    if (fd < 0) return nullptr;
+std::shared_ptr<Sound> Sound::FromFile(const std::filesystem::path& file, std::string* whyNot) {
+    // libsndfile's own open would wait for a pipe's writer: it reads a plain file opened here.
+    std::string whyNotOpened;
+    const std::unique_ptr<BinaryStream> stream = BinaryStream::OpenForReading(file, &whyNotOpened);
+    if (!stream) {
+        // A missing file, a folder or a pipe is simply no sound file.
+        if (whyNot && OpenFailureProblem(errno) == InputProblem::kNotReadable) {
+            *whyNot = whyNotOpened;
+        }
+        return nullptr;
+    }
+    const auto unread = [&]() -> std::shared_ptr<Sound> {
+        if (whyNot) *whyNot = stream->ReadError();
+        return nullptr;
+    };
+    SF_VIRTUAL_IO io{StreamLength, StreamSeek, StreamRead, nullptr, StreamTell};
     SF_INFO info{};
-    SNDFILE* in = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
-    if (in == nullptr) return nullptr;
+    SNDFILE* in = sf_open_virtual(&io, SFM_READ, &info, stream.get());
+    if (in == nullptr) return stream->ReadFailed() ? unread() : nullptr;
     const auto fail = [&](bool memory, std::int64_t frames) -> std::shared_ptr<Sound> {
         sf_close(in);
-        if (memory && tooLong) {
+        // What was decoded after a failed read is not the file's.
+        if (stream->ReadFailed()) return unread();
+        if (memory && whyNot) {
             const std::int64_t megabytes = (frames * info.channels * 2) >> 20;
-            *tooLong = "Cannot play " + Quoted(file) + ": its sound is too long to be held in " +
-                       "memory (" + std::to_string(megabytes) + " MB of samples).";
+            *whyNot = "Cannot play " + Quoted(file) + ": its sound is too long to be held in " +
+                      "memory (" + std::to_string(megabytes) + " MB of samples).";
         }
         return nullptr;
     };
@@ -120,7 +160,7 @@ std::shared_ptr<Sound> Sound::FromFile(const std::filesystem::path& file, std::s
     if (tooLongToRead) {
         return fail(true, static_cast<std::int64_t>(samples.size() / channels));
     }
-    if (sf_error(in) != SF_ERR_NO_ERROR) return fail(false, 0);
+    if (sf_error(in) != SF_ERR_NO_ERROR || stream->ReadFailed()) return fail(false, 0);
     sf_close(in);
     return FromSamples(info.samplerate, info.channels, BitsOfFormat(info.format),
                        std::move(samples));

@@ -22,15 +22,17 @@ class Sound {
     // or 16-bit big-endian samples, one or two channels); nullptr when it cannot be decoded.
     static std::shared_ptr<Sound> FromSndResource(const Bytes& resource);
     // A WAVE, AIFF or any other plain file libsndfile reads; nullptr when it is none of those
-    // (a folder, a pipe or a device never is), or when its samples cannot be held in memory for
-    // playing: more than 2^28 of them (512 MiB of PCM), or more than the memory the program
-    // can have now. In those two cases tooLong (if given) receives why, as a sentence that
-    // names the file.
+    // (a folder, a pipe or a device never is), when the system failed to open or read it
+    // (EIO, EMFILE: no sound is made of part of a file), or when its samples cannot be held in
+    // memory for playing: more than 2^28 of them (512 MiB of PCM), or more than the memory the
+    // program can have now. In those cases whyNot (if given) receives why, as a sentence that
+    // names the file ("Cannot read '...': Input/output error.").
     static std::shared_ptr<Sound> FromFile(const std::filesystem::path& file,
-                                           std::string* tooLong = nullptr);
+                                           std::string* whyNot = nullptr);
     // The first 'snd ' resource of the file's resource fork if it has one, otherwise FromFile.
+    // A fork the system failed to read is not passed over: whyNot then names that failure.
     static std::shared_ptr<Sound> FromAnyFile(const std::filesystem::path& file,
-                                              std::string* tooLong = nullptr);
+                                              std::string* whyNot = nullptr);
 
     // Made from decoded PCM; nullptr when the figures do not make a sound.
     static std::shared_ptr<Sound> FromSamples(std::int32_t sampleRate, std::int32_t channels,

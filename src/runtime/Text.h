@@ -29,6 +29,11 @@ std::string Hex(std::int32_t value);
 std::string Format(double value, std::string_view pattern);
 // The number at the start of the text (leading blanks skipped); 0 when there is none.
 double Val(std::string_view text);
+// Whether the text, blanks around it aside, is one decimal number and nothing else: an optional
+// sign, digits with an optional decimal point, an optional exponent ("12", " -3 ", "12.5",
+// "1e3") within the range of a double. Empty text, words, "12abc", hexadecimal, "inf", "nan"
+// and "1e999" are none.
+bool IsNumber(std::string_view text);
 // Upper case of UTF-8 text, Unicode-aware.
 std::string Uppercase(std::string_view text);
 // A path in single quotes, as messages name files: '/x/CC Sounds'.

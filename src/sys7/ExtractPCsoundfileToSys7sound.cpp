@@ -52,19 +52,24 @@ void ZerlMainWindow::ExtractPCsoundfileToSys7sound(bool swapSampleBytes) {
         const PcEntry& entry = set.table[j];
         // The entry is read only once its file's fork is known to take it: its size comes
         // from its record, and may be far beyond the memory of the machine.
-        std::int64_t missing = 0;
+        std::string notRead;
         const Sys7WriteResult written = WriteSys7SoundFile(
             target, j, Sys7SndDataSize(entry), [&]() -> std::optional<rt::Bytes> {
                 in.SetPosition(set.SamplesPosition(j));
-                Sys7SndData snd = ReadSys7SndData(entry, in, swapSampleBytes, swapProgress);
-                missing = snd.missing;
-                if (missing > 0) return std::nullopt;
-                return std::move(snd.data);
+                auto snd = ReadSys7SndData(entry, in, swapSampleBytes, swapProgress);
+                if (!snd) {
+                    notRead = snd.Reason();
+                } else if (snd->missing > 0) {
+                    notRead = in.ShortReadText(snd->missing);
+                } else {
+                    return std::move(snd->data);
+                }
+                return std::nullopt;
             });
-        // The input was checked above: fewer bytes now mean it was cut meanwhile, and the
-        // header would claim samples the file does not hold.
-        if (missing > 0) {
-            ReportFailure(*this, in.ShortReadText(missing) + " '" + path + "' was not written.");
+        // The input was checked above: fewer bytes now mean it was cut meanwhile (or the
+        // system failed a read), and the header would claim samples the file does not hold.
+        if (!notRead.empty()) {
+            ReportFailure(*this, notRead + " '" + path + "' was not written.");
             writeFailed = true;
             break;
         }

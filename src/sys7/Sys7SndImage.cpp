@@ -48,8 +48,8 @@ void SwapSampleBytes(std::span<std::uint8_t> samples, const SwapProgress& progre
     }
 }
 
-Sys7SndData ReadSys7SndData(const PcEntry& entry, rt::BinaryStream& in, bool swapSampleBytes,
-                            const SwapProgress& progress) {
+rt::ReadResult<Sys7SndData> ReadSys7SndData(const PcEntry& entry, rt::BinaryStream& in,
+                                            bool swapSampleBytes, const SwapProgress& progress) {
     rt::Bytes data = MakeSys7SndHeader(entry);
     const std::size_t headerSize = data.size();
     const std::int64_t wanted = std::max<std::int64_t>(0, entry.dataLength);
@@ -66,10 +66,11 @@ Sys7SndData ReadSys7SndData(const PcEntry& entry, rt::BinaryStream& in, bool swa
         rt::AppendBytes(data, piece);
         left -= static_cast<std::int64_t>(piece.size());
     }
+    if (in.ReadFailed()) return rt::ReadFailure{in.ReadError()};
     if (swapSampleBytes) {
         SwapSampleBytes(std::span<std::uint8_t>(data).subspan(headerSize), progress);
     }
-    return {std::move(data), left};
+    return Sys7SndData{std::move(data), left};
 }
 
 std::int64_t Sys7SndDataSize(const PcEntry& entry) {

@@ -7,6 +7,7 @@
 #include "macpc/PcSoundFile.h"
 #include "runtime/BinaryStream.h"
 #include "runtime/Bytes.h"
+#include "runtime/ReadResult.h"
 
 namespace zerl {
 
@@ -35,14 +36,15 @@ void SwapSampleBytes(std::span<std::uint8_t> samples, const SwapProgress& progre
 // The data of an entry's 'snd ' resource: its header, then entry.dataLength sample bytes read
 // from the stream's position, as read or swapped pair by pair when swapSampleBytes is set
 // (progress as for SwapSampleBytes). The samples are read straight behind the header, so the
-// entry is held once.
+// entry is held once. When the system fails a read (or failed one before), the stream's read
+// error (which names the file) instead.
 struct Sys7SndData {
     rt::Bytes data;
     // Sample bytes the stream did not give (it ended early); the data holds what was there.
     std::int64_t missing = 0;
 };
-Sys7SndData ReadSys7SndData(const PcEntry& entry, rt::BinaryStream& in, bool swapSampleBytes,
-                            const SwapProgress& progress);
+rt::ReadResult<Sys7SndData> ReadSys7SndData(const PcEntry& entry, rt::BinaryStream& in,
+                                            bool swapSampleBytes, const SwapProgress& progress);
 // The size of that data when the stream holds every sample: the header and the entry's length.
 std::int64_t Sys7SndDataSize(const PcEntry& entry);
 

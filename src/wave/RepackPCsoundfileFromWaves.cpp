@@ -19,28 +19,27 @@
 namespace zerl {
 namespace {
 
+constexpr const char* kStopped = " Process stopped.";
+
 std::string WaveName(const ScannedWave& slot) {
     return rt::FolderItem(slot.wavePath).Name();
 }
 
 // Looks at one folder item; takes it into the table and lists it when it is a WAVE file of
 // our layout. Items that are not are passed over without a word, so the cheap test goes first:
-// the name. The open takes plain files only (a pipe's open could wait forever). A WAVE file we
-// may not read is not passed over: every later file would take the entry of the one before.
-// False, with the user told, when the scan must stop.
+// the name. The open takes plain files only (a pipe's open could wait forever). A *.wav file
+// that cannot be opened or read (we may not read it, the disk fails, no descriptor is left) is
+// not passed over: every later file would take the entry of the one before. False, with the
+// user told, when the scan must stop.
 bool ScanItem(ZerlMainWindow& window, const std::optional<rt::FolderItem>& item,
               ScannedWaveTable& waves) {
     if (!item || !HasWaveName(item->Name())) return true;
-    auto in = item->OpenAsBinaryFile();
-    if (!in) {
-        const auto why = rt::WhyInputCannotBeRead(item->Path());
-        if (!why || why->problem != rt::InputProblem::kNotReadable) return true;
-        ReportFailure(window, "Cannot repack, '" + item->Name() + "': the file cannot be read: " +
-                                  why->reason + ". Process stopped.");
+    WaveHeaderReading reading = ReadWaveFileHeader(item->Path());
+    if (reading.verdict == WaveHeaderVerdict::Unreadable) {
+        ReportFailure(window,
+                      "Cannot repack, '" + item->Name() + "': " + reading.problem + kStopped);
         return false;
     }
-    const auto identity = in->Identity();
-    WaveHeaderReading reading = ReadWaveHeader(*in);
     if (reading.verdict == WaveHeaderVerdict::NotWave) return true;
 
     if (!waves.TakeSlot()) {
@@ -51,7 +50,7 @@ bool ScanItem(ZerlMainWindow& window, const std::optional<rt::FolderItem>& item,
     slot.wavePath = item->AbsolutePath();
     slot.entry = reading.entry;
     slot.header = std::move(reading.header);
-    slot.identity = identity;
+    slot.identity = reading.identity;
     if (reading.verdict != WaveHeaderVerdict::Accepted) {
         waves.GiveBackSlot();
         return true;
@@ -81,7 +80,15 @@ std::optional<ScannedWaveTable> ScanWaveFolder(ZerlMainWindow& window) {
     }
     if (!folder->IsReadable() || !folder->Directory()) return std::nullopt;
     ScannedWaveTable waves;
-    const std::int32_t itemCount = folder->Count();
+    // A listing the system broke off would leave files out: each later one would take the
+    // entry of one left out.
+    std::string listingFailure;
+    const std::int32_t itemCount = folder->Count(&listingFailure);
+    if (!listingFailure.empty()) {
+        ReportFailure(window,
+                      "Cannot repack, '" + folder->Name() + "': " + listingFailure + kStopped);
+        return std::nullopt;
+    }
     window.Find<rt::Listbox>("ListBoxPC")->DeleteAllRows();
     for (std::int32_t i = 1; i <= itemCount; ++i) {
         if (!ScanItem(window, folder->Item(i), waves)) return std::nullopt;
@@ -121,7 +128,7 @@ void ZerlMainWindow::RepackPCsoundfileFromWaves() {
     // slots before it: one slot that cannot supply its samples would spoil the whole file.
     if (const auto problem = FindRepackProblem(waves)) {
         ReportFailure(*this, "Cannot repack, '" + WaveName(waves.Slot(problem->slot)) +
-                                 "': " + problem->text + " Process stopped.");
+                                 "': " + problem->text + kStopped);
         return;
     }
 
@@ -146,15 +153,20 @@ void ZerlMainWindow::RepackPCsoundfileFromWaves() {
     progress->SetValue(0);
     progress->SetMaximum(waveCount);
 
-    // The slot being copied: its file stays open until the writer has copied its samples. A
-    // file cut since the check fails the write as it is copied (the writer names it).
+    // The slot being copied: its file stays open until the writer has copied its samples, and
+    // is closed before the next one opens. A file cut since the check, or one whose read the
+    // system fails, fails the write as it is copied (the writer names it).
     std::unique_ptr<rt::BinaryStream> wave;
+    std::int32_t copying = 0;
     std::string copyProblem;  // a slot whose file cannot be opened for its copy, and why
     const bool written = WritePcSoundFile(
         *out, waveCount, waves.Entries(),
         [&](std::int32_t entry) -> std::optional<DataPiece> {
             if (!copyProblem.empty()) return std::nullopt;
-            const ScannedWave& slot = waves.Slot(entry + 1);
+            if (wave) wave->Close();
+            wave.reset();
+            copying = entry + 1;
+            const ScannedWave& slot = waves.Slot(copying);
             WaveSamples samples = OpenWaveSamples(slot);
             if (!samples.stream) {
                 copyProblem = "Cannot repack, '" + WaveName(slot) + "': " + samples.problem;
@@ -168,6 +180,9 @@ void ZerlMainWindow::RepackPCsoundfileFromWaves() {
             rt::RuntimeBackgroundTask();
         });
     if (wave) wave->Close();
+    if (copyProblem.empty() && !written && out->SourceFailed()) {
+        copyProblem = "Cannot repack, '" + WaveName(waves.Slot(copying)) + "': " + out->Error();
+    }
 
     if (!copyProblem.empty()) {
         // Dropping the stream without Close() leaves any earlier file of the name as it was.

@@ -1,6 +1,9 @@
 #include "wave/WaveFolderScan.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "macpc/SoundSetConstants.h"
@@ -42,7 +45,14 @@ WaveHeaderReading ReadWaveHeader(rt::BinaryStream& in) {
     WaveHeaderReading reading;
     in.SetLittleEndian(true);
     rt::Bytes bytes = in.Read(Layout::kSize);
+    // A read the system failed is no end of the file: what the file holds is not known.
+    if (in.ReadFailed()) {
+        reading.verdict = WaveHeaderVerdict::Unreadable;
+        reading.problem = in.ReadError();
+        return reading;
+    }
     reading.header = bytes;
+    reading.identity = in.Identity();
     // "RIFF", the RIFF size, "WAVE" and "fmt ": only the first tag is looked at, and the file
     // must go on after them.
     rt::ByteReader header(bytes);
@@ -67,6 +77,22 @@ WaveHeaderReading ReadWaveHeader(rt::BinaryStream& in) {
     entry.dataLength = static_cast<std::int32_t>(header.U32LEAt(Layout::kDataLength));
     if (entry.dataLength == 0) return reading;
     reading.verdict = WaveHeaderVerdict::Accepted;
+    return reading;
+}
+
+WaveHeaderReading ReadWaveFileHeader(const std::filesystem::path& path) {
+    std::string whyNot;
+    const auto in = rt::BinaryStream::OpenForReading(path, &whyNot);
+    if (in) return ReadWaveHeader(*in);
+    // Only the open tells why it failed; what is there now tells whether the item is a file
+    // at all (a socket's open fails where a pipe's gives one to look at).
+    struct stat info {};
+    const bool there = ::stat(path.c_str(), &info) == 0;
+    const bool gone = !there && (errno == ENOENT || errno == ENOTDIR);
+    if (gone || (there && !S_ISREG(info.st_mode))) return {};
+    WaveHeaderReading reading;
+    reading.verdict = WaveHeaderVerdict::Unreadable;
+    reading.problem = whyNot;
     return reading;
 }
 
@@ -109,15 +135,15 @@ WaveSamples OpenWaveSamples(const ScannedWave& slot) {
     std::error_code error;
     const auto status = std::filesystem::status(file.Path(), error);
     std::unique_ptr<rt::BinaryStream> in;
+    std::string whyNot;
     if (slot.wavePath.empty() || !std::filesystem::exists(status)) {
         samples.problem = "the file no longer exists.";
     } else if (std::filesystem::is_directory(status)) {
         samples.problem = "it is a folder now.";
     } else if (!std::filesystem::is_regular_file(status)) {
         samples.problem = "it is no plain file now.";
-    } else if (in = file.OpenAsBinaryFile(); !in) {
-        samples.problem =
-            file.IsReadable() ? "the file cannot be opened." : "the file cannot be read.";
+    } else if (in = file.OpenAsBinaryFile(&whyNot); !in) {
+        samples.problem = whyNot;
     }
     if (!in) return samples;
     if (!slot.header.empty()) {
@@ -125,7 +151,12 @@ WaveSamples OpenWaveSamples(const ScannedWave& slot) {
             samples.problem = "it was replaced by another file since the folder was read.";
             return samples;
         }
-        if (in->Read(kWaveHeaderSize) != slot.header) {
+        const rt::Bytes header = in->Read(kWaveHeaderSize);
+        if (in->ReadFailed()) {
+            samples.problem = in->ReadError();
+            return samples;
+        }
+        if (header != slot.header) {
             samples.problem = "its header changed since the folder was read.";
             return samples;
         }

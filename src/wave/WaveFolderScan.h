@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@ enum class WaveHeaderVerdict {
     NotWave,        // empty, no "RIFF", no more than 16 bytes, or a 'fmt ' size other than 16
     RefusedAtData,  // no "data" at byte 36, or a data length of 0
     Accepted,
+    Unreadable,  // the system failed the open or a read of the file: nothing is known of it
 };
 
 struct WaveHeaderReading {
@@ -36,11 +38,23 @@ struct WaveHeaderReading {
     PcEntry entry;
     // The bytes read: the first 44 of the file, fewer when it is shorter.
     rt::Bytes header;
+    // The file they were read from, whatever becomes of its name.
+    std::optional<rt::FileIdentity> identity;
+    // Why the file is Unreadable, as a sentence naming it ("Cannot read '...': Input/output
+    // error.").
+    std::string problem;
 };
 
 // Reads the header from the start of the stream; sets the stream to little-endian. Reads at
 // most the first 44 bytes.
 WaveHeaderReading ReadWaveHeader(rt::BinaryStream& in);
+
+// Opens the folder's *.wav file at path and reads its header. Something that is no file of
+// ours to read is NotWave, passed over as any other file that is no WAVE of our layout: a
+// folder, a pipe or a device named *.wav, or a file gone since the folder was listed. Every
+// other failure to open or read it is Unreadable: the scan cannot tell what the file holds,
+// and passing it over would give every later file the entry of the one before.
+WaveHeaderReading ReadWaveFileHeader(const std::filesystem::path& path);
 
 // One accepted file: where it is, and the record it becomes. The scan also keeps which file it
 // read and the header bytes it read, so that the copy takes its samples from that very file.
@@ -82,7 +96,8 @@ class ScannedWaveTable {
 // file holds all dataLength bytes from there. The file must still be the one the scan read,
 // with the header it read: a file put in its place, or a header changed since, would give one
 // file's record with another's samples. Otherwise no stream and why not, as the end of a
-// sentence about the file ("the file no longer exists."). Only plain files are opened.
+// sentence about the file ("the file no longer exists."), or as the system's reason in a
+// sentence naming it ("Cannot open '...': Too many open files."). Only plain files are opened.
 struct WaveSamples {
     std::unique_ptr<rt::BinaryStream> stream;
     std::string problem;

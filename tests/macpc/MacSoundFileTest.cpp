@@ -67,7 +67,7 @@ TEST_F(MacSoundFileTest, FullSetTableAndDataArea) {
     const auto path = WriteFile("full", sizes, false);
     auto in = Open(path);
     EXPECT_EQ(Slice(Contents(path), 0, 4), B({0x00, 0x00, 0x01, 0x43}));
-    const MacSoundTable table = ReadMacSoundTable(*in);
+    const MacSoundTable table = *ReadMacSoundTable(*in);
     ASSERT_EQ(table.entryCount, kCC2EntryCount);
     EXPECT_EQ(table.recordsRead, kCC2EntryCount);
     EXPECT_EQ(table.dataStart, 2588);
@@ -161,13 +161,13 @@ rt::Bytes ImagesTheOtherWayRound() {
 
 TEST_F(MacSoundFileTest, ReadsHeaderFieldsAndSamplesByOffset) {
     auto in = Open(MakeRaw("by-offset", ImagesTheOtherWayRound()));
-    const MacSoundTable read = ReadMacSoundTable(*in);
+    const MacSoundTable read = *ReadMacSoundTable(*in);
     ASSERT_EQ(read.entryCount, 2);
     const std::vector<SoundTableEntry>& table = read.records;
     const std::int64_t dataStart = read.dataStart;
     ASSERT_EQ(dataStart, 20);
 
-    const SndImageFields first = ReadSndImageFields(*in, dataStart, table[0].imageOffset);
+    const SndImageFields first = *ReadSndImageFields(*in, dataStart, table[0].imageOffset);
     EXPECT_EQ(first.initOptions, 0xE0u);
     EXPECT_EQ(first.sampleRateWord, -21436);  // sign-extended, unmasked
     EXPECT_EQ(first.aiffRateWord, 0x5622);
@@ -177,7 +177,7 @@ TEST_F(MacSoundFileTest, ReadsHeaderFieldsAndSamplesByOffset) {
                                              slot.entry.dataLength)),
               B({112, 113, 114, 115, 116, 117, 118, 119}));
 
-    const SndImageFields second = ReadSndImageFields(*in, dataStart, table[1].imageOffset);
+    const SndImageFields second = *ReadSndImageFields(*in, dataStart, table[1].imageOffset);
     EXPECT_EQ(SoundHeaderKindOf(second.initOptions), SoundHeaderKind::Standard);
     EXPECT_EQ(second.sampleRateWord, 22050);
     EXPECT_EQ(Samples(*in, ImageSamplesPiece(*in, dataStart, 0, 42, 4)),
@@ -197,7 +197,7 @@ TEST_F(MacSoundFileTest, SamplesAtOrPastTheEndGiveNothingAndCutShortAskForAllThe
     EXPECT_FALSE(ImageSamplesPiece(*in, 12, 0, 3, 10));
     EXPECT_FALSE(ImageSamplesPiece(*in, 12, 100, 42, 10));
     // Header words beyond the end read as zeros, making the image Standard.
-    const SndImageFields fields = ReadSndImageFields(*in, 12, 0);
+    const SndImageFields fields = *ReadSndImageFields(*in, 12, 0);
     EXPECT_EQ(fields.initOptions, 0u);
     EXPECT_EQ(fields.sampleRateWord, 0);
 }
@@ -218,7 +218,7 @@ TEST_F(MacSoundFileTest, TableReaderTakesTheRecordsTheFileHoldsAndStopsBeyondIts
     };
     for (const Case& c : cases) {
         auto in = Open(MakeRaw("table-" + std::to_string(c.length), Slice(cut, 0, c.length)));
-        const MacSoundTable table = ReadMacSoundTable(*in);
+        const MacSoundTable table = *ReadMacSoundTable(*in);
         EXPECT_EQ(table.entryCount, 3) << c.length;
         EXPECT_EQ(table.recordsRead, c.recordsRead) << c.length;
         EXPECT_EQ(table.records, c.records) << c.length;
@@ -231,7 +231,7 @@ TEST_F(MacSoundFileTest, TableReaderTakesTheRecordsTheFileHoldsAndStopsBeyondIts
         for (const int shift : {24, 16, 8, 0})
             file.push_back(static_cast<std::uint8_t>(count >> shift));
         auto in = Open(MakeRaw("count", file));
-        const MacSoundTable table = ReadMacSoundTable(*in);
+        const MacSoundTable table = *ReadMacSoundTable(*in);
         EXPECT_EQ(table.entryCount, count);
         EXPECT_EQ(table.tooManyEntries, count > kMaxSoundEntries) << count;
         EXPECT_EQ(table.records.size(),
@@ -246,7 +246,7 @@ TEST_F(MacSoundFileTest, TableReaderTakesTheRecordsTheFileHoldsAndStopsBeyondIts
 TEST_F(MacSoundFileTest, SetReaderGivesEachImageAsItsPcRecordAndItsSamples) {
     const rt::Bytes bytes = ImagesTheOtherWayRound();
     auto in = Open(MakeRaw("set", bytes));
-    const MacSoundSet set = ReadMacSoundSet(*in);
+    const MacSoundSet set = *ReadMacSoundSet(*in);
     ASSERT_EQ(set.EntryCount(), 2);
     EXPECT_EQ(set.problem, std::nullopt);
     ASSERT_EQ(set.images.size(), 2u);
@@ -265,7 +265,7 @@ TEST_F(MacSoundFileTest, SetReaderGivesEachImageAsItsPcRecordAndItsSamples) {
 
     // The same file without its last byte: the second image reaches past its end.
     auto cut = Open(MakeRaw("set-cut", Slice(bytes, 0, bytes.size() - 1)));
-    EXPECT_EQ(ReadMacSoundSet(*cut).problem,
+    EXPECT_EQ(ReadMacSoundSet(*cut)->problem,
               (EntryProblem{0, "entry #0: the file ends 1 byte before its image ends."}));
 }
 
@@ -280,7 +280,7 @@ TEST_F(MacSoundFileTest, ImagesInTableOrderBeginRightAfterTheTableWhenTheFileGoe
     const Case cases[] = {{31, true}, {29, true}, {28, false}, {20, false}, {4, false}};
     for (const Case& c : cases) {
         auto in = Open(MakeRaw("first-" + std::to_string(c.length), Slice(file, 0, c.length)));
-        const MacSoundTable table = ReadMacSoundTable(*in);
+        const MacSoundTable table = *ReadMacSoundTable(*in);
         EXPECT_EQ(SeekFirstMacImage(*in, table), c.images) << c.length;
         EXPECT_EQ(in->Position(), 28) << c.length;
     }
@@ -291,7 +291,7 @@ TEST_F(MacSoundFileTest, NextImageInTableOrderIsReadBackToBackAndItsSizeCheckedF
     const rt::Bytes file =
         B({0, 0, 0, 2, 0, 0, 0, 99, 0, 0, 0, 3, 255, 255, 255, 0, 0, 0, 0, 2, 1, 1, 1, 2, 2, 3, 3});
     auto in = Open(MakeRaw("in-order", file));
-    ASSERT_TRUE(SeekFirstMacImage(*in, ReadMacSoundTable(*in)));
+    ASSERT_TRUE(SeekFirstMacImage(*in, *ReadMacSoundTable(*in)));
     struct Step {
         std::int32_t size;
         bool admit;
@@ -332,7 +332,7 @@ TEST_F(MacSoundFileTest, AnImageLargerThanMemoryIsRefusedOrPassedOverUnread) {
         const auto path = MakeRaw("huge-" + std::to_string(held), head);
         std::filesystem::resize_file(path, head.size() + held);
         auto in = Open(path);
-        ASSERT_TRUE(SeekFirstMacImage(*in, ReadMacSoundTable(*in)));
+        ASSERT_TRUE(SeekFirstMacImage(*in, *ReadMacSoundTable(*in)));
         std::vector<std::int32_t> asked;
         const NextMacImage image = ReadNextMacImage(*in, INT32_MAX, [&](std::int32_t size) {
             asked.push_back(size);
@@ -353,7 +353,7 @@ TEST_F(MacSoundFileTest, AnImageTheFileLosesWhileItIsReadIsCutShort) {
     file.resize(file.size() + size, 0x5A);
     const auto path = MakeRaw("shrinking", file);
     auto in = Open(path);
-    ASSERT_TRUE(SeekFirstMacImage(*in, ReadMacSoundTable(*in)));
+    ASSERT_TRUE(SeekFirstMacImage(*in, *ReadMacSoundTable(*in)));
     const NextMacImage image = ReadNextMacImage(*in, size, [&](std::int32_t) {
         std::filesystem::resize_file(path, 12 + 100);
         return true;

@@ -109,7 +109,7 @@ TEST_F(PcSoundFileTest, ReadsBackWhatItWrote) {
     const auto path = WriteFile("back.cc2", 3, table);
 
     auto in = Open(path);
-    const PcSoundFileHeader header = ReadPcSoundFileHeader(*in);
+    const PcSoundFileHeader header = *ReadPcSoundFileHeader(*in);
     EXPECT_EQ(header.entryCount, 3);
     EXPECT_EQ(header.headerUnknown1, kPcHeaderConstant);
     EXPECT_EQ(header.headerUnknown2, 0);
@@ -119,7 +119,7 @@ TEST_F(PcSoundFileTest, ReadsBackWhatItWrote) {
         {20, 110, 0x20001, 44100, 0, 32768, 0, 2, 16, 0},
         {0, 130, 0x20001, 65535, -1, 65535, 32767, -1, -2, 0},
     };
-    for (const PcEntry& want : expected) EXPECT_EQ(ReadPcSoundEntry(*in), want);
+    for (const PcEntry& want : expected) EXPECT_EQ(*ReadPcSoundEntry(*in), want);
     EXPECT_EQ(in->Position(), 100);  // the first sample byte
 }
 
@@ -133,15 +133,15 @@ TEST_F(PcSoundFileTest, CutShortFileReadsZerosForMissingBytes) {
     file.insert(file.end(), partial.begin(), partial.end());
     auto in = Open(MakeRaw("short.cc2", file));
 
-    EXPECT_EQ(ReadPcSoundFileHeader(*in).entryCount, 2);
-    EXPECT_EQ(ReadPcSoundEntry(*in), (PcEntry{5, 72, 0x10001, 22050, 0, 22050, 0, 1, 8, 0}));
+    EXPECT_EQ(ReadPcSoundFileHeader(*in)->entryCount, 2);
+    EXPECT_EQ(*ReadPcSoundEntry(*in), (PcEntry{5, 72, 0x10001, 22050, 0, 22050, 0, 1, 8, 0}));
     ASSERT_FALSE(in->Eof());
-    EXPECT_EQ(ReadPcSoundEntry(*in), (PcEntry{263, 0x1234, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(*ReadPcSoundEntry(*in), (PcEntry{263, 0x1234, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(in->Eof());
-    EXPECT_EQ(ReadPcSoundEntry(*in), PcEntry{});
+    EXPECT_EQ(*ReadPcSoundEntry(*in), PcEntry{});
 
     auto empty = Open(MakeRaw("empty", {}));
-    EXPECT_EQ(ReadPcSoundFileHeader(*empty).entryCount, 0);
+    EXPECT_EQ(ReadPcSoundFileHeader(*empty)->entryCount, 0);
 }
 
 TEST_F(PcSoundFileTest, MissingSamplesAreLeftOutAndRecordsStayAsGiven) {
@@ -184,7 +184,7 @@ TEST_F(PcSoundFileTest, ReaderGivesTheRecordsAndWhereEachEntrysSamplesBegin) {
     SetPcDataOffsets(table, 3);
     auto in = Open(WriteFile("whole.cc2", 3, table));
 
-    const PcSoundSet set = ReadPcSoundSet(*in);
+    const PcSoundSet set = *ReadPcSoundSet(*in);
     EXPECT_EQ(set.EntryCount(), 3);
     EXPECT_EQ(set.header.headerUnknown1, kPcHeaderConstant);
     EXPECT_EQ(set.recordsRead, 3);
@@ -234,7 +234,7 @@ TEST_F(PcSoundFileTest, ReaderTellsTheFirstEntryAFileCutShortCannotSupply) {
     };
     for (const Case& c : cases) {
         auto in = Open(MakeRaw("cut-" + std::to_string(c.length), Slice(whole, 0, c.length)));
-        const PcSoundSet set = ReadPcSoundSet(*in);
+        const PcSoundSet set = *ReadPcSoundSet(*in);
         EXPECT_EQ(set.EntryCount(), 3) << c.length;
         EXPECT_EQ(set.recordsRead, c.recordsRead) << c.length;
         EXPECT_EQ(set.wholeRecords, c.wholeRecords) << c.length;
@@ -242,7 +242,7 @@ TEST_F(PcSoundFileTest, ReaderTellsTheFirstEntryAFileCutShortCannotSupply) {
         EXPECT_EQ(set.problem, c.problem) << c.length;
     }
     auto cutRecord = Open(MakeRaw("cut-record", Slice(whole, 0, 90)));
-    EXPECT_EQ(ReadPcSoundSet(*cutRecord).table[2].dataLength, 4);  // its first bytes are there
+    EXPECT_EQ(ReadPcSoundSet(*cutRecord)->table[2].dataLength, 4);  // its first bytes are there
 }
 
 TEST_F(PcSoundFileTest, ReaderStopsAfterTheHeaderBeyondItsCapacityAndTellsNegativeLengths) {
@@ -250,7 +250,7 @@ TEST_F(PcSoundFileTest, ReaderStopsAfterTheHeaderBeyondItsCapacityAndTellsNegati
         PcEntryTable table(count);
         SetPcDataOffsets(table, count);
         auto in = Open(WriteFile("count-" + std::to_string(count), count, table));
-        const PcSoundSet set = ReadPcSoundSet(*in);
+        const PcSoundSet set = *ReadPcSoundSet(*in);
         const bool beyond = count > kPcEntryCapacity;
         EXPECT_EQ(set.tooManyEntries, beyond) << count;
         EXPECT_EQ(set.recordsRead, beyond ? 0 : count) << count;
@@ -264,7 +264,7 @@ TEST_F(PcSoundFileTest, ReaderStopsAfterTheHeaderBeyondItsCapacityAndTellsNegati
     auto in = Open(Make("negative.cc2", [&](rt::BinaryStream& out) {
         WritePcSoundFile(out, 2, table, [](std::int32_t) { return rt::Bytes(5, 0); }, {});
     }));
-    const PcSoundSet set = ReadPcSoundSet(*in);
+    const PcSoundSet set = *ReadPcSoundSet(*in);
     EXPECT_EQ(set.recordsRead, 2);
     EXPECT_EQ(set.problem, (EntryProblem{1, "entry #1: its length -1 is negative."}));
 }

@@ -18,7 +18,7 @@ class RoundTripTest : public testing::TempFolder {
     std::filesystem::path MacToPc(const std::filesystem::path& macPath, const std::string& name,
                                   std::int32_t* monoCount) {
         auto in = Open(macPath);
-        const MacSoundSet set = ReadMacSoundSet(*in);
+        const MacSoundSet set = *ReadMacSoundSet(*in);
         EXPECT_EQ(set.problem, std::nullopt);
         const PcEntryTable entries = PcRecordsOf(set);
         *monoCount = set.MonoCount();
@@ -31,7 +31,7 @@ class RoundTripTest : public testing::TempFolder {
 
     std::filesystem::path PcToMac(const std::filesystem::path& pcPath, const std::string& name) {
         auto in = Open(pcPath);
-        const PcSoundSet set = ReadPcSoundSet(*in);
+        const PcSoundSet set = *ReadPcSoundSet(*in);
         EXPECT_EQ(set.problem, std::nullopt);
         const std::int32_t n = set.EntryCount();
         return Make(name, [&](rt::BinaryStream& out) {

@@ -10,11 +10,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <vector>
 
+#include "InjectedFailure.h"
 #include "TempDir.h"
 #include "Unprivileged.h"
 #include "runtime/BinaryStream.h"
@@ -220,6 +223,82 @@ TEST(BinaryStream, AFailedCopyFailsTheFile) {
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_FALSE(closed);
     EXPECT_EQ(Slurp(dir.Path() / "target"), "earlier");
+}
+
+// A read the system fails is no end of the file: the stream keeps the first failure, gives
+// nothing more, and a copy fed by it fails its file, naming the file that could not be read.
+TEST(BinaryStream, AFailedReadIsKeptAndIsNotTheEndOfTheFile) {
+    if (!kInjectionWorks) GTEST_SKIP() << "failures are injected on x86_64 only";
+    TempDir dir;
+    const auto source = dir.Path() / "source";
+    std::string content(300000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+    Spit(source, content);
+    const std::string eio = "Cannot read '" + source.string() + "': Input/output error.";
+    const auto describe = [](const BinaryStream& in, std::int64_t got) {
+        return std::to_string(got) + "|" + in.ReadError() + "|" + (in.Eof() ? "eof" : "not eof");
+    };
+    struct Case {
+        const char* what;
+        int nth;  // the read that fails
+        std::function<std::string(BinaryStream&)> reading;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"numbers, the first read", 1,
+         [&](BinaryStream& in) {
+             const std::int32_t value = in.ReadLong();
+             in.SetPosition(100000);  // a jump does not read again
+             const std::int32_t after = in.ReadLong() | in.ReadByte();
+             return describe(in, value | after);
+         },
+         "0|" + eio + "|not eof"},
+        {"numbers, a buffer further on", 2,
+         [&](BinaryStream& in) {
+             std::int64_t sum = 0;
+             for (int i = 0; i < 100000; ++i) sum += in.ReadByte();
+             return describe(in, in.Position() > 65536 && sum > 0 ? in.Read(10).size() : -1);
+         },
+         "0|" + eio + "|not eof"},
+        {"a large read in the middle", 1,
+         [&](BinaryStream& in) {
+             in.SetPosition(1000);
+             const Bytes got = in.Read(200000);
+             return describe(in, static_cast<std::int64_t>(got.size()) + in.Read(5).size());
+         },
+         "0|" + eio + "|not eof"},
+        {"a copy into a file", 1,
+         [&](BinaryStream& in) {
+             auto out = BinaryStream::CreateForWriting(dir.Path() / "target");
+             if (!out) return std::string("not created");
+             const bool copied = out->CopyAllFrom(in, 300000);
+             const bool closed = out->Close();
+             return std::to_string(copied) + std::to_string(closed) +
+                    std::to_string(out->SourceFailed()) + "|" + out->Error() + "|" +
+                    Slurp(dir.Path() / "target");
+         },
+         "001|" + eio + "|earlier"},
+    };
+    Spit(dir.Path() / "target", "earlier");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const InjectedRun run =
+            RunWithInjectedFailure({source, FailedCall::kRead, EIO, c.nth}, [&] {
+                auto in = BinaryStream::OpenForReading(source);
+                return in ? c.reading(*in) : std::string("not opened");
+            });
+        EXPECT_TRUE(run.injected);
+        EXPECT_EQ(run.result, c.expected);
+    }
+    // An open that fails says why.
+    for (const int error : {EMFILE, EIO}) {
+        const InjectedRun run = RunWithInjectedFailure({source, FailedCall::kOpen, error, 1}, [&] {
+            std::string whyNot;
+            return BinaryStream::OpenForReading(source, &whyNot) ? std::string("opened") : whyNot;
+        });
+        EXPECT_EQ(run.result,
+                  "Cannot open '" + source.string() + "': " + std::strerror(error) + ".");
+    }
 }
 
 // A fresh folder on tmpfs as well as the one on the disk the tests use, where there is one.

@@ -27,18 +27,22 @@ struct Layout {
     ForkLayout layout;
 };
 
-std::vector<Layout> Layouts() {
+// The fork in every layout, the bare fork last.
+std::vector<Layout> Layouts(const Bytes& fork = kFork) {
     return {
         {"AppleSingle",
-         fixtures::AppleFile(kAppleSingleMagic, {{3, kRealName}, {1, kDataFork}, {2, kFork}}),
+         fixtures::AppleFile(kAppleSingleMagic, {{3, kRealName}, {1, kDataFork}, {2, fork}}),
          ForkLayout::kAppleSingle},
-        {"AppleDouble", fixtures::AppleFile(kAppleDoubleMagic, {{9, Bytes(32, 0)}, {2, kFork}}),
+        {"AppleDouble", fixtures::AppleFile(kAppleDoubleMagic, {{9, Bytes(32, 0)}, {2, fork}}),
          ForkLayout::kAppleDouble},
-        {"MacBinary I", fixtures::MacBinaryFile(1, kDataFork, kFork), ForkLayout::kMacBinary},
-        {"MacBinary II", fixtures::MacBinaryFile(2, kDataFork, kFork, "a comment"),
+        {"AppleDouble with 400 entries",
+         fixtures::AppleFile(kAppleDoubleMagic, fixtures::ManyEntries(400, fork)),
+         ForkLayout::kAppleDouble},
+        {"MacBinary I", fixtures::MacBinaryFile(1, kDataFork, fork), ForkLayout::kMacBinary},
+        {"MacBinary II", fixtures::MacBinaryFile(2, kDataFork, fork, "a comment"),
          ForkLayout::kMacBinary},
-        {"MacBinary III", fixtures::MacBinaryFile(3, {}, kFork), ForkLayout::kMacBinary},
-        {"bare fork", kFork, ForkLayout::kBareFork},
+        {"MacBinary III", fixtures::MacBinaryFile(3, {}, fork), ForkLayout::kMacBinary},
+        {"bare fork", fork, ForkLayout::kBareFork},
     };
 }
 
@@ -63,6 +67,33 @@ TEST(ResourceForkContainersTest, FindsTheForkInEveryLayout) {
         EXPECT_EQ(found->location.layout, layout) << what;
         EXPECT_EQ(found->location.length, kFork.size()) << what;
         EXPECT_EQ(found->content, SampleContent()) << what;
+    }
+}
+
+// A container says that its bytes are a fork: what nothing reads of the fork's map does not
+// matter there. A bare fork has nothing but its shape and is refused.
+TEST(ResourceForkContainersTest, AContainedForkIsReadWhateverItsUnreadMapBytesHold) {
+    const Bytes unnamed = fixtures::HandMadeFork(fixtures::UnnamedResources());
+    const std::pair<const char*, Bytes> forks[] = {
+        {"reserved map bytes neither the header nor zeros", fixtures::WithReservedMapBytes(kFork)},
+        {"name list offset beyond the map, no names",
+         fixtures::WithNameListOffset(unnamed, 0x7000)},
+    };
+    for (const auto& [shape, fork] : forks) {
+        const auto expected = ParseResourceFork(fork, ForkExtent::kPart);
+        ASSERT_TRUE(expected) << shape;
+        for (const auto& [what, file, layout] : Layouts(fork)) {
+            const auto found = ReadResourceForkFile(file);
+            if (layout == ForkLayout::kBareFork) {
+                EXPECT_FALSE(found) << what << ", " << shape;
+                EXPECT_NE(found.Reason().find("the resource fork is damaged"), std::string::npos)
+                    << what << ", " << shape << ": " << found.Reason();
+                continue;
+            }
+            ASSERT_TRUE(found) << what << ", " << shape << ": " << found.Reason();
+            EXPECT_EQ(found->location.layout, layout) << what << ", " << shape;
+            EXPECT_EQ(found->content, *expected) << what << ", " << shape;
+        }
     }
 }
 
@@ -372,7 +403,8 @@ TEST(ResourceForkContainersTest, AForkIsFoundFromTheHeadAndItsOwnBytes) {
     for (const auto& layout : Layouts()) {
         const std::span<const std::uint8_t> file = layout.file;
         const char* what = layout.what;
-        const auto head = file.first(std::min(file.size(), kForkProbeSize));
+        const auto head = file.first(
+            ForkHeadLength(file.first(std::min(file.size(), kForkProbeSize)), file.size()));
         std::vector<ForkLocation> asked;
         const auto found = FindResourceFork(head, file.size(), [&](const ForkLocation& where) {
             asked.push_back(where);
@@ -388,6 +420,39 @@ TEST(ResourceForkContainersTest, AForkIsFoundFromTheHeadAndItsOwnBytes) {
             return file.subspan(where.offset, where.length - 1);
         });
         EXPECT_FALSE(cut) << what;
+    }
+}
+
+// The head read first holds the whole header of an AppleSingle or AppleDouble file, however many
+// entries it lists, but never more than the file.
+TEST(ResourceForkContainersTest, TheHeadHoldsTheWholeAppleHeader) {
+    const auto appleHead = [](std::uint32_t magic, std::uint64_t count) {
+        Bytes head(kForkProbeSize, 0);
+        Put(head, 0, 4, magic);
+        Put(head, 4, 4, 0x00020000);
+        Put(head, 24, 2, count);
+        return head;
+    };
+    const std::uint64_t big = 1ull << 32;
+    const struct {
+        const char* what;
+        Bytes probe;
+        std::uint64_t fileSize;
+        std::uint64_t length;
+    } cases[] = {
+        {"random", fixtures::RandomBytes(kForkProbeSize, 7), big, kForkProbeSize},
+        {"short file", fixtures::RandomBytes(100, 7), 100, 100},
+        {"MacBinary", fixtures::MacBinaryFile(2, Bytes(5000, 1), kFork), big, kForkProbeSize},
+        {"AppleDouble, 2 entries", appleHead(kAppleDoubleMagic, 2), big, kForkProbeSize},
+        {"AppleDouble, 339 entries", appleHead(kAppleDoubleMagic, 339), big, kForkProbeSize},
+        {"AppleDouble, 340 entries", appleHead(kAppleDoubleMagic, 340), big, 26 + 12 * 340},
+        {"AppleSingle, 400 entries", appleHead(kAppleSingleMagic, 400), big, 26 + 12 * 400},
+        {"AppleSingle, 65535 entries", appleHead(kAppleSingleMagic, 65535), big, 26 + 12 * 65535},
+        {"AppleDouble, 400 entries, file shorter", appleHead(kAppleDoubleMagic, 400), 4500, 4500},
+    };
+    for (const auto& c : cases) {
+        const auto probe = std::span(c.probe).first(std::min(c.probe.size(), kForkProbeSize));
+        EXPECT_EQ(ForkHeadLength(probe, c.fileSize), c.length) << c.what;
     }
 }
 

@@ -156,6 +156,44 @@ inline Bytes AppleFile(std::uint32_t magic, const std::vector<AppleEntry>& entri
     return out;
 }
 
+// The entries of an AppleSingle or AppleDouble file with count entries: Finder info, count - 2
+// one-byte entries of IDs that applications define, then the fork. With 340 entries or more the
+// descriptors run on past the first 4096 bytes.
+inline std::vector<AppleEntry> ManyEntries(std::size_t count, const Bytes& fork,
+                                           const Bytes& finderInfo = Bytes(32, 0)) {
+    std::vector<AppleEntry> entries = {{9, finderInfo}};
+    for (std::size_t i = 0; i + 2 < count; ++i) {
+        entries.push_back(
+            {0x80000000u + static_cast<std::uint32_t>(i), {static_cast<std::uint8_t>(i)}});
+    }
+    entries.push_back({2, fork});
+    return entries;
+}
+
+// The fork with the 16 reserved bytes at the start of its map neither a copy of the header nor
+// zeros, as some tools leave them.
+inline Bytes WithReservedMapBytes(Bytes fork) {
+    const std::size_t map = Get(fork, 4, 4);
+    for (std::size_t i = 0; i < 16; ++i) Put(fork, map + i, 1, 0xA0 + i);
+    return fork;
+}
+
+// The fork with its name list's offset changed (nothing reads it when no resource has a name).
+inline Bytes WithNameListOffset(Bytes fork, std::uint16_t offset) {
+    Put(fork, Get(fork, 4, 4) + 26, 2, offset);
+    return fork;
+}
+
+// Fixed resources without names.
+inline std::vector<FixtureResource> UnnamedResources() {
+    return {
+        {"snd ", 3000, std::nullopt, 0, Text("first sound")},
+        {"STR ", -16396, std::nullopt, 0x20,
+         Text("\x0E"
+              "fixture string")},
+    };
+}
+
 // CRC-16/XMODEM as MacBinary II and III use it.
 inline std::uint16_t MacBinaryCrc(const Bytes& bytes, std::size_t count) {
     std::uint32_t crc = 0;

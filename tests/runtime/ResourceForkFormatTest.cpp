@@ -116,6 +116,7 @@ TEST(ResourceForkFormatTest, WritesTheDocumentedLayout) {
     EXPECT_EQ(Get(b, 263, 4), 0u);
     const std::size_t map = Get(b, 4, 4);
     EXPECT_EQ(map, 256 + dataLength);
+    EXPECT_TRUE(std::equal(b.begin(), b.begin() + 16, b.begin() + map));  // the header's copy
     const std::size_t typeList = map + Get(b, map + 24, 2);
     EXPECT_EQ(Get(b, typeList, 2), 0u);  // one type
     EXPECT_EQ(Get(b, typeList + 2, 4), 0x736E6420u);
@@ -192,10 +193,10 @@ TEST(ResourceForkFormatTest, DamagedForksAreRefused) {
         {"map length beyond the file", [](Bytes& b) { Put(b, 12, 4, Get(b, 12, 4) + 1); }},
         {"map shorter than its header", [](Bytes& b) { Put(b, 12, 4, 20); }},
         {"data and map overlap", [](Bytes& b) { Put(b, 8, 4, Get(b, 8, 4) + 4); }},
-        {"map copy of the header wrong", [](Bytes& b) { Put(b, MapAt(b) + 3, 1, 0x77); }},
         {"type list offset beyond the map", [](Bytes& b) { Put(b, MapAt(b) + 24, 2, 0xFFF0); }},
         {"type list offset inside the map header", [](Bytes& b) { Put(b, MapAt(b) + 24, 2, 4); }},
         {"name list offset beyond the map", [](Bytes& b) { Put(b, MapAt(b) + 26, 2, 0x7000); }},
+        {"name list offset inside the type list", [](Bytes& b) { Put(b, MapAt(b) + 26, 2, 28); }},
         {"type count too large", [](Bytes& b) { Put(b, TypeListAt(b), 2, 0x0100); }},
         {"resource count too large", [](Bytes& b) { Put(b, TypeListAt(b) + 6, 2, 0x7FFF); }},
         {"type without resources", [](Bytes& b) { Put(b, TypeListAt(b) + 6, 2, 0xFFFF); }},
@@ -217,6 +218,40 @@ TEST(ResourceForkFormatTest, DamagedForksAreRefused) {
         ASSERT_NE(bad, good) << damage.what;
         EXPECT_FALSE(ParseResourceFork(bad, ForkExtent::kWhole)) << damage.what;
         EXPECT_FALSE(ParseResourceFork(bad, ForkExtent::kPart)) << damage.what;
+    }
+}
+
+// Bytes that nothing reads: a container's fork is read whatever they hold, while a bare fork, known
+// as a fork by its shape alone, is refused when they are out of place.
+TEST(ResourceForkFormatTest, BytesNothingReadsMatterOnlyInABareFork) {
+    const Bytes named = fixtures::HandMadeFork(fixtures::SampleResources());
+    const Bytes unnamed = fixtures::HandMadeFork(fixtures::UnnamedResources());
+    const struct {
+        const char* what;
+        Bytes good;
+        Bytes changed;
+        const char* bareReason;
+    } cases[] = {
+        {"map's reserved bytes neither the header nor zeros", named,
+         fixtures::WithReservedMapBytes(named), "the map's copy of the header does not match"},
+        {"name list offset beyond the map, no names", unnamed,
+         fixtures::WithNameListOffset(unnamed, 0x7000), "name list outside the map"},
+        {"name list offset inside the type list, no names", unnamed,
+         fixtures::WithNameListOffset(unnamed, 28), "name list outside the map"},
+        {"all of them, no names", unnamed,
+         fixtures::WithReservedMapBytes(fixtures::WithNameListOffset(unnamed, 0xFFFF)),
+         "the map's copy of the header does not match"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.changed, c.good) << c.what;
+        const auto expected = ParseResourceFork(c.good, ForkExtent::kWhole);
+        ASSERT_TRUE(expected) << c.what;
+        const auto contained = ParseResourceFork(c.changed, ForkExtent::kPart);
+        ASSERT_TRUE(contained) << c.what << ": " << contained.Reason();
+        EXPECT_EQ(*contained, *expected) << c.what;
+        const auto bare = ParseResourceFork(c.changed, ForkExtent::kWhole);
+        EXPECT_FALSE(bare) << c.what;
+        EXPECT_EQ(bare.Reason(), c.bareReason) << c.what;
     }
 }
 

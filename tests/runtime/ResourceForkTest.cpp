@@ -4,16 +4,20 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "BoundedChild.h"
 #include "ForkLayoutReader.h"
+#include "InjectedFailure.h"
 #include "LimitedFileSize.h"
 #include "WholeForkFile.h"
 #include "runtime/BinaryStream.h"
+#include "runtime/MacRoman.h"
 #include "runtime/ResourceFork.h"
 #include "runtime/ResourceForkFixtures.h"
 #include "runtime/Sound.h"
@@ -942,15 +946,21 @@ TEST_F(ResourceForkTest, AContainerWithABigDataForkKeepsItWhenItsForkIsWrittenBa
     }
 }
 
-// A container made shorter in place after its fork was read cannot give its other parts to the
-// write back: the fork is not saved, and the file is left as it is rather than filled up.
-TEST_F(ResourceForkTest, AContainerCutShortSinceItWasReadIsNotWrittenBack) {
+// Containers whose data fork lies beyond the head that a fork's reader keeps: a write back
+// copies it from the file.
+std::vector<std::pair<const char*, Bytes>> ContainersWithPartsBeyondTheHead() {
     const Bytes fork = fixtures::HandMadeFork(fixtures::SampleResources());
     const Bytes dataFork = fixtures::RandomBytes(3 * kForkProbeSize, 5);
-    const std::pair<const char*, Bytes> files[] = {
+    return {
         {"AppleSingle", fixtures::AppleFile(0x00051600, {{1, dataFork}, {2, fork}})},
         {"MacBinary II", fixtures::MacBinaryFile(2, dataFork, fork, "a comment")},
     };
+}
+
+// A container made shorter in place after its fork was read cannot give its other parts to the
+// write back: the fork is not saved, and the file is left as it is rather than filled up.
+TEST_F(ResourceForkTest, AContainerCutShortSinceItWasReadIsNotWrittenBack) {
+    const auto files = ContainersWithPartsBeyondTheHead();
     for (const auto& [what, bytes] : files) {
         const fs::path file = dir_ / what;
         WriteFile(file, bytes);
@@ -976,6 +986,10 @@ TEST_F(ResourceForkTest, ForksInOtherLayoutsAreWrittenBackInPlace) {
         {"MacBinary II", fixtures::MacBinaryFile(2, dataFork, fork, "comment")},
         {"MacBinary III", fixtures::MacBinaryFile(3, dataFork, fork)},
         {"bare fork", fork},
+        {"AppleSingle with 400 entries",
+         fixtures::AppleFile(0x00051600, fixtures::ManyEntries(400, fork))},
+        {"MacBinary II, reserved map bytes of neither kind",
+         fixtures::MacBinaryFile(2, dataFork, fixtures::WithReservedMapBytes(fork))},
     };
     for (const auto& [what, bytes] : files) {
         const fs::path file = dir_ / what;
@@ -1006,6 +1020,14 @@ TEST_F(ResourceForkTest, ForksInOtherLayoutsAreWrittenBackInPlace) {
             EXPECT_EQ(entries.at(1), dataFork);
             EXPECT_EQ(entries.at(3), Text("name"));
         }
+        if (std::string(what).starts_with("Apple")) {
+            const auto magic = static_cast<std::uint32_t>(Get(bytes, 0, 4));
+            auto entries = AppleEntries(after, magic);
+            auto expected = AppleEntries(bytes, magic);
+            entries.erase(2);
+            expected.erase(2);
+            EXPECT_TRUE(entries == expected) << what;
+        }
         if (std::string(what).starts_with("MacBinary")) {
             EXPECT_TRUE(std::equal(dataFork.begin(), dataFork.end(), after.begin() + 128)) << what;
         }
@@ -1013,6 +1035,104 @@ TEST_F(ResourceForkTest, ForksInOtherLayoutsAreWrittenBackInPlace) {
         ASSERT_TRUE(again) << what;
         EXPECT_EQ(again->ResourceCount("snd "), 3) << what;
         EXPECT_EQ(again->GetResource("snd ", 3002), Text("new")) << what;
+    }
+}
+
+// A fork's resources listed by type, ID, name (UTF-8; empty when it has none) and data.
+using Listed = std::tuple<std::string, int, std::string, std::string>;
+
+std::vector<Listed> TheirListing(const forklayout::Fork& fork) {
+    std::vector<Listed> listed;
+    for (const auto& r : fork.resources) {
+        listed.emplace_back(r.type, r.id, MacRomanToUtf8(r.name.value_or("")),
+                            std::string(r.data.begin(), r.data.end()));
+    }
+    return listed;
+}
+
+// The same, as our reader finds it, for the types of like in their order.
+std::vector<Listed> OurListing(const fs::path& file, const std::vector<Listed>& like) {
+    std::vector<std::string> types;
+    for (const auto& r : like) {
+        if (std::find(types.begin(), types.end(), std::get<0>(r)) == types.end()) {
+            types.push_back(std::get<0>(r));
+        }
+    }
+    std::vector<Listed> listed;
+    const auto fork = ResourceFork::Open(file);
+    if (!fork) return listed;
+    for (const auto& type : types) {
+        for (std::int32_t i = 0; i < fork->ResourceCount(type); ++i) {
+            const std::int32_t id = fork->ResourceID(type, i);
+            const Bytes data = fork->GetResource(type, id);
+            listed.emplace_back(type, id, fork->ResourceName(type, i),
+                                std::string(data.begin(), data.end()));
+        }
+    }
+    fork->CloseWithoutSaving();
+    return listed;
+}
+
+// Sidecars as other programs write them: an entry table that runs on past the first 4096 bytes,
+// a fork whose map holds anything in the bytes nothing reads. Each opens with the resources the
+// independent reader finds; a resource added is written back with the sidecar's other entries as
+// they were. Such a fork as a file of its own, a bare fork that only its shape tells from other
+// files, is still no fork.
+TEST_F(ResourceForkTest, SidecarsOfOtherProgramsOpenAndAreWrittenBack) {
+    const Bytes named = fixtures::HandMadeFork(fixtures::SampleResources());
+    const Bytes unnamed = fixtures::HandMadeFork(fixtures::UnnamedResources());
+    Bytes finderInfo = Text("sfilmovr");
+    finderInfo.resize(32, 0);
+    const struct {
+        const char* what;
+        Bytes fork;
+        std::size_t entries;
+        bool bareIsAFork;
+    } cases[] = {
+        {"400 entries", named, 400, true},
+        {"65535 entries", named, 65535, true},
+        {"reserved map bytes", fixtures::WithReservedMapBytes(named), 2, false},
+        {"name list offset beyond the map, no names", fixtures::WithNameListOffset(unnamed, 0x7000),
+         2, false},
+        {"both, 400 entries",
+         fixtures::WithReservedMapBytes(fixtures::WithNameListOffset(unnamed, 0x7000)), 400, false},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = dir_ / c.what;
+        WriteFile(file, Text("the data fork"));
+        const Bytes sidecar =
+            fixtures::AppleFile(0x00051607, fixtures::ManyEntries(c.entries, c.fork, finderInfo));
+        WriteFile(Sidecar(c.what), sidecar);
+        const forklayout::Fork theirs = forklayout::ReadSidecar(file);
+        ASSERT_EQ(theirs.error, "") << c.what;
+        auto listed = TheirListing(theirs);
+        EXPECT_EQ(OurListing(file, listed), listed) << c.what;
+
+        auto opened = ResourceFork::Open(file);
+        ASSERT_TRUE(opened) << c.what;
+        ASSERT_TRUE(opened->AddResource(Text("new"), "snd ", 3002, "added")) << c.what;
+        ASSERT_TRUE(opened->Close()) << c.what << ": " << opened->Error();
+
+        const Bytes after = ReadFile(Sidecar(c.what));
+        EXPECT_EQ(Get(after, 24, 2), c.entries) << c.what;
+        auto entriesBefore = AppleEntries(sidecar);
+        auto entriesAfter = AppleEntries(after);
+        entriesBefore.erase(2);
+        entriesAfter.erase(2);
+        EXPECT_TRUE(entriesAfter == entriesBefore) << c.what;
+        // The new resource goes last of its type.
+        const auto lastSound = std::find_if(listed.rbegin(), listed.rend(), [](const Listed& r) {
+            return std::get<0>(r) == "snd ";
+        });
+        listed.insert(lastSound.base(), {"snd ", 3002, "added", "new"});
+        const forklayout::Fork theirsAfter = forklayout::ReadSidecar(file);
+        ASSERT_EQ(theirsAfter.error, "") << c.what;
+        EXPECT_EQ(TheirListing(theirsAfter), listed) << c.what;
+        EXPECT_EQ(OurListing(file, listed), listed) << c.what;
+
+        const fs::path bare = dir_ / (std::string("bare ") + c.what);
+        WriteFile(bare, c.fork);
+        EXPECT_EQ(ResourceFork::Open(bare) != nullptr, c.bareIsAFork) << c.what;
     }
 }
 
@@ -1051,6 +1171,90 @@ TEST_F(ResourceForkTest, FilesWithoutAForkOpenAsNothing) {
     ASSERT_TRUE(both);
     EXPECT_EQ(both->ResourceCount("PICT"), 0);
     EXPECT_EQ(both->ResourceCount("snd "), 2);
+}
+
+// An open or a read of the file that holds the fork, failed by the system, says nothing of the
+// fork: Open tells the failure as such, naming the file, and does not take another file's fork
+// in place of the one it could not read.
+TEST_F(ResourceForkTest, AFailedOpenOrReadIsNoMissingFork) {
+    if (!kInjectionWorks) GTEST_SKIP() << "failures are injected on x86_64 only";
+    const Bytes fork = fixtures::HandMadeFork(fixtures::SampleResources());
+    WriteFile(dir_ / "sidecar", {});
+    WriteFile(Sidecar("sidecar"), fixtures::AppleFile(0x00051607, {{9, Bytes(32, 0)}, {2, fork}}));
+    WriteFile(dir_ / "bare", fork);
+    // A file that is a fork itself, beside a sidecar with another one: the sidecar's counts.
+    WriteFile(dir_ / "both", fixtures::HandMadeFork({{"PICT", 1, std::nullopt, 0, Text("p")}}));
+    WriteFile(Sidecar("both"), fixtures::AppleFile(0x00051607, {{2, fork}}));
+    struct Case {
+        const char* what;
+        const char* file;  // opened; its sidecar or itself fails
+        bool sidecarFails;
+        FailedCall call;
+        int error;
+        int nth;
+    };
+    const Case cases[] = {
+        {"the sidecar's open", "sidecar", true, FailedCall::kOpen, EMFILE, 1},
+        {"the sidecar's head", "sidecar", true, FailedCall::kRead, EIO, 1},
+        {"the sidecar's fork", "sidecar", true, FailedCall::kRead, EIO, 2},
+        {"the file's open", "bare", false, FailedCall::kOpen, ENFILE, 1},
+        {"the file's fork", "bare", false, FailedCall::kRead, EIO, 2},
+        {"a sidecar beside a fork file", "both", true, FailedCall::kRead, EIO, 2},
+    };
+    // The fork found (its sounds), whether the system failed, and why there is none.
+    const auto open = [](const fs::path& file) {
+        std::string whyNot;
+        bool readFailed = true;
+        const auto opened = ResourceFork::Open(file, &whyNot, &readFailed);
+        const std::string found =
+            opened ? std::to_string(opened->ResourceCount("snd ")) + " sounds" : "none";
+        return found + "|" + std::to_string(readFailed) + "|" + whyNot;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path failing = c.sidecarFails ? Sidecar(c.file) : dir_ / c.file;
+        const InjectedRun run = RunWithInjectedFailure({failing, c.call, c.error, c.nth},
+                                                       [&] { return open(dir_ / c.file); });
+        EXPECT_TRUE(run.injected);
+        EXPECT_EQ(run.result, "none|1|Cannot " + CallName(c.call) + " '" + failing.string() +
+                                  "': " + std::strerror(c.error) + ".");
+    }
+    EXPECT_EQ(open(dir_ / "both"), "2 sounds|0|");
+    // A file without a fork is no failure of the system.
+    WriteFile(dir_ / "plain", Text("data"));
+    EXPECT_EQ(open(dir_ / "plain"), "none|0|'" + (dir_ / "plain").string() +
+                                        "' holds no resource fork, and there is no '" +
+                                        Sidecar("plain").string() + "' beside it.");
+}
+
+// The write back copies a container's other parts from the file as it was read: a read of it
+// that the system fails there fails the write back, naming the file, and the file stays whole.
+TEST_F(ResourceForkTest, AWriteBackThatCannotReadTheContainerKeepsIt) {
+    if (!kInjectionWorks) GTEST_SKIP() << "failures are injected on x86_64 only";
+    const auto files = ContainersWithPartsBeyondTheHead();
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        const fs::path file = dir_ / what;
+        WriteFile(file, bytes);
+        const auto changeAndClose = [&] {
+            const auto opened = ResourceFork::Open(file);
+            if (!opened || !opened->AddResource(Text("new"), "snd ", 3002, ""))
+                return std::string();
+            return std::to_string(opened->Close()) + "|" + opened->Error();
+        };
+        const InjectedRun opening = RunWithInjectedFailure({file, FailedCall::kRead, EIO, 0}, [&] {
+            return std::string(ResourceFork::Open(file) ? "opened" : "not opened");
+        });
+        ASSERT_EQ(opening.result, "opened");
+        // The first read after the open is the write back's.
+        const InjectedRun run = RunWithInjectedFailure(
+            {file, FailedCall::kRead, EIO, opening.calls + 1}, changeAndClose);
+        EXPECT_TRUE(run.injected);
+        EXPECT_EQ(run.result, "0|The resource fork of '" + file.string() +
+                                  "' was not saved. Cannot read '" + file.string() +
+                                  "': Input/output error.");
+        EXPECT_EQ(ReadFile(file), bytes);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "BoundedChild.h"
+#include "InjectedFailure.h"
 #include "WholeForkFile.h"
 #include "runtime/AudioOutput.h"
 #include "runtime/ResourceForkFormat.h"
@@ -301,6 +303,77 @@ TEST_F(SoundTest, AnyFileTakesTheFirstSoundResourceOrElseTheFileItself) {
             ASSERT_NE(sound, nullptr);
             EXPECT_EQ(sound->SampleRate(), c.expectedRate);
         }
+    }
+}
+
+// A read the system fails is no end of the file and no sign of another kind of file: no sound is
+// made of what was read before it, and the reason names the file, whether the failure hits the
+// open, a WAVE file's header or its samples, or the resource fork of a System 7 sound file.
+TEST_F(SoundTest, AFileTheSystemFailsToReadIsNoSoundAndSaysWhy) {
+    if (!kInjectionWorks) GTEST_SKIP() << "failures are injected on x86_64 only";
+    Bytes samples(24000);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 7);
+    const fs::path wave = Write("a.wav", Wave(44100, 2, 16, samples));
+    const fs::path sys7 = Write("sys7", {}, Fork({{"snd ", 3007, SndResource8(22050, {1, 2, 3})}}));
+    const fs::path sidecar = folder_ / "._sys7";
+    const auto play = [](const std::function<std::shared_ptr<Sound>(std::string*)>& make) {
+        std::string why;
+        const std::shared_ptr<Sound> sound = make(&why);
+        return (sound ? std::to_string(sound->Frames()) + " frames" : std::string("none")) + "|" +
+               why;
+    };
+    const auto fromFile = [&](std::string* why) { return Sound::FromFile(wave, why); };
+    const auto fromAnyFile = [&](const fs::path& file) {
+        return [file](std::string* why) { return Sound::FromAnyFile(file, why); };
+    };
+    const std::string waveUnread = "none|Cannot read '" + wave.string() + "': Input/output error.";
+    // Without a failure: the whole sound, and the reads it takes.
+    const InjectedRun counted =
+        RunWithInjectedFailure({wave, FailedCall::kRead, EIO, 0}, [&] { return play(fromFile); });
+    ASSERT_EQ(counted.result, "6000 frames|");
+    ASSERT_GE(counted.calls, 3);
+    const InjectedRun countedAny = RunWithInjectedFailure({wave, FailedCall::kRead, EIO, 0},
+                                                          [&] { return play(fromAnyFile(wave)); });
+    ASSERT_EQ(countedAny.result, "6000 frames|");
+    struct Case {
+        const char* what;
+        InjectedFailure failure;
+        std::function<std::shared_ptr<Sound>(std::string*)> make;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"the open",
+         {wave, FailedCall::kOpen, EMFILE, 1},
+         fromFile,
+         "none|Cannot open '" + wave.string() + "': Too many open files."},
+        {"the header", {wave, FailedCall::kRead, EIO, 1}, fromFile, waveUnread},
+        {"samples in the middle",
+         {wave, FailedCall::kRead, EIO, counted.calls / 2 + 1},
+         fromFile,
+         waveUnread},
+        {"the last samples", {wave, FailedCall::kRead, EIO, counted.calls}, fromFile, waveUnread},
+        {"a WAVE file looked at for a fork",
+         {wave, FailedCall::kRead, EIO, 1},
+         fromAnyFile(wave),
+         waveUnread},
+        {"a WAVE file's samples after the fork was looked for",
+         {wave, FailedCall::kRead, EIO, countedAny.calls},
+         fromAnyFile(wave),
+         waveUnread},
+        {"the sidecar's open",
+         {sidecar, FailedCall::kOpen, EIO, 1},
+         fromAnyFile(sys7),
+         "none|Cannot open '" + sidecar.string() + "': Input/output error."},
+        {"the fork's data",
+         {sidecar, FailedCall::kRead, EIO, 2},
+         fromAnyFile(sys7),
+         "none|Cannot read '" + sidecar.string() + "': Input/output error."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const InjectedRun run = RunWithInjectedFailure(c.failure, [&] { return play(c.make); });
+        EXPECT_TRUE(run.injected);
+        EXPECT_EQ(run.result, c.expected);
     }
 }
 

@@ -48,6 +48,17 @@ TEST(Text, StrAndVal) {
     EXPECT_EQ(Val(""), 0);
 }
 
+TEST(Text, IsNumberTakesOneDecimalNumberBetweenBlanks) {
+    for (const char* number :
+         {"0", "12", " 12 ", "\t-3", "+7", "12.5", "12.", ".5", "1e3", "2E-2"}) {
+        EXPECT_TRUE(IsNumber(number)) << number;
+    }
+    for (const char* none : {"", "  ", "abc", "x12", "12abc", "12 13", "1 2", "-", ".", "e3", "1e",
+                             "1e+", "0x1A", "inf", "nan", "--1", "1e999"}) {
+        EXPECT_FALSE(IsNumber(none)) << none;
+    }
+}
+
 TEST(Text, StrOfADoubleIsTheShortestTextThatReadsBack) {
     const struct {
         double value;

@@ -74,12 +74,12 @@ class ConversionFolder {
                                    "\ncancel\nclick PushButtonMacToPC\n" + caseScript +
                                    "\ndump after\nquit\n";
 
-        std::optional<LimitedFileSize> limit;
-        if (fileSizeLimit > 0) limit.emplace(fileSizeLimit);
-        const ScriptedRun run = beforeOutput
-                                    ? ScriptedRun(script, dir_.Path(), {FilesPath(), beforeOutput})
-                                    : ScriptedRun(script, dir_.Path());
-        limit.reset();
+        const auto limit = static_cast<std::uint64_t>(fileSizeLimit);
+        const ScriptedRun run =
+            beforeOutput
+                ? ScriptedRun(script, dir_.Path(),
+                              ScriptedRun::Interruption{FilesPath(), beforeOutput, 0, limit})
+                : ScriptedRun(script, dir_.Path(), ScriptedRun::FileSizeLimit{limit});
 
         CaseResult result;
         result.status = run.Status();
@@ -249,7 +249,7 @@ struct ConversionCase {
 
 // What both conversions show after the text of a failed write.
 inline const std::string kWriteFailed =
-    "Cannot write to '{out}': File too large. The file was not written.";
+    "Cannot write to '{out}': " + kFileTooLarge + ". The file was not written.";
 
 // The cases that end both conversions alike: cancelled dialogs, inputs that cannot be read,
 // outputs that cannot be created or would replace the input, a write that fails. three is an

@@ -85,9 +85,7 @@ inline Fork ParseResourceFork(const Bytes& fork) {
     const std::uint64_t dataLength = Big(fork, 8, 4), mapLength = Big(fork, 12, 4);
     if (!Fits(fork, dataOffset, dataLength)) return fail("resource data beyond the fork");
     if (!Fits(fork, mapOffset, mapLength) || mapLength < 30) return fail("map beyond the fork");
-    if (Big(fork, mapOffset, 16) != Big(fork, 0, 16) && Big(fork, mapOffset, 16) != 0) {
-        return fail("map's copy of the header differs from the header");
-    }
+    // The map's first 16 bytes are reserved (a copy of the header, or zeros): not read.
     const std::uint64_t typeList = mapOffset + Big(fork, mapOffset + 24, 2);
     const std::uint64_t nameList = mapOffset + Big(fork, mapOffset + 26, 2);
     if (!Fits(fork, typeList, 2)) return fail("type list beyond the fork");

@@ -120,10 +120,9 @@ class PairFolder {
     // Runs the script on the "Mac sound file" tab, then dumps and quits; the run must end with
     // exit status 0. A file size limit above 0 makes the program's writes beyond it fail.
     PairRun Run(const std::string& script, std::int64_t fileSizeLimit = 0) const {
-        std::optional<LimitedFileSize> limit;
-        if (fileSizeLimit > 0) limit.emplace(fileSizeLimit);
-        const ScriptedRun run("tab 1\n" + script + "\ndump after\nquit\n", dir_.Path());
-        limit.reset();
+        const ScriptedRun run(
+            "tab 1\n" + script + "\ndump after\nquit\n", dir_.Path(),
+            ScriptedRun::FileSizeLimit{static_cast<std::uint64_t>(fileSizeLimit)});
         PairRun result;
         result.exitStatus = run.Status();
         // Every run of these tests ends well (a sanitizer's finding ends it otherwise).

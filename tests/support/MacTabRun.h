@@ -136,7 +136,7 @@ inline std::string Replaces(const std::string& path) {
 }
 
 inline std::string WriteFailed(const std::string& path) {
-    return "Cannot write to '" + path + "': File too large. The file was not written.";
+    return "Cannot write to '" + path + "': " + kFileTooLarge + ". The file was not written.";
 }
 
 // The tab and the forks as they were before.
@@ -170,10 +170,8 @@ inline void RunTabCase(const TabCase& c,
         }
     }
 
-    std::optional<LimitedFileSize> limit;
-    if (c.fileSizeLimit > 0) limit.emplace(c.fileSizeLimit);
-    const ScriptedRun run(path(c.script) + "\ndump after\n", dir.Path());
-    limit.reset();
+    const ScriptedRun run(path(c.script) + "\ndump after\n", dir.Path(),
+                          ScriptedRun::FileSizeLimit{static_cast<std::uint64_t>(c.fileSizeLimit)});
     ASSERT_EQ(run.Status(), 0);
     c.check(run, StateOf(run.Dump("before")), StateOf(run.Dump("after")), path);
 

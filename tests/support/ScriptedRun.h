@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "InjectedFailure.h"
 #include "TempDir.h"
 
 // Runs the program headless on a script and gives back its exit status, its transcript and
@@ -39,6 +40,21 @@ class ScriptedRun {
     };
     ScriptedRun(const std::string& script, const std::filesystem::path& folder,
                 const AddressSpaceLimit& limit);
+    // The run with the files the program writes limited to that many bytes (as `prlimit
+    // --fsize` sets it; 0: no limit), so that a write beyond it fails. The signal the system
+    // sends then is left to the program, as a user's shell leaves it.
+    struct FileSizeLimit {
+        std::uint64_t bytes;
+    };
+    ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                const FileSizeLimit& limit);
+    // The run with at most that many open files (as `prlimit --nofile` sets it), so that the
+    // program's opens fail with "Too many open files" once its descriptors are taken.
+    struct DescriptorLimit {
+        int descriptors;
+    };
+    ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                const DescriptorLimit& limit);
     // A moment in a run where the test steps in: when the program starts to create a file in
     // creationFolder (the system call that opens it, before it runs).
     struct Interruption {
@@ -48,10 +64,21 @@ class ScriptedRun {
         // Above 0: the program is killed (SIGKILL) once that many writes into the new file have
         // run, as by a crash in the middle of writing it.
         int killAfterWrites = 0;
+        // Above 0: as FileSizeLimit.
+        std::uint64_t fileSizeLimit = 0;
     };
     // The run with an interruption; a killed program has the status -1, and Killed() is true.
     ScriptedRun(const std::string& script, const std::filesystem::path& folder,
                 const Interruption& interruption);
+
+    // The run with one call on a file failing as the system fails it (see InjectedFailure.h);
+    // with failure.nth 0 nothing fails, and the calls are only counted.
+    ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                const InjectedFailure& failure);
+    // The calls on the failure's file that the run made, up to the failed one; whether one
+    // failed.
+    int InjectedCalls() const { return injectedCalls_; }
+    bool FailureInjected() const { return failureInjected_; }
 
     int Status() const { return status_; }
     bool Killed() const { return killed_; }
@@ -87,5 +114,7 @@ class ScriptedRun {
     std::filesystem::path folder_;
     int status_ = -1;
     bool killed_ = false;
+    int injectedCalls_ = 0;
+    bool failureInjected_ = false;
     std::vector<std::string> transcript_;
 };

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "InjectedFailure.h"
 #include "TempDir.h"
 #include "macpc/SndResourceImage.h"
 #include "macpc/TempFiles.h"
@@ -212,7 +213,8 @@ TEST(ReadSys7SndData, HeaderThenTheSamplesAsReadOrSwapped) {
             in->SetPosition(c.start);
             int calls = 0;
             const SwapProgress count = [&](std::int32_t, std::int32_t) { ++calls; };
-            const Sys7SndData snd = ReadSys7SndData(entry, *in, swap, count);
+            const auto snd = ReadSys7SndData(entry, *in, swap, count);
+            ASSERT_TRUE(snd) << snd.Reason();
 
             Bytes samples(file.begin() + c.start,
                           file.begin() + c.start + c.dataLength - c.missing);
@@ -223,11 +225,34 @@ TEST(ReadSys7SndData, HeaderThenTheSamplesAsReadOrSwapped) {
             }
             Bytes expected = MakeSndHeader(entry);
             expected.insert(expected.end(), samples.begin(), samples.end());
-            EXPECT_EQ(snd.missing, c.missing);
-            EXPECT_TRUE(snd.data == expected);
+            EXPECT_EQ(snd->missing, c.missing);
+            EXPECT_TRUE(snd->data == expected);
             EXPECT_EQ(calls, swap ? static_cast<int>((samples.size() + 1) / 2) : 0);
             EXPECT_EQ(in->Position(), c.start + c.dataLength - c.missing);
         }
+    }
+}
+
+// A read the system fails is no early end of the file: the reader gives the read error, which
+// names the file, and no data with samples missing. The entry is read in pieces: the first
+// piece's read fails, or a later one's.
+TEST(ReadSys7SndData, AFailedReadGivesTheReadErrorInsteadOfTheData) {
+    if (!kInjectionWorks) GTEST_SKIP() << "no injection on this machine";
+    const TempDir dir;
+    const auto path = dir.Path() / "samples";
+    std::ofstream(path, std::ios::binary) << std::string(700000, 'x');
+    for (const int nth : {1, 2}) {
+        SCOPED_TRACE(nth);
+        const InjectedRun run = RunWithInjectedFailure({path, FailedCall::kRead, EIO, nth}, [&] {
+            const auto in = rt::BinaryStream::OpenForReading(path);
+            if (!in) return std::string("not opened");
+            const auto snd =
+                ReadSys7SndData(PcEntryOf(600000, 0x5622, 0x5622, 1, 8), *in, false, {});
+            return snd ? "data with " + std::to_string(snd->missing) + " bytes missing"
+                       : snd.Reason();
+        });
+        EXPECT_TRUE(run.injected);
+        EXPECT_EQ(run.result, "Cannot read '" + path.string() + "': Input/output error.");
     }
 }
 

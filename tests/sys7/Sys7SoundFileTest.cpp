@@ -125,7 +125,7 @@ TEST_F(WriteSys7SoundFileTest, AForkThatCannotBeWrittenLeavesNothingAndKeepsTheE
         EXPECT_NE(result.reason.find("'" + PathOf("._CC2sound003").string() + "'"),
                   std::string::npos)
             << result.reason;
-        EXPECT_NE(result.reason.find("File too large"), std::string::npos) << result.reason;
+        EXPECT_NE(result.reason.find(kFileTooLarge), std::string::npos) << result.reason;
         EXPECT_EQ(result.reason.find(".new-"), std::string::npos) << result.reason;
         EXPECT_EQ(NamesIn(dir_.Path()), before);
         EXPECT_EQ(forklayout::ReadAll(PathOf("CC2sound003")), earlierData);

@@ -338,7 +338,7 @@ TEST_F(ExtractAsMACsnd, AFileThatCannotBeWrittenEndsTheExportWithoutAClosingLine
     // The reason, in the names the user knows.
     EXPECT_NE(failure.find("'" + (out_ / "._CC2sound003").string() + "'"), std::string::npos)
         << failure;
-    EXPECT_NE(failure.find("File too large"), std::string::npos) << failure;
+    EXPECT_NE(failure.find(kFileTooLarge), std::string::npos) << failure;
     EXPECT_EQ(failure.find(".new-"), std::string::npos) << failure;
     EXPECT_EQ(run.protocol, (std::vector<std::string>{FolderLine(out_), failure}));
     EXPECT_EQ(run.ProgressLines(), ProgressLines(5, 4));

@@ -187,7 +187,7 @@ std::vector<WaveCase> Cases() {
     big[1].samples = Samples(3000000, 2);
     const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
     const std::string failed =
-        "Cannot write to '{out}/Wave001.wav': File too large. The file was not written.";
+        "Cannot write to '{out}/Wave001.wav': " + kFileTooLarge + ". The file was not written.";
     cases.push_back({.name = "a file cannot be written",
                      .prepare =
                          [big, earlier](const ConversionFolder& folder) {

@@ -127,6 +127,87 @@ TEST(ImportSound, AFileAndItsOwnSidecarAsThePairAreOneFork) {
     EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(folder.sounds, 161, 322));
 }
 
+// A field that holds no number names no entry (Val would make entry 0 of it, whose sound would
+// be lost): an empty one, as a new dialog opens, and words are refused where a negative number
+// is, and the pair stays byte for byte as it was once the dialog and the program are closed.
+TEST(ImportSound, AFieldWithoutANumberIsRefused) {
+    const ImportFolder folder;
+    const auto pairFiles = [&] {
+        std::vector<Bytes> files;
+        for (const char* name : {"F1", "._F1", "F2", "._F2"}) {
+            files.push_back(soundset::ReadFile(folder.File(name)));
+        }
+        return files;
+    };
+    const auto before = pairFiles();
+    const std::string sys7 = folder.Path("sys7");
+    const PairRun run = folder.Run(folder.OpenPair() + "click PushButtonImport\nopen " + sys7 +
+                                   "\nclick ImportWindow.PushButton1\n" +
+                                   folder.Import("abc", sys7) + folder.Import("x12", sys7) +
+                                   folder.Import("12abc", sys7) + "close ImportWindow\n");
+    EXPECT_EQ(run.msgboxes,
+              std::vector<std::string>(4, "no valid sound-ID entered in edit field."));
+    EXPECT_EQ(pairFiles(), before);
+}
+
+// Numbers import as before: a fraction into the entry of its whole part.
+TEST(ImportSound, NumbersInTheFieldImport) {
+    const ImportFolder folder;
+    const std::string sys7 = folder.Path("sys7");
+    const PairRun run = folder.Run(folder.OpenPair() + folder.Import("0", sys7) +
+                                   folder.Import("12", sys7) + folder.Import("20.5", sys7));
+    EXPECT_EQ(run.msgboxes, std::vector<std::string>{});
+    EXPECT_EQ(ReadSndResources(folder.File("F1")), Replaced(folder.sounds, 0, 160, {0, 12, 20}));
+    EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(folder.sounds, 161, 322));
+}
+
+// The entries of an AppleSingle or AppleDouble file, as IDs and contents in descriptor order.
+std::vector<std::pair<std::uint32_t, rt::Bytes>> AppleEntries(const rt::Bytes& file) {
+    using rt::fixtures::Get;
+    std::vector<std::pair<std::uint32_t, rt::Bytes>> entries;
+    for (std::size_t at = 26; at < 26 + 12 * Get(file, 24, 2); at += 12) {
+        const auto begin = file.begin() + static_cast<std::ptrdiff_t>(Get(file, at + 4, 4));
+        entries.emplace_back(
+            static_cast<std::uint32_t>(Get(file, at, 4)),
+            rt::Bytes(begin, begin + static_cast<std::ptrdiff_t>(Get(file, at + 8, 4))));
+    }
+    return entries;
+}
+
+// Sidecars as other programs write them: F1's with its Finder info and fork among 400 entries,
+// whose table runs on past the first 4096 bytes, and the imported file's with its fork's reserved
+// map bytes neither a copy of the header nor zeros. The sound goes from the one into the other,
+// whose other entries stay as they were.
+TEST(ImportSound, ReadsAndWritesSidecarsOfOtherPrograms) {
+    const ImportFolder folder;
+    const auto written = AppleEntries(rt::fixtures::ReadFile(folder.File("._F1")));
+    ASSERT_EQ(written.size(), 2u);
+    ASSERT_EQ(written[0].first, 9u);
+    ASSERT_EQ(written[1].first, 2u);
+    const rt::Bytes sidecar = rt::fixtures::AppleFile(
+        0x00051607, rt::fixtures::ManyEntries(400, written[1].second, written[0].second));
+    rt::fixtures::WriteFile(folder.File("._F1"), sidecar);
+    WriteFile(folder.File("sys7other"), {});
+    const rt::Bytes sys7 =
+        rt::fixtures::WithReservedMapBytes(rt::fixtures::HandMadeFork(Sys7Resources()));
+    rt::fixtures::WriteFile(
+        folder.File("._sys7other"),
+        rt::fixtures::AppleFile(0x00051607, rt::fixtures::ManyEntries(2, sys7)));
+
+    const PairRun run =
+        folder.Run(folder.OpenPair() + folder.Import("5", folder.Path("sys7other")));
+    EXPECT_EQ(run.msgboxes, std::vector<std::string>{});
+    EXPECT_EQ(ReadSndResources(folder.File("F1")), Replaced(folder.sounds, 0, 160, {5}));
+    EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(folder.sounds, 161, 322));
+    auto entries = AppleEntries(rt::fixtures::ReadFile(folder.File("._F1")));
+    auto expected = AppleEntries(sidecar);
+    ASSERT_EQ(entries.size(), 400u);
+    ASSERT_EQ(entries[399].first, 2u);
+    entries.pop_back();
+    expected.pop_back();
+    EXPECT_TRUE(entries == expected);
+}
+
 std::string Unreadable(const std::string& path) {
     return "The first 'snd ' resource of " + path +
            " cannot be read: it is empty or damaged. Nothing was changed.";
@@ -252,7 +333,7 @@ TEST(ImportSound, AForkThatCannotBeSavedAtClosingIsTold) {
     const std::string notSaved = "The resource fork of '" + folder.Path("F1") + "' was not saved.";
     for (const std::string& box : run.msgboxes) {
         EXPECT_EQ(box.substr(0, notSaved.size()), notSaved);
-        EXPECT_NE(box.find("File too large"), std::string::npos) << box;
+        EXPECT_NE(box.find(kFileTooLarge), std::string::npos) << box;
     }
     folder.ExpectPairUnchanged();
 }

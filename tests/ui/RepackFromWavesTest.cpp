@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <fstream>
 
+#include "BoundedChild.h"
 #include "Unprivileged.h"
 #include "WaveFiles.h"
 
@@ -342,7 +344,8 @@ std::vector<WaveCase> Cases() {
     }
 
     // The program may write no more than 2 MB: the output of 3 MB fails, its earlier file stays.
-    const std::string failed = "Cannot write to '{pc}': File too large. The file was not written.";
+    const std::string failed =
+        "Cannot write to '{pc}': " + kFileTooLarge + ". The file was not written.";
     cases.push_back(
         {.name = "write fails",
          .prepare =
@@ -472,7 +475,7 @@ TEST(RepackFromWaves, AWaveFileThatCannotBeReadStopsTheScan) {
         bool saveDialog;
     };
     const std::string stopped =
-        "Cannot repack, 'b.wav': the file cannot be read: permission denied. Process stopped.";
+        "Cannot repack, 'b.wav': Cannot open '{waves}/b.wav': permission denied. Process stopped.";
     const std::vector<Case> cases = {
         {"b.wav", {stopped}, 1, false},
         {"b.txt", {CountLine(2)}, 2, true},
@@ -496,11 +499,12 @@ TEST(RepackFromWaves, AWaveFileThatCannotBeReadStopsTheScan) {
             continue;
         }
         ASSERT_EQ(run.Status(), 0);
+        const std::vector<std::string> texts = Expand(c.msgboxes, {{"waves", waves.string()}});
         std::vector<std::string> boxes;
-        for (const std::string& box : c.msgboxes) boxes.push_back("msgbox " + box);
+        for (const std::string& box : texts) boxes.push_back("msgbox " + box);
         EXPECT_EQ(run.Lines("msgbox "), boxes);
         const QJsonObject dump = run.Dump("after");
-        EXPECT_EQ(ScriptedRun::Protocol(dump), c.msgboxes);
+        EXPECT_EQ(ScriptedRun::Protocol(dump), texts);
         EXPECT_EQ(ScriptedRun::Rows(ScriptedRun::Control(dump, "ListBoxPC")).size(), c.rows);
         EXPECT_EQ(run.Lines("dialog save ").size(), c.saveDialog ? 1u : 0u);
     }
@@ -538,6 +542,230 @@ TEST(RepackFromWaves, AFolderThatCannotBeListedIsNamed) {
 
 TEST(RepackFromWaves, EndsAndRefusals) {
     for (const WaveCase& c : Cases()) CheckWaveCase(c, kRepack);
+}
+
+// A folder of WAVE files Wave000.wav to Wave010.wav and an earlier output new.cc2 beside it, for
+// runs in which the system fails a call on one of them. Wave002.wav holds 2.5 MB of samples, so
+// that its copy takes several reads.
+class FailingWaveFolder {
+  public:
+    FailingWaveFolder() {
+        std::filesystem::create_directory(Waves());
+        for (std::size_t i = 0; i < 11; ++i) {
+            sounds_.push_back(Sound(i == 2 ? 2500000 : 10 + i, static_cast<std::uint32_t>(i)));
+            WriteFile(Wave(i), WaveOf(sounds_.back()));
+        }
+        WriteFile(Output(), Earlier());
+    }
+
+    std::filesystem::path Waves() const { return folder_.File("waves"); }
+    std::filesystem::path Wave(std::size_t i) const {
+        return Waves() / ("Wave" + EntryNumber(i) + ".wav");
+    }
+    std::filesystem::path Output() const { return folder_.File("new.cc2"); }
+    std::string Script() const {
+        return "folder " + Waves().string() + "\nsave " + Output().string() + "\nclick " + kRepack +
+               "\ndump after\nquit\n";
+    }
+    // The file a whole repack writes.
+    Bytes Repacked() const { return PcSoundFile(sounds_); }
+    std::vector<std::string> Names() const { return folder_.Names(); }
+
+  private:
+    ConversionFolder folder_;
+    std::vector<PcSound> sounds_;
+};
+
+// What a run with a failed call showed and left.
+struct FailedRun {
+    int status = -1;
+    bool injected = false;
+    std::vector<std::string> msgboxes;  // texts only
+    std::vector<std::string> protocol;
+    std::size_t rows = 0;  // of ListBoxPC
+    bool saveDialog = false;
+    Bytes output;
+    std::vector<std::string> names;
+};
+
+FailedRun RunFailing(const FailingWaveFolder& folder, const InjectedFailure& failure) {
+    WriteFile(folder.Output(), Earlier());
+    const TempDir runFolder;
+    const ScriptedRun run(folder.Script(), runFolder.Path(), failure);
+    FailedRun result;
+    result.status = run.Status();
+    result.injected = run.FailureInjected();
+    for (const auto& line : run.Lines("msgbox ")) result.msgboxes.push_back(line.substr(7));
+    if (result.status == 0) {
+        const QJsonObject dump = run.Dump("after");
+        result.protocol = ScriptedRun::Protocol(dump);
+        result.rows = ScriptedRun::Rows(ScriptedRun::Control(dump, "ListBoxPC")).size();
+    }
+    result.saveDialog = !run.Lines("dialog save ").empty();
+    result.output = ReadFile(folder.Output());
+    result.names = folder.Names();
+    return result;
+}
+
+// The system fails one open or read of Wave002.wav, at the scan, at the check before the save
+// dialog, or while its samples are copied: the repack stops naming the file and the system's
+// reason, and the earlier output stays as it was. Before, a failed open or header read at the
+// scan passed the file over, so that every later file took the entry of the one before; a
+// failed open for the copy said only that the file "cannot be opened"; a failed header read
+// there was taken for a changed header. The cases are every open and read the repack makes on
+// the file (counted first), and the scan's open with each error a system out of descriptors
+// or a bad disk gives.
+TEST(RepackFromWaves, AFailedOpenOrReadOfAWaveFileStopsTheRepackNamingIt) {
+    if (!kInjectionWorks) GTEST_SKIP() << "injection needs x86_64";
+    const FailingWaveFolder folder;
+    const std::filesystem::path wave = folder.Wave(2);
+    {
+        const TempDir runFolder;
+        const ScriptedRun opens(folder.Script(), runFolder.Path(), {wave, FailedCall::kOpen, 0, 0});
+        const ScriptedRun reads(folder.Script(), runFolder.Path(), {wave, FailedCall::kRead, 0, 0});
+        ASSERT_EQ(ReadFile(folder.Output()), folder.Repacked());
+        // The scan, the check, the copy; each reads the header, the copy its samples in pieces.
+        ASSERT_EQ(opens.InjectedCalls(), 3);
+        ASSERT_EQ(reads.InjectedCalls(), 6);
+    }
+    // The message names the file and the system's reason; it ends the scan and the check
+    // before the save dialog, and the copy without the output.
+    const auto message = [&](const InjectedFailure& failure, bool copying) {
+        return "Cannot repack, 'Wave002.wav': Cannot " + CallName(failure.call) + " '" +
+               wave.string() + "': " + std::strerror(failure.error) + "." +
+               (copying ? " '" + folder.Output().string() + "' was not written."
+                        : " Process stopped.");
+    };
+    enum class Stage { kScan, kCheck, kCopy };
+    struct Case {
+        std::string name;
+        FailedCall call;
+        int error;
+        int nth;
+        Stage stage;
+    };
+    const std::vector<Case> cases = {
+        {"scan: open, no descriptors left", FailedCall::kOpen, EMFILE, 1, Stage::kScan},
+        {"scan: open, none left in the system", FailedCall::kOpen, ENFILE, 1, Stage::kScan},
+        {"scan: open, bad disk", FailedCall::kOpen, EIO, 1, Stage::kScan},
+        {"scan: header read", FailedCall::kRead, EIO, 1, Stage::kScan},
+        {"check: open", FailedCall::kOpen, EMFILE, 2, Stage::kCheck},
+        {"check: header read", FailedCall::kRead, EIO, 2, Stage::kCheck},
+        {"copy: open", FailedCall::kOpen, EMFILE, 3, Stage::kCopy},
+        {"copy: header read", FailedCall::kRead, EIO, 3, Stage::kCopy},
+        {"copy: first read of the samples", FailedCall::kRead, EIO, 4, Stage::kCopy},
+        {"copy: a read in the middle of the samples", FailedCall::kRead, EIO, 5, Stage::kCopy},
+        {"copy: last read of the samples", FailedCall::kRead, EIO, 6, Stage::kCopy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const InjectedFailure failure{wave, c.call, c.error, c.nth};
+        const FailedRun run = RunFailing(folder, failure);
+        ASSERT_EQ(run.status, 0);
+        EXPECT_TRUE(run.injected);
+        const std::string stopped = message(failure, c.stage == Stage::kCopy);
+        const std::vector<std::string> expected =
+            c.stage == Stage::kScan ? std::vector<std::string>{stopped}
+                                    : std::vector<std::string>{CountLine(11), stopped};
+        EXPECT_EQ(run.msgboxes, expected);
+        EXPECT_EQ(run.protocol, expected);  // and no "repacked" line
+        // The scan stops at the file: the two before it are listed.
+        EXPECT_EQ(run.rows, c.stage == Stage::kScan ? 2u : 11u);
+        EXPECT_EQ(run.saveDialog, c.stage == Stage::kCopy);
+        EXPECT_EQ(run.output, Earlier());
+        EXPECT_EQ(run.names, (std::vector<std::string>{"new.cc2", "waves"}));
+    }
+}
+
+// A folder whose listing the system fails (no descriptor left for it, a bad disk): the repack
+// named no file and said "sorry, no valid *.wav files found for import.", or, when the listing
+// broke off after a part, repacked that part over the earlier output. It stops naming the
+// folder and the reason, before the list is emptied and before the save dialog.
+TEST(RepackFromWaves, AFolderWhoseListingFailsStopsTheRepackNamingIt) {
+    if (!kInjectionWorks) GTEST_SKIP() << "injection needs x86_64";
+    const FailingWaveFolder folder;
+    const std::filesystem::path waves = folder.Waves();
+    // Enough files with long names that the folder is read in several pieces.
+    for (std::size_t i = 0; i < 1200; ++i) {
+        WriteFile(waves / ("Wave" + std::string(60, 'x') + std::to_string(10000 + i) + ".wav"),
+                  WaveOf(Sound(3, static_cast<std::uint32_t>(i))));
+    }
+    const TempDir countFolder;
+    const ScriptedRun counted(folder.Script(), countFolder.Path(),
+                              {waves, FailedCall::kRead, 0, 0});
+    ASSERT_GE(counted.InjectedCalls(), 3) << "the folder is read in one piece";
+
+    const std::string cannot =
+        "Cannot repack, 'waves': Cannot read the folder '" + waves.string() + "/': ";
+    struct Case {
+        std::string name;
+        InjectedFailure failure;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"its open, no descriptors left",
+         {waves, FailedCall::kOpen, EMFILE, 1},
+         cannot + "Too many open files. Process stopped."},
+        {"its first read",
+         {waves, FailedCall::kRead, EIO, 1},
+         cannot + "Input/output error. Process stopped."},
+        {"a read after the first piece",
+         {waves, FailedCall::kRead, EIO, 2},
+         cannot + "Input/output error. Process stopped."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FailedRun run = RunFailing(folder, c.failure);
+        ASSERT_EQ(run.status, 0);
+        EXPECT_TRUE(run.injected);
+        EXPECT_EQ(run.msgboxes, std::vector<std::string>{c.message});
+        EXPECT_EQ(run.protocol, std::vector<std::string>{c.message});
+        EXPECT_FALSE(run.saveDialog);
+        EXPECT_EQ(run.output, Earlier());
+        EXPECT_EQ(run.names, (std::vector<std::string>{"new.cc2", "waves"}));
+    }
+}
+
+// A program that runs out of descriptors, as under `prlimit --nofile`: each limit from the
+// lowest the program starts with up to the first under which the repack succeeds. Wherever an
+// open fails, the repack says that there are too many open files and leaves the earlier output
+// as it was; it never passes the files over ("sorry, no valid *.wav files found for import."),
+// nor tells that a file "cannot be opened" without why. Which opens fail at a limit depends on
+// what the system and its libraries hold open.
+TEST(RepackFromWaves, RunningOutOfDescriptorsIsNamed) {
+    if (kAddressSanitizer) {
+        // UBSan reads /proc/self/maps to check an object's type: out of descriptors, its own
+        // checks fail before the program's opens do.
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
+    }
+    const FailingWaveFolder folder;
+    bool failed = false;
+    bool succeeded = false;
+    for (int limit = 4; limit <= 64 && !succeeded; ++limit) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        WriteFile(folder.Output(), Earlier());
+        const TempDir runFolder;
+        const ScriptedRun run(folder.Script(), runFolder.Path(),
+                              ScriptedRun::DescriptorLimit{limit});
+        if (run.Lines("dialog folder ").empty()) continue;  // it could not start
+        ASSERT_EQ(run.Status(), 0);
+        const QJsonObject dump = run.Dump("after");
+        const std::vector<std::string> protocol = ScriptedRun::Protocol(dump);
+        if (!protocol.empty() && protocol.back() == Repacked(11)) {
+            EXPECT_EQ(ReadFile(folder.Output()), folder.Repacked());
+            succeeded = true;
+            continue;
+        }
+        failed = true;
+        const std::vector<std::string> boxes = run.Lines("msgbox ");
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.back().find("Too many open files"), std::string::npos) << boxes.back();
+        EXPECT_EQ(ScriptedRun::Protocol(dump).back(), boxes.back().substr(7));
+        EXPECT_EQ(ReadFile(folder.Output()), Earlier());
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"new.cc2", "waves"}));
+    }
+    EXPECT_TRUE(succeeded);
+    if (!failed) GTEST_SKIP() << "no limit let the program start and then failed an open";
 }
 
 }  // namespace

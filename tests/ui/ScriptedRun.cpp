@@ -1,7 +1,9 @@
 #include "ScriptedRun.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,25 +14,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "InjectedFailure.h"
 #include "Unprivileged.h"
 
 namespace {
-
-// The path a traced program passes at address, read word by word.
-std::string PathInTracee(pid_t pid, unsigned long long address) {
-    std::string path;
-    while (path.size() < 4096) {
-        errno = 0;
-        const long word = ::ptrace(PTRACE_PEEKDATA, pid, address + path.size(), nullptr);
-        if (errno != 0) break;
-        const auto* bytes = reinterpret_cast<const char*>(&word);
-        for (std::size_t i = 0; i < sizeof word; ++i) {
-            if (bytes[i] == '\0') return path;
-            path += bytes[i];
-        }
-    }
-    return path;
-}
 
 // Whether the system call the tracee enters creates a file (a named one, or an unnamed one in
 // a folder) at or below folder.
@@ -57,11 +44,30 @@ bool WritesInto(const __ptrace_syscall_info& info, std::uint64_t fd) {
     return nr == SYS_copy_file_range && info.entry.args[2] == fd;
 }
 
+// The shell's words that limit the size of the files the command after them writes.
+std::string FileSizeLimitPrefix(std::uint64_t bytes) {
+    return bytes > 0 ? "prlimit --fsize=" + std::to_string(bytes) + " " : "";
+}
+
 // Starts the program traced: it stops at every system call of its main thread.
-pid_t StartTraced(const std::filesystem::path& script, const std::filesystem::path& transcript) {
+// A program traced to its end cannot be traced by the leak checker of sanitizer builds at its
+// exit: tracedToTheEnd turns that check off.
+pid_t StartTraced(const std::filesystem::path& script, const std::filesystem::path& transcript,
+                  std::uint64_t fileSizeLimit, bool tracedToTheEnd = false) {
     const pid_t child = ::fork();
     if (child != 0) return child;
     ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    if (fileSizeLimit > 0) {
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+    }
+    if (tracedToTheEnd) {
+        const char* options = std::getenv("ASAN_OPTIONS");
+        ::setenv(
+            "ASAN_OPTIONS",
+            ((options ? std::string(options) + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
+    }
     ::setenv("ZERL_SCRIPT", script.c_str(), 1);
     ::setenv("ZERL_TRANSCRIPT", transcript.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -71,20 +77,6 @@ pid_t StartTraced(const std::filesystem::path& script, const std::filesystem::pa
     ::dup2(null, 2);
     ::execl(ZERL_PROGRAM, ZERL_PROGRAM, nullptr);
     ::_exit(127);
-}
-
-// Lets the traced program run to its next system call stop, delivering the program's own
-// signals on the way. False when it ended instead; status then tells how.
-bool NextSyscallStop(pid_t pid, int& status) {
-    int signal = 0;
-    while (true) {
-        ::ptrace(PTRACE_SYSCALL, pid, nullptr, signal);
-        if (::waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status)) {
-            return false;
-        }
-        if (WSTOPSIG(status) == (SIGTRAP | 0x80)) return true;
-        signal = WSTOPSIG(status);
-    }
 }
 
 int ExitStatus(int status) {
@@ -113,6 +105,18 @@ ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path&
                          const AddressSpaceLimit& limit)
     : folder_(folder.empty() ? own_.Path() : folder) {
     Run(script, "dummy", false, "prlimit --as=" + std::to_string(limit.bytes) + " ");
+}
+
+ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                         const FileSizeLimit& limit)
+    : folder_(folder.empty() ? own_.Path() : folder) {
+    Run(script, "dummy", false, FileSizeLimitPrefix(limit.bytes));
+}
+
+ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                         const DescriptorLimit& limit)
+    : folder_(folder.empty() ? own_.Path() : folder) {
+    Run(script, "dummy", false, "prlimit --nofile=" + std::to_string(limit.descriptors) + " ");
 }
 
 void ScriptedRun::Run(const std::string& script, const std::string& audioDriver, bool unprivileged,
@@ -144,7 +148,8 @@ void ScriptedRun::Run(const std::string& script, const std::string& audioDriver,
 ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path& folder,
                          const Interruption& interruption)
     : folder_(folder.empty() ? own_.Path() : folder) {
-    const pid_t child = StartTraced(WriteScript(script), folder_ / "transcript.txt");
+    const pid_t child =
+        StartTraced(WriteScript(script), folder_ / "transcript.txt", interruption.fileSizeLimit);
     int status = 0;
     // Stopped at the start of the program.
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return;
@@ -180,6 +185,21 @@ ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path&
     // Let go entirely: the leak checker of sanitizer builds traces the program itself at exit.
     if (running && !killed_) ::ptrace(PTRACE_DETACH, child, nullptr, 0);
     if (running) ::waitpid(child, &status, 0);
+    status_ = ExitStatus(status);
+    ReadTranscript();
+}
+
+ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path& folder,
+                         const InjectedFailure& failure)
+    : folder_(folder.empty() ? own_.Path() : folder) {
+    const pid_t child =
+        StartTraced(WriteScript(script), folder_ / "transcript.txt", 0, failure.nth == 0);
+    int status = 0;
+    // Stopped at the start of the program.
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return;
+    const Traced traced = TraceWithFailure(child, failure, status);
+    injectedCalls_ = traced.calls;
+    failureInjected_ = traced.injected;
     status_ = ExitStatus(status);
     ReadTranscript();
 }

@@ -367,7 +367,7 @@ TEST(TranslateToForkPair, AFailedWriteOfForkTwoKeepsItsEarlierFileAndSaysWhatWas
     EXPECT_EQ(failure.rfind("The resource fork of '" + folder.Path("F2") + "' was not saved", 0),
               0u)
         << failure;
-    EXPECT_NE(failure.find("File too large"), std::string::npos) << failure;
+    EXPECT_NE(failure.find(kFileTooLarge), std::string::npos) << failure;
     const std::string closing = "stopped: 161 'snd '-resources were written to '" +
                                 folder.Path("F1") + "', none to '" + folder.Path("F2") + "'.";
     EXPECT_EQ(run.protocol, (std::vector<std::string>{Counted(162), failure, closing}));

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "InjectedFailure.h"
 #include "Unprivileged.h"
 #include "macpc/SoundSetConstants.h"
 #include "macpc/TempFiles.h"
@@ -226,6 +232,79 @@ TEST_F(WaveHeaderTest, FieldsBeyondTheEndOfTheFileAreZero) {
     EXPECT_EQ(reading.entry, expected);
 }
 
+std::string VerdictName(WaveHeaderVerdict verdict) {
+    switch (verdict) {
+        case WaveHeaderVerdict::NotWave:
+            return "not a WAVE";
+        case WaveHeaderVerdict::RefusedAtData:
+            return "refused at data";
+        case WaveHeaderVerdict::Accepted:
+            return "accepted";
+        case WaveHeaderVerdict::Unreadable:
+            return "unreadable";
+    }
+    return "?";
+}
+
+// The verdict and the reason, as one text that a traced child can hand back.
+std::string Outcome(const WaveHeaderReading& reading) {
+    return VerdictName(reading.verdict) + (reading.problem.empty() ? "" : ": " + reading.problem);
+}
+
+// A read the system fails is no end of the file: the header is not known, and the reason is
+// the stream's, naming the file (it was taken for "not a WAVE", an empty file).
+TEST_F(WaveHeaderTest, AFailedReadIsTheReasonNotAVerdictOnTheBytes) {
+    if (!kInjectionWorks) GTEST_SKIP() << "injection needs x86_64";
+    const auto path = MakeRaw("x.wav", Wave().Bytes());
+    const InjectedRun run = RunWithInjectedFailure({path, FailedCall::kRead, EIO, 1}, [&] {
+        auto in = rt::BinaryStream::OpenForReading(path);
+        return in ? Outcome(ReadWaveHeader(*in)) : std::string("not opened");
+    });
+    EXPECT_TRUE(run.injected);
+    EXPECT_EQ(run.result, "unreadable: Cannot read '" + path.string() + "': Input/output error.");
+}
+
+// What the scan makes of a *.wav item: a file that cannot be opened or read is named with the
+// system's reason; something that is no file to read (gone since the listing, a folder, a pipe,
+// a socket) is passed over as not a WAVE, without a word.
+TEST_F(WaveHeaderTest, AnItemThatCannotBeOpenedOrReadIsNamedOthersArePassedOver) {
+    const auto path = MakeRaw("x.wav", Wave().Bytes());
+    EXPECT_EQ(Outcome(ReadWaveFileHeader(path)), "accepted");
+    std::filesystem::create_directory(PathOf("folder.wav"));
+    ASSERT_EQ(::mkfifo(PathOf("pipe.wav").c_str(), 0644), 0);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = PathOf("socket.wav").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(socket);
+    ASSERT_EQ(::symlink(PathOf("nowhere").c_str(), PathOf("dangling.wav").c_str()), 0);
+    for (const char* name : {"gone.wav", "folder.wav", "pipe.wav", "socket.wav", "dangling.wav"}) {
+        EXPECT_EQ(Outcome(ReadWaveFileHeader(PathOf(name))), "not a WAVE") << name;
+    }
+
+    if (!kInjectionWorks) GTEST_SKIP() << "injection needs x86_64";
+    const std::string cannotRead = "Cannot read '" + path.string() + "': Input/output error.";
+    const auto cannotOpen = [&](int error) {
+        return "Cannot open '" + path.string() + "': " + std::strerror(error) + ".";
+    };
+    const std::vector<std::pair<InjectedFailure, std::string>> cases = {
+        {{path, FailedCall::kOpen, EMFILE, 1}, cannotOpen(EMFILE)},
+        {{path, FailedCall::kOpen, ENFILE, 1}, cannotOpen(ENFILE)},
+        {{path, FailedCall::kOpen, EIO, 1}, cannotOpen(EIO)},
+        {{path, FailedCall::kRead, EIO, 1}, cannotRead},
+    };
+    for (const auto& [failure, reason] : cases) {
+        SCOPED_TRACE(CallName(failure.call) + " " + std::strerror(failure.error));
+        const InjectedRun run =
+            RunWithInjectedFailure(failure, [&] { return Outcome(ReadWaveFileHeader(path)); });
+        EXPECT_TRUE(run.injected);
+        EXPECT_EQ(run.result, "unreadable: " + reason);
+    }
+}
+
 TEST(ScannedWaveTable, HoldsAtMost1400AndTheLastSlotTakesWhatComesBeyond) {
     ScannedWaveTable waves;
     for (std::int32_t k = 1; k <= kMaxSoundEntries; ++k) {
@@ -306,12 +385,41 @@ TEST_F(WaveSlotTest, WhyASlotCannotSupplyItsSamples) {
     }
     // Root reads everything: a file without read permission is tried as another user.
     std::filesystem::permissions(PathOf("a.wav"), std::filesystem::perms::none);
-    const BoundedOutcome unreadable = RunUnprivileged([&] {
-        return OpenWaveSamples(Slot("a.wav", 4)).problem == "the file cannot be read." ? 0 : 1;
-    });
+    const std::string denied = "Cannot open '" + PathOf("a.wav").string() + "': permission denied.";
+    const BoundedOutcome unreadable = RunUnprivileged(
+        [&] { return OpenWaveSamples(Slot("a.wav", 4)).problem == denied ? 0 : 1; });
     if (unreadable.result == kCouldNotDropPrivileges) GTEST_SKIP() << "no unprivileged user";
     ASSERT_TRUE(unreadable.finished) << unreadable.why;
     EXPECT_EQ(unreadable.result, 0);
+}
+
+// The copy's open or its read of the header failing: the system's reason, naming the file
+// (it was "the file cannot be opened." without why, and a failed read was taken for a header
+// changed since the scan).
+TEST_F(WaveSlotTest, AFailedOpenOrReadForTheCopyGivesTheSystemsReason) {
+    if (!kInjectionWorks) GTEST_SKIP() << "injection needs x86_64";
+    const auto path = MakeRaw("a.wav", Wave().Bytes());
+    ScannedWave slot = Slot("a.wav", 4);
+    const WaveHeaderReading scanned = ReadWaveFileHeader(path);
+    slot.header = scanned.header;
+    slot.identity = scanned.identity;
+    const std::vector<std::pair<InjectedFailure, std::string>> cases = {
+        {{path, FailedCall::kOpen, EMFILE, 1},
+         "Cannot open '" + path.string() + "': Too many open files."},
+        {{path, FailedCall::kOpen, EIO, 1},
+         "Cannot open '" + path.string() + "': Input/output error."},
+        {{path, FailedCall::kRead, EIO, 1},
+         "Cannot read '" + path.string() + "': Input/output error."},
+    };
+    for (const auto& [failure, reason] : cases) {
+        SCOPED_TRACE(CallName(failure.call) + " " + std::strerror(failure.error));
+        const InjectedRun run = RunWithInjectedFailure(failure, [&] {
+            const WaveSamples samples = OpenWaveSamples(slot);
+            return samples.stream ? std::string("opened") : samples.problem;
+        });
+        EXPECT_TRUE(run.injected);
+        EXPECT_EQ(run.result, reason);
+    }
 }
 
 TEST_F(WaveSlotTest, RepackProblemIsTheFirstSlotThatFails) {

@@ -1,6 +1,7 @@
 #include "runtime/gui/Controls.h"
 
 #include <QAbstractTableModel>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -19,6 +20,9 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 
@@ -168,14 +172,14 @@ RectControl::RectControl(Window& owner, const ControlRecord& record, QWidget* wi
       width_(record.width),
       height_(record.height),
       visible_(record.visible) {
-    ApplyGeometry();
+    Place();
     ApplyVisibility();
 }
 
 RectControl::~RectControl() = default;
 
-void RectControl::ApplyGeometry() {
-    widget_->setGeometry(left_, top_, width_, height_);
+void RectControl::Place() {
+    widget_->setGeometry(WidgetArea());
 }
 
 void RectControl::ApplyVisibility() {
@@ -184,19 +188,19 @@ void RectControl::ApplyVisibility() {
 
 void RectControl::SetLeft(int left) {
     left_ = left;
-    ApplyGeometry();
+    Place();
 }
 void RectControl::SetTop(int top) {
     top_ = top;
-    ApplyGeometry();
+    Place();
 }
 void RectControl::SetWidth(int width) {
     width_ = width;
-    ApplyGeometry();
+    Place();
 }
 void RectControl::SetHeight(int height) {
     height_ = height;
-    ApplyGeometry();
+    Place();
 }
 
 void RectControl::SetVisible(bool visible) {
@@ -248,11 +252,128 @@ void PushButton::Describe(QJsonObject& out) const {
 // ---- StaticText ----
 
 namespace {
+
+// A tooltip shows a text that looks like markup as markup; ours are plain.
+QString PlainToolTip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
+
+// One line of a label's text, where the label's own layout puts it.
+struct TextLine {
+    QString text;
+    int top;
+    int bottom;
+};
+
+// The lines of a text as a label lays it out: broken at CR, and when it wraps, at the width
+// given, where a word too long for a line (a path) breaks anywhere.
+std::vector<TextLine> LaidOutLines(const QString& text, const QFont& font, bool wraps, int width) {
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    QTextOption option;
+    option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    document.setDefaultTextOption(option);
+    document.setPlainText(text);
+    document.setTextWidth(wraps ? width : -1);
+    std::vector<TextLine> lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const qreal blockTop = document.documentLayout()->blockBoundingRect(block).top();
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            QString lineText = block.text().mid(line.textStart(), line.textLength());
+            while (lineText.endsWith(QLatin1Char(' '))) lineText.chop(1);
+            lines.push_back({lineText, qRound(blockTop + line.y()),
+                             qRound(blockTop + line.y() + line.height())});
+        }
+    }
+    return lines;
+}
+
+// Controls that paint a body of their own, which a text must not run into.
+bool HasBody(const RectControl& control) {
+    return dynamic_cast<const PushButton*>(&control) || dynamic_cast<const EditField*>(&control) ||
+           dynamic_cast<const PopupMenu*>(&control) || dynamic_cast<const Listbox*>(&control) ||
+           dynamic_cast<const ProgressBar*>(&control);
+}
+
+int Area(const QRect& rect) {
+    return rect.isEmpty() ? 0 : rect.width() * rect.height();
+}
+
+}  // namespace
+
+// A label that shows its text in whole lines, as many as its height holds. A text that does
+// not fit ends its last line with an ellipsis, and the whole of it is the tooltip.
+class FittedLabel : public QLabel {
+  public:
+    explicit FittedLabel(bool multiline) : multiline_(multiline) { setTextFormat(Qt::PlainText); }
+
+    void SetWholeText(const QString& text) {
+        setText(text);
+        Refit();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        for (const TextLine& line : lines_) {
+            style()->drawItemText(&painter, QRect(0, line.top, width(), line.bottom - line.top),
+                                  static_cast<int>(alignment()) | Qt::TextSingleLine, palette(),
+                                  isEnabled(), line.text, foregroundRole());
+        }
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        Refit();
+    }
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange) Refit();
+    }
+
+  private:
+    void Refit() {
+        std::vector<TextLine> lines = LaidOutLines(text(), font(), multiline_, width());
+        while (lines.size() > 1 && lines.back().text.isEmpty()) lines.pop_back();
+        // The first line shows even in a box too low for it.
+        std::size_t room = 1;
+        while (room < lines.size() && lines[room].bottom <= height()) ++room;
+        bool whole = room == lines.size();
+        if (!whole) {
+            // The last line shown runs on into the rest of the text, up to the ellipsis.
+            QStringList rest;
+            for (std::size_t i = room - 1; i < lines.size(); ++i) rest << lines[i].text;
+            lines.resize(room);
+            lines.back().text = rest.join(QLatin1Char(' '));
+        }
+        const QFontMetrics metrics = fontMetrics();
+        for (TextLine& line : lines) {
+            if (metrics.horizontalAdvance(line.text) <= width()) continue;
+            line.text = metrics.elidedText(line.text, Qt::ElideRight, width());
+            whole = false;
+        }
+        lines_ = std::move(lines);
+        setToolTip(whole ? QString() : PlainToolTip(text()));
+        update();
+    }
+
+    bool multiline_;
+    std::vector<TextLine> lines_;
+};
+
+namespace {
 QWidget* StaticTextWidget(const ControlRecord& record) {
-    if (!record.scrolls) return new QLabel();
+    if (!record.scrolls) {
+        auto* label = new FittedLabel(record.multiline);
+        label->setAlignment(AlignmentOf(record.textAlign) | Qt::AlignTop);
+        return label;
+    }
     // Looks like a label: no frame, no background of its own, no caret; its text selectable.
     auto* text = new QPlainTextEdit();
     text->setReadOnly(true);
+    text->setFocusPolicy(Qt::ClickFocus);  // a label: Tab passes it by
     text->setFrameShape(QFrame::NoFrame);
     text->viewport()->setAutoFillBackground(false);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -260,31 +381,55 @@ QWidget* StaticTextWidget(const ControlRecord& record) {
     text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     text->document()->setDocumentMargin(0);
+    // What has to be scrolled to can also be read at once, as the tooltip.
+    QObject::connect(
+        text->verticalScrollBar(), &QScrollBar::rangeChanged, text, [text](int, int maximum) {
+            text->setToolTip(maximum > 0 ? PlainToolTip(text->toPlainText()) : QString());
+        });
     return text;
 }
 }  // namespace
 
 StaticText::StaticText(Window& owner, const ControlRecord& record)
     : RectControl(owner, record, Prepared(StaticTextWidget(record), owner, record)),
-      label_(qobject_cast<QLabel*>(Widget())),
+      label_(dynamic_cast<FittedLabel*>(Widget())),
       scroller_(qobject_cast<QPlainTextEdit*>(Widget())) {
-    if (label_) {
-        label_->setWordWrap(record.multiline);
-        label_->setAlignment(AlignmentOf(record.textAlign) | Qt::AlignTop);
-        label_->setTextFormat(Qt::PlainText);
-    }
+    Place();
     SetText(record.text);
 }
 
 void StaticText::SetText(std::string_view text) {
     text_ = std::string(text);
     if (label_) {
-        label_->setText(Displayed(text_));
+        label_->SetWholeText(Displayed(text_));
         return;
     }
     scroller_->setPlainText(Displayed(text_));
     // The newest lines are the ones to see.
-    scroller_->verticalScrollBar()->setValue(scroller_->verticalScrollBar()->maximum());
+    QScrollBar* scrollBar = scroller_->verticalScrollBar();
+    scrollBar->setValue(scrollBar->maximum());
+    scroller_->setToolTip(scrollBar->maximum() > 0 ? PlainToolTip(scroller_->toPlainText())
+                                                   : QString());
+}
+
+QRect StaticText::WidgetArea() const {
+    QRect area = Box();
+    for (const auto& other : Owner().Controls()) {
+        const bool text = dynamic_cast<const StaticText*>(other.get()) != nullptr;
+        if (other.get() == this || other->TabPanelIndex() != TabPanelIndex() ||
+            !(text || HasBody(*other)))
+            continue;
+        const QRect overlap = area.intersected(other->Box());
+        if (overlap.isEmpty()) continue;
+        // A text stops above another text below it. A button, field, pop-up, list or bar it
+        // keeps clear of by stopping above it or short of its left edge, whichever leaves more
+        // room.
+        const QRect shorter(area.left(), area.top(), area.width(), overlap.top() - area.top());
+        const QRect narrower(area.left(), area.top(), overlap.left() - area.left(), area.height());
+        const QRect kept = !text && Area(narrower) >= Area(shorter) ? narrower : shorter;
+        if (Area(kept) > 0) area = kept;
+    }
+    return area;
 }
 
 void StaticText::Describe(QJsonObject& out) const {
@@ -458,6 +603,8 @@ Listbox::Listbox(Window& owner, const ControlRecord& record)
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next control, as everywhere; the arrow keys move within the list.
+    view_->setTabKeyNavigation(false);
     view_->setShowGrid(false);
     view_->setWordWrap(false);
     view_->verticalHeader()->hide();
@@ -650,6 +797,7 @@ TabPanel::TabPanel(Window& owner, const ControlRecord& record)
     // Four tabs have to fit the layout's 400 pixels.
     tabBar_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 9px; }"));
     for (const auto& tab : tabs_) tabBar_->addTab(Q(tab));
+    Widget()->setFocusProxy(tabBar_);
     page_ = new QFrame(Widget());
     page_->setFrameShape(QFrame::StyledPanel);
     page_->lower();

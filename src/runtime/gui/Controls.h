@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QPixmap>
+#include <QRect>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@ namespace rt {
 
 class Window;
 class ListboxModel;
+class FittedLabel;
 
 enum class ControlKind {
     TabPanel,
@@ -90,6 +92,8 @@ class RectControl {
     int Top() const { return top_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // Left, top, width and height together.
+    QRect Box() const { return {left_, top_, width_, height_}; }
     void SetLeft(int left);
     void SetTop(int top);
     void SetWidth(int width);
@@ -106,8 +110,12 @@ class RectControl {
     // The control's state for a scripted run's dump.
     virtual void Describe(QJsonObject& out) const;
 
+    // Puts the widget where the control stands (see WidgetArea), as after a move.
+    void Place();
+
   protected:
-    void ApplyGeometry();
+    // Where the widget goes: the control's box.
+    virtual QRect WidgetArea() const { return Box(); }
     void ApplyVisibility();
 
   private:
@@ -135,6 +143,9 @@ class PushButton : public RectControl {
     std::function<void()> action_;
 };
 
+// A text shows within its box, clear of the controls that reach into it; a text longer than
+// its box shows what fits (a scrolling one, its newest lines), and the whole of it is the
+// tooltip.
 class StaticText : public RectControl {
   public:
     StaticText(Window& owner, const ControlRecord& record);
@@ -143,8 +154,14 @@ class StaticText : public RectControl {
     void SetText(std::string_view text);
     void Describe(QJsonObject& out) const override;
 
+  protected:
+    // The box less the strip at its bottom that a text below it on the same page reaches
+    // into, and the strip at its right or bottom that a button, field, pop-up, list or bar
+    // reaches into.
+    QRect WidgetArea() const override;
+
   private:
-    QLabel* label_ = nullptr;
+    FittedLabel* label_ = nullptr;
     QPlainTextEdit* scroller_ = nullptr;  // instead of the label when the text scrolls
     std::string text_;
 };

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPixmap>
+#include <csignal>
 #include <exception>
 #include <vector>
 
@@ -74,6 +75,9 @@ void RunHandler(const std::function<void()>& handler) {
 QApplication& RuntimeInit(int& argc, char** argv) {
     static QApplication* application = nullptr;
     if (!application) {
+        // A write past the user's file-size limit would otherwise end the program at once,
+        // leaving no word of why; ignored, it fails with EFBIG and is told like a full disk.
+        std::signal(SIGXFSZ, SIG_IGN);
         // Sound entries are read and written one at a time, each up to many megabytes. Kept on
         // the heap, the memory of one entry serves the next instead of being mapped, faulted in
         // and unmapped again for every entry.

@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "runtime/gui/Application.h"
@@ -54,6 +56,18 @@ class HostWindow : public QMainWindow {
   public:
     explicit HostWindow(Window* window) : window_(window) {
         setAttribute(Qt::WA_DeleteOnClose, false);
+        // Ctrl+Tab and Ctrl+Shift+Tab move the focus as Tab and Shift+Tab do, also from a
+        // control that would take the key itself.
+        const std::pair<QKeyCombination, bool> focusKeys[] = {
+            {Qt::CTRL | Qt::Key_Tab, true},
+            {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, false},
+            {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, false},
+        };
+        for (const auto& [keys, next] : focusKeys) {
+            auto* shortcut = new QShortcut(QKeySequence(keys), this);
+            QObject::connect(shortcut, &QShortcut::activated, this,
+                             [this, next = next] { focusNextPrevChild(next); });
+        }
     }
     ~HostWindow() override { delete window_; }
 
@@ -117,6 +131,8 @@ void Window::Construct() {
     Layout();
     CreateControls();
     AddMenuHandlers();
+    PlaceTexts();
+    OrderTabStops();
     if (pagePanel_) ShowPage(pagePanel_->Value() + 1);
     Show();
     // Opening is no resizing: the layout's sizes stand until the user changes the window.
@@ -201,6 +217,7 @@ void Window::HandleResize() {
     shownWidth_ = Width();
     shownHeight_ = Height();
     RunHandler([this] { OnResized(); });
+    PlaceTexts();
 }
 
 RectControl* Window::AddControl(const ControlRecord& record) {
@@ -215,7 +232,57 @@ RectControl* Window::AddControl(const ControlRecord& record) {
     if (constructed_ && pagePanel_ && record.tabPanelIndex > 0) {
         added->SetPageShown(record.tabPanelIndex == pagePanel_->Value() + 1);
     }
+    if (constructed_) {
+        PlaceTexts();
+        OrderTabStops();
+    }
     return added;
+}
+
+void Window::PlaceTexts() {
+    for (const auto& control : controls_) {
+        if (dynamic_cast<StaticText*>(control.get())) control->Place();
+    }
+}
+
+void Window::OrderTabStops() {
+    tabStops_.clear();
+    for (const auto& control : controls_) tabStops_.push_back(control.get());
+    std::stable_sort(tabStops_.begin(), tabStops_.end(),
+                     [](const RectControl* a, const RectControl* b) {
+                         return std::tuple(a->TabPanelIndex(), a->Top(), a->Left()) <
+                                std::tuple(b->TabPanelIndex(), b->Top(), b->Left());
+                     });
+    QWidget* previous = nullptr;
+    for (const RectControl* control : tabStops_) {
+        QWidget* widget = control->Widget();
+        const QWidget* taker = widget->focusProxy() ? widget->focusProxy() : widget;
+        if (!(taker->focusPolicy() & Qt::TabFocus)) continue;
+        if (previous) QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+RectControl* Window::FocusedControl() const {
+    const QWidget* focus = host_->focusWidget();
+    if (!focus) return nullptr;
+    for (const auto& control : controls_) {
+        if (control->Widget() == focus || control->Widget()->isAncestorOf(focus))
+            return control.get();
+    }
+    return nullptr;
+}
+
+void Window::FocusPage(int tabPanelIndex) {
+    for (const RectControl* control : tabStops_) {
+        QWidget* widget = control->Widget();
+        if (control->TabPanelIndex() == tabPanelIndex && widget->isVisibleTo(content_) &&
+            widget->isEnabled() && widget->focusPolicy() & Qt::TabFocus) {
+            widget->setFocus();
+            return;
+        }
+    }
+    if (pagePanel_) pagePanel_->Widget()->setFocus();
 }
 
 RectControl* Window::ControlByName(std::string_view name) const {
@@ -224,10 +291,18 @@ RectControl* Window::ControlByName(std::string_view name) const {
 }
 
 void Window::ShowPage(int tabPanelIndex) {
+    // The focus goes with the page it was on, to the page shown; the new page shows first, so
+    // that hiding the old one finds the focus gone already.
+    const RectControl* focused = FocusedControl();
+    const bool focusLeaves =
+        focused && focused->TabPanelIndex() > 0 && focused->TabPanelIndex() != tabPanelIndex;
     for (const auto& control : controls_) {
-        if (control->TabPanelIndex() > 0) {
-            control->SetPageShown(control->TabPanelIndex() == tabPanelIndex);
-        }
+        if (control->TabPanelIndex() == tabPanelIndex) control->SetPageShown(true);
+    }
+    if (focusLeaves) FocusPage(tabPanelIndex);
+    for (const auto& control : controls_) {
+        if (control->TabPanelIndex() > 0 && control->TabPanelIndex() != tabPanelIndex)
+            control->SetPageShown(false);
     }
     if (constructed_) UpdateMenus();
 }

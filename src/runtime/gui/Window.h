@@ -104,12 +104,21 @@ class Window {
     void HandleCloseBox();
     void HandleResize();
     void BroughtToFront();
+    // Tab visits the controls in reading order, page by page (hidden ones it passes by).
+    void OrderTabStops();
+    // Texts keep clear of the controls that reach into their boxes, wherever those stand.
+    void PlaceTexts();
+    // The control that has the window's keyboard focus, or holds the widget that has it.
+    RectControl* FocusedControl() const;
+    // Gives the focus to the page's first control that takes it from Tab, else to the tabs.
+    void FocusPage(int tabPanelIndex);
 
     std::string className_;
     std::string title_;
     HostWindow* host_;
     QWidget* content_;
     std::vector<std::unique_ptr<RectControl>> controls_;
+    std::vector<RectControl*> tabStops_;  // in the order Tab visits them
     std::map<std::string, RectControl*, std::less<>> controlsByName_;
     TabPanel* pagePanel_ = nullptr;
     MenuBar* menuBar_ = nullptr;
