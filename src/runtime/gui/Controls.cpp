@@ -306,17 +306,26 @@ int Area(const QRect& rect) {
 
 // A label that shows its text in whole lines, as many as its height holds. A text that does
 // not fit ends its last line with an ellipsis, and the whole of it is the tooltip.
+//
+// The lines are laid out when they are painted or the tooltip is asked for, not when the text
+// is set: an operation sets a status text once per entry, hundreds of times between two paints,
+// and laying each out would cost more than the operation's own work.
 class FittedLabel : public QLabel {
   public:
     explicit FittedLabel(bool multiline) : multiline_(multiline) { setTextFormat(Qt::PlainText); }
 
     void SetWholeText(const QString& text) {
         setText(text);
-        Refit();
+        Outdate();
     }
 
   protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) Fit();
+        return QLabel::event(event);
+    }
     void paintEvent(QPaintEvent*) override {
+        Fit();
         QPainter painter(this);
         for (const TextLine& line : lines_) {
             style()->drawItemText(&painter, QRect(0, line.top, width(), line.bottom - line.top),
@@ -326,15 +335,22 @@ class FittedLabel : public QLabel {
     }
     void resizeEvent(QResizeEvent* event) override {
         QLabel::resizeEvent(event);
-        Refit();
+        Outdate();
     }
     void changeEvent(QEvent* event) override {
         QLabel::changeEvent(event);
-        if (event->type() == QEvent::FontChange) Refit();
+        if (event->type() == QEvent::FontChange) Outdate();
     }
 
   private:
-    void Refit() {
+    void Outdate() {
+        fitted_ = false;
+        update();
+    }
+
+    void Fit() {
+        if (fitted_) return;
+        fitted_ = true;
         std::vector<TextLine> lines = LaidOutLines(text(), font(), multiline_, width());
         while (lines.size() > 1 && lines.back().text.isEmpty()) lines.pop_back();
         // The first line shows even in a box too low for it.
@@ -356,10 +372,10 @@ class FittedLabel : public QLabel {
         }
         lines_ = std::move(lines);
         setToolTip(whole ? QString() : PlainToolTip(text()));
-        update();
     }
 
     bool multiline_;
+    bool fitted_ = false;
     std::vector<TextLine> lines_;
 };
 
