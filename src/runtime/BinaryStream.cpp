@@ -333,29 +333,35 @@ std::int32_t BinaryStream::ReadLong() {
 Bytes BinaryStream::Read(std::int64_t count) {
     Bytes out;
     if (count <= 0 || ReadFailed() || position_ < 0 || position_ >= length_) return out;
+    out.resize(static_cast<std::size_t>(std::min(count, length_ - position_)));
+    out.resize(static_cast<std::size_t>(ReadInto(out)));
+    return out;
+}
+
+std::int64_t BinaryStream::ReadInto(std::span<std::uint8_t> into) {
+    if (into.empty() || ReadFailed() || position_ < 0 || position_ >= length_) return 0;
     if (writable_) FlushWrites();
-    const std::int64_t available = std::min(count, length_ - position_);
-    out.resize(static_cast<std::size_t>(available));
+    const auto wanted = static_cast<std::size_t>(
+        std::min(static_cast<std::int64_t>(into.size()), length_ - position_));
     std::size_t done = 0;
     // Whatever the read buffer already holds first, then straight from the file.
     if (position_ >= bufferStart_ &&
         position_ < bufferStart_ + static_cast<std::int64_t>(bufferFill_)) {
         const auto offset = static_cast<std::size_t>(position_ - bufferStart_);
-        done = std::min(out.size(), bufferFill_ - offset);
-        std::memcpy(out.data(), buffer_.data() + offset, done);
+        done = std::min(wanted, bufferFill_ - offset);
+        std::memcpy(into.data(), buffer_.data() + offset, done);
     }
-    while (done < out.size()) {
+    while (done < wanted) {
         const ssize_t got =
-            ::pread(fd_, out.data() + done, out.size() - done,
+            ::pread(fd_, into.data() + done, wanted - done,
                     static_cast<off_t>(position_ + static_cast<std::int64_t>(done)));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) FailReading(errno);
         if (got <= 0) break;
         done += static_cast<std::size_t>(got);
     }
-    out.resize(done);
     position_ += static_cast<std::int64_t>(done);
-    return out;
+    return static_cast<std::int64_t>(done);
 }
 
 void BinaryStream::Write(std::span<const std::uint8_t> bytes) {

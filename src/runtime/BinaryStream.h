@@ -62,6 +62,8 @@ class BinaryStream {
     std::int32_t ReadLong();
     std::uint8_t ReadByte();
     Bytes Read(std::int64_t count);  // up to count bytes; empty for count <= 0
+    // As Read, into memory of the caller's: how many bytes it read.
+    std::int64_t ReadInto(std::span<std::uint8_t> into);
 
     void WriteShort(std::int32_t value);  // the low 16 bits
     void WriteLong(std::int32_t value);

@@ -4,7 +4,6 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
@@ -63,9 +62,9 @@ sf_count_t StreamSeek(sf_count_t offset, int whence, void* user) {
 }
 
 sf_count_t StreamRead(void* into, sf_count_t count, void* user) {
-    const Bytes bytes = static_cast<BinaryStream*>(user)->Read(count);
-    if (!bytes.empty()) std::memcpy(into, bytes.data(), bytes.size());
-    return static_cast<sf_count_t>(bytes.size());
+    if (count <= 0) return 0;
+    return static_cast<BinaryStream*>(user)->ReadInto(
+        {static_cast<std::uint8_t*>(into), static_cast<std::size_t>(count)});
 }
 
 sf_count_t StreamTell(void* stream) {
