@@ -25,6 +25,21 @@ namespace {
 
 constexpr std::int32_t kRows = 323;  // a whole CC2 sound set
 
+struct Keys {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+// Shift+Tab reaches a program as Backtab.
+const Keys kTab{"Tab", Qt::Key_Tab, Qt::NoModifier};
+const Keys kShiftTab{"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier};
+const Keys kCtrlTab{"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier};
+const Keys kCtrlShiftTab{"Ctrl+Shift+Tab", Qt::Key_Backtab,
+                         Qt::ControlModifier | Qt::ShiftModifier};
+const Keys kRight{"Right", Qt::Key_Right, Qt::NoModifier};
+const Keys kLeft{"Left", Qt::Key_Left, Qt::NoModifier};
+
 class MainWindowInUse : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -50,6 +65,7 @@ class MainWindowInUse : public ::testing::Test {
         app_.reset();
     }
 
+    void Press(const Keys& keys) { Press(keys.key, keys.modifiers); }
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
         QTest::keyClick(host_->windowHandle(), key, modifiers);
     }
@@ -61,6 +77,11 @@ class MainWindowInUse : public ::testing::Test {
         ASSERT_NE(bar, nullptr);
         Click(bar, bar->tabRect(tab).center());
         ASSERT_EQ(window_->TabPanelMain()->Value(), tab);
+    }
+    // Shift+Tab until the tabs have the focus, as a user goes back to them.
+    void FocusTheTabs() {
+        for (int i = 0; i < 20 && Focused() != "TabPanelMain"; ++i) Press(kShiftTab);
+        ASSERT_EQ(Focused(), "TabPanelMain");
     }
     QAbstractItemView* View(const char* list) const {
         return static_cast<QAbstractItemView*>(window_->Find<rt::Listbox>(list)->Widget());
@@ -113,18 +134,15 @@ const TabStops kTabStops[] = {
 };
 
 struct FocusKey {
-    const char* what;
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
+    Keys keys;
     bool forward;
 };
 
-// Shift+Tab reaches a program as Backtab.
 const FocusKey kFocusKeys[] = {
-    {"Tab", Qt::Key_Tab, Qt::NoModifier, true},
-    {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, false},
-    {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, true},
-    {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, false},
+    {kTab, true},
+    {kShiftTab, false},
+    {kCtrlTab, true},
+    {kCtrlShiftTab, false},
 };
 
 // Tab and Shift+Tab go from control to control of the tab shown, out of a list of 323 rows
@@ -132,7 +150,7 @@ const FocusKey kFocusKeys[] = {
 TEST_F(MainWindowInUse, TabKeysReachEveryControlOfTheTabAndLeaveTheLists) {
     for (const TabStops& page : kTabStops) {
         for (const FocusKey& key : kFocusKeys) {
-            SCOPED_TRACE(std::string(page.list) + ", " + key.what);
+            SCOPED_TRACE(std::string(page.list) + ", " + key.keys.what);
             ClickTab(page.tab);
             const QModelIndex cell = ClickIntoList(page.list);
             ASSERT_EQ(Focused(), page.list);
@@ -148,7 +166,7 @@ TEST_F(MainWindowInUse, TabKeysReachEveryControlOfTheTabAndLeaveTheLists) {
                 expected.push_back(page.stops[key.forward ? i - 1 : (2 * count - 1 - i) % count]);
             std::vector<std::string> visited;
             for (std::size_t i = 0; i < count; ++i) {
-                Press(key.key, key.modifiers);
+                Press(key.keys);
                 visited.push_back(Focused());
             }
             EXPECT_EQ(visited, expected);
@@ -171,6 +189,8 @@ const TabChange kTabChanges[] = {
     {kMacSoundFileTab, "ListBoxMac", kErrorProtocolTab, "ListBoxProtocol"},
     // No control of "About" takes the focus: the tabs keep it.
     {kPcSoundFileTab, "ListBoxPC", kAboutTab, "TabPanelMain"},
+    // The tab shown, clicked again, is chosen already: the list keeps the focus.
+    {kMacSoundFileTab, "ListBoxMac", kMacSoundFileTab, "ListBoxMac"},
 };
 
 // A tab chosen with the mouse takes the focus from the list of the tab it hides; the keys go
@@ -188,6 +208,61 @@ TEST_F(MainWindowInUse, ATabChosenWithTheMouseTakesTheFocus) {
             EXPECT_EQ(Focused().find("(hidden)"), std::string::npos) << Focused();
         }
         EXPECT_EQ(View(change.list)->currentIndex(), cell);
+    }
+}
+
+struct TabAndFocus {
+    std::int32_t tab;
+    const char* focused;
+};
+
+// Round the tabs with the mouse, each chosen while the tabs have the focus.
+const TabAndFocus kClicksFromTheTabs[] = {
+    {kMacSoundFileTab, "PushButtonTranslate"},
+    {kPcSoundFileTab, "PushButtonPCtoMAC"},
+    {kErrorProtocolTab, "ListBoxProtocol"},
+    {kAboutTab, "TabPanelMain"},
+};
+
+// A tab chosen with the mouse while the tabs have the focus, as they have when the window
+// opens, gives it to the tab's first control too: the keys go to the page shown.
+TEST_F(MainWindowInUse, ATabChosenWithTheMouseFromTheTabsGivesTheFocusToItsFirstControl) {
+    ASSERT_EQ(window_->TabPanelMain()->Value(), kAboutTab);
+    ASSERT_EQ(Focused(), "TabPanelMain");
+    for (const TabAndFocus& click : kClicksFromTheTabs) {
+        SCOPED_TRACE("to tab " + std::to_string(click.tab));
+        FocusTheTabs();
+        ClickTab(click.tab);
+        EXPECT_EQ(Focused(), click.focused);
+    }
+}
+
+struct KeyStep {
+    Keys keys;
+    TabAndFocus after;
+};
+
+// The arrow keys on the tabs choose the tab beside and leave the focus on the tabs, to go on
+// along them; Ctrl+Tab and Ctrl+Shift+Tab move the focus as Tab and Shift+Tab do, and choose
+// no tab.
+const KeyStep kKeysOnTheTabs[] = {
+    {kRight, {kMacSoundFileTab, "TabPanelMain"}},
+    {kRight, {kPcSoundFileTab, "TabPanelMain"}},
+    {kRight, {kErrorProtocolTab, "TabPanelMain"}},
+    {kLeft, {kPcSoundFileTab, "TabPanelMain"}},
+    {kCtrlTab, {kPcSoundFileTab, "PushButtonPCtoMAC"}},
+    {kCtrlShiftTab, {kPcSoundFileTab, "TabPanelMain"}},
+    {kLeft, {kMacSoundFileTab, "TabPanelMain"}},
+    {kTab, {kMacSoundFileTab, "PushButtonTranslate"}},
+};
+
+TEST_F(MainWindowInUse, TheArrowKeysOnTheTabsChooseATabAndKeepTheFocusThere) {
+    ASSERT_EQ(Focused(), "TabPanelMain");
+    for (const KeyStep& step : kKeysOnTheTabs) {
+        SCOPED_TRACE(step.keys.what);
+        Press(step.keys);
+        EXPECT_EQ(window_->TabPanelMain()->Value(), step.after.tab);
+        EXPECT_EQ(Focused(), step.after.focused);
     }
 }
 

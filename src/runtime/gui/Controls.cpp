@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -802,9 +803,39 @@ void ProgressBar::Describe(QJsonObject& out) const {
 
 // ---- TabPanel ----
 
+namespace {
+// Tells a tab chosen with the mouse from one chosen with the arrow keys: the style picks the
+// tab on the press or on the release of the button.
+class ClickableTabBar : public QTabBar {
+  public:
+    explicit ClickableTabBar(QWidget* parent) : QTabBar(parent) {}
+    std::function<void()> chosenByClick;
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        Click([&] { QTabBar::mousePressEvent(event); });
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        Click([&] { QTabBar::mouseReleaseEvent(event); });
+    }
+
+  private:
+    template <class Handler>
+    void Click(Handler handle) {
+        const int before = currentIndex();
+        handle();
+        if (currentIndex() != before && chosenByClick) chosenByClick();
+    }
+};
+}  // namespace
+
 TabPanel::TabPanel(Window& owner, const ControlRecord& record)
     : RectControl(owner, record, Prepared(new QWidget(), owner, record)), tabs_(record.items) {
-    tabBar_ = new QTabBar(Widget());
+    auto* tabBar = new ClickableTabBar(Widget());
+    // A click puts the user on the page chosen, wherever the focus was (on the tabs themselves,
+    // as after the start); the arrow keys leave it on the tabs, to go on along them.
+    tabBar->chosenByClick = [this] { Owner().FocusPage(value_ + 1); };
+    tabBar_ = tabBar;
     tabBar_->setFont(Widget()->font());
     tabBar_->setDrawBase(false);
     tabBar_->setExpanding(false);

@@ -72,6 +72,8 @@ class Window {
     // The tab panel whose pages show the controls, if any.
     TabPanel* PagePanel() const { return pagePanel_; }
     void ShowPage(int tabPanelIndex);
+    // Gives the focus to the page's first control that takes it from Tab, else to the tabs.
+    void FocusPage(int tabPanelIndex);
 
     MenuBar* GetMenuBar() const { return menuBar_; }
     void SetMenuBar(MenuBar* menuBar);
@@ -110,8 +112,6 @@ class Window {
     void PlaceTexts();
     // The control that has the window's keyboard focus, or holds the widget that has it.
     RectControl* FocusedControl() const;
-    // Gives the focus to the page's first control that takes it from Tab, else to the tabs.
-    void FocusPage(int tabPanelIndex);
 
     std::string className_;
     std::string title_;
