@@ -18,7 +18,7 @@ TEST(FolderItem, FolderListingIsSortedAndOneBased) {
         std::ofstream(dir.Path() / name) << "x";
     }
     const FolderItem folder(dir.Path());
-    ASSERT_TRUE(folder.Directory());
+    ASSERT_TRUE(folder.Directory().IsYes());
     ASSERT_EQ(folder.Count(), 3);
     EXPECT_EQ(folder.Item(1)->Name(), "Wave001.wav");
     EXPECT_EQ(folder.Item(2)->Name(), "Wave002.wav");
@@ -58,15 +58,16 @@ TEST(FolderItem, ForkSidecarsAreNotItemsOfTheirOwn) {
 TEST(FolderItem, ExistsReadableAndOpen) {
     TempDir dir;
     const FolderItem missing(dir.Path() / "missing");
-    EXPECT_FALSE(missing.Exists());
-    EXPECT_FALSE(missing.IsReadable());
+    EXPECT_TRUE(missing.Exists().IsNo());
+    EXPECT_TRUE(missing.IsReadable().IsNo());
     EXPECT_FALSE(missing.OpenAsBinaryFile());
     EXPECT_FALSE(missing.OpenAsTextFile());
     EXPECT_EQ(missing.Count(), 0);
     std::ofstream(dir.Path() / "file") << "abc";
     const FolderItem file(dir.Path() / "file");
-    EXPECT_TRUE(file.Exists());
-    EXPECT_FALSE(file.Directory());
+    EXPECT_TRUE(file.Exists().IsYes());
+    EXPECT_TRUE(file.Directory().IsNo());
+    EXPECT_TRUE(file.IsReadable().IsYes());
     EXPECT_TRUE(file.OpenAsBinaryFile());
 }
 
@@ -89,7 +90,7 @@ TEST(FolderItem, ResourceForksGetTheCodesOfTheirFileType) {
         const std::string bytes((std::istreambuf_iterator<char>(sidecar)),
                                 std::istreambuf_iterator<char>());
         EXPECT_NE(bytes.find(c.codes), std::string::npos) << c.type;
-        EXPECT_TRUE(item.Exists());
+        EXPECT_TRUE(item.Exists().IsYes());
         EXPECT_EQ(std::filesystem::file_size(item.Path()), 0u);
     }
     EXPECT_FALSE(FolderItem(dir.Path()).CreateResourceFork("system7SOUND"));
@@ -122,7 +123,7 @@ TEST(FolderItem, UnregisteredTypesGiveAnyTypeAndCreator) {
 TEST(FolderItem, EmptyPathIsTheProgramsFolder) {
     const auto item = GetFolderItem("");
     ASSERT_TRUE(item);
-    EXPECT_TRUE(item->Directory());
+    EXPECT_TRUE(item->Directory().IsYes());
 }
 
 }  // namespace
