@@ -17,6 +17,8 @@
 #include "LimitedFileSize.h"
 #include "WholeForkFile.h"
 #include "runtime/BinaryStream.h"
+#include "runtime/FolderItem.h"
+#include "runtime/ForkInput.h"
 #include "runtime/MacRoman.h"
 #include "runtime/ResourceFork.h"
 #include "runtime/ResourceForkFixtures.h"
@@ -1251,6 +1253,66 @@ TEST_F(ResourceForkTest, AFailedOpenOrReadIsNoMissingFork) {
     EXPECT_EQ(open(dir_ / "plain"), "none|0|'" + (dir_ / "plain").string() +
                                         "' holds no resource fork, and there is no '" +
                                         Sidecar("plain").string() + "' beside it.");
+}
+
+// A call that examines a file (stat, fstat, access, readlink) and fails says nothing of the
+// file either: a file that carries a fork of its own (MacBinary) beside a sidecar with another
+// one never gives its own fork because the sidecar could not be examined. Every such call on
+// the sidecar and on the file is failed once, one run each: the sidecar's fork is read (the
+// call did not matter), or the failure is told naming the file and the reason, never the
+// MacBinary fork and never "missing" or "not a plain file".
+TEST_F(ResourceForkTest, AFileThatCannotBeExaminedIsNoMissingFork) {
+    if (!kInjectionWorks) GTEST_SKIP() << "failures are injected on x86_64 only";
+    const Bytes own = fixtures::HandMadeFork({{"PICT", 1, std::nullopt, 0, Text("own")}});
+    WriteFile(dir_ / "mb", fixtures::MacBinaryFile(2, Text("data"), own));
+    WriteFile(Sidecar("mb"),
+              fixtures::AppleFile(0x00051607,
+                                  {{2, fixtures::HandMadeFork(fixtures::SampleResources())}}));
+    const fs::path file = dir_ / "mb";
+    // What each reader made of the file: the fork's kind, or its failure.
+    const auto opened = [&] {
+        const OpenedFork fork = ResourceFork::Open(file);
+        if (fork) return std::string(fork->ResourceCount("PICT") > 0 ? "own fork" : "sidecar");
+        return std::string(fork.SystemFailed() ? "failed|" : "none|") + fork.Reason();
+    };
+    const auto item = [&] {
+        const OpenedFork fork = FolderItem(file).OpenResourceFork();
+        if (fork) return std::string(fork->ResourceCount("PICT") > 0 ? "own fork" : "sidecar");
+        return std::string(fork.SystemFailed() ? "failed|" : "none|") + fork.Reason();
+    };
+    const auto check = [&] {
+        const auto why = WhyForkCannotBeRead(file);
+        if (!why) return std::string("sidecar");
+        return std::string(why->problem == InputProblem::kNotReadable ? "failed|" : "other|") +
+               why->text;
+    };
+    const std::pair<const char*, std::function<std::string()>> readers[] = {
+        {"ResourceFork::Open", opened},
+        {"FolderItem::OpenResourceFork", item},
+        {"WhyForkCannotBeRead", check}};
+    int runs = 0;
+    for (const auto& [reader, read] : readers) {
+        ASSERT_EQ(read(), "sidecar") << reader;
+        for (const fs::path& examined : {Sidecar("mb"), file}) {
+            const int calls =
+                RunWithInjectedFailure({examined, FailedCall::kExamine, EIO, 0}, read).calls;
+            ASSERT_GT(calls, 0) << reader << " never examines " << examined;
+            for (int nth = 1; nth <= calls; ++nth) {
+                SCOPED_TRACE(std::string(reader) + ", " + examined.filename().string() + ", call " +
+                             std::to_string(nth));
+                const InjectedRun run =
+                    RunWithInjectedFailure({examined, FailedCall::kExamine, EIO, nth}, read);
+                ++runs;
+                EXPECT_TRUE(run.injected);
+                if (run.result == "sidecar") continue;
+                EXPECT_TRUE(run.result.starts_with("failed|")) << run.result;
+                EXPECT_NE(run.result.find("'" + examined.string() + "'"), std::string::npos)
+                    << run.result;
+                EXPECT_TRUE(run.result.ends_with(": Input/output error.")) << run.result;
+            }
+        }
+    }
+    RecordProperty("runs", runs);
 }
 
 // The write back copies a container's other parts from the file as it was read: a read of it
