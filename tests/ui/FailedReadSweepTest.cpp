@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "OperationSweep.h"
-#include "TempDir.h"
 
 namespace {
 
@@ -23,22 +22,31 @@ bool AnyHolds(const std::vector<std::string>& lines, const std::string& text) {
     return !Holding(lines, text).empty();
 }
 
+// The cases that read a file.
+std::vector<SweepCase> ReadingCases() {
+    std::vector<SweepCase> reading;
+    for (SweepCase& c : Cases()) {
+        if (!c.inputs.empty()) reading.push_back(std::move(c));
+    }
+    return reading;
+}
+
 class FailedReadSweep : public testing::TestWithParam<SweepCase> {};
 
 TEST_P(FailedReadSweep, EveryFailedReadAndOpenIsToldAndChangesNothing) {
     if (!kInjectionWorks) GTEST_SKIP() << "failures are injected on x86_64 only";
     const SweepCase& c = GetParam();
-    TempDir fixture;
-    c.prepare(fixture.Path());
+    const Fixture fixture(c);
     if (testing::Test::HasFatalFailure()) return;
-    const Snapshot before = SnapshotOf(fixture.Path());
+    const Snapshot& before = fixture.before;
     // One run in a copy of the fixture; gives the calls on the file that it made.
     const auto run = [&](const InjectedFailure& failure, auto&& check) {
         int calls = 0;
-        RunInCopy(c, fixture.Path(), failure, [&](const ScriptedRun& done, const fs::path& files) {
-            check(done, files);
-            calls = done.InjectedCalls();
-        });
+        RunInCopy(c, fixture.dir.Path(), failure,
+                  [&](const ScriptedRun& done, const fs::path& files) {
+                      check(done, files);
+                      calls = done.InjectedCalls();
+                  });
         return calls;
     };
 
@@ -92,7 +100,7 @@ TEST_P(FailedReadSweep, EveryFailedReadAndOpenIsToldAndChangesNothing) {
     RecordProperty("runs", runs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, FailedReadSweep, testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Operations, FailedReadSweep, testing::ValuesIn(ReadingCases()),
                          [](const testing::TestParamInfo<SweepCase>& param) {
                              return std::string(param.param.name);
                          });

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 
 #include "TempDir.h"
+#include "runtime/ResourceForkFixtures.h"
 
 namespace sweep {
 namespace {
@@ -85,6 +86,30 @@ void WriteWaveFiles(const fs::path& folder) {
     fs::remove(folder / "Sounds.cc2");
 }
 
+// The frame counts of the two sounds of "both": the one in the file itself, and the one in its
+// sidecar, which is the file's fork.
+constexpr std::size_t kOwnForkFrames = 211;
+constexpr std::size_t kSidecarFrames = 377;
+
+// A MacBinary file "both" that carries a fork of its own, with one sound, beside an AppleDouble
+// sidecar "._both" whose fork holds another sound: the sidecar is the file's fork.
+void WriteForkBesideSidecar(const fs::path& folder) {
+    namespace fixtures = rt::fixtures;
+    const auto forkOf = [](std::size_t frames, std::uint32_t seed) {
+        MacSound sound;
+        sound.samples = Samples(frames, seed);
+        const Bytes image = MacImage(sound);
+        return fixtures::HandMadeFork(
+            {{"snd ", 3000, "sound", 0, rt::Bytes(image.begin(), image.end())}});
+    };
+    rt::Bytes finderInfo(32, 0);
+    std::copy_n("sfilmovr", 8, finderInfo.begin());
+    fixtures::WriteFile(folder / "both", fixtures::MacBinaryFile(2, {}, forkOf(kOwnForkFrames, 1)));
+    fixtures::WriteFile(
+        folder / "._both",
+        fixtures::AppleFile(0x00051607, {{9, finderInfo}, {2, forkOf(kSidecarFrames, 2)}}));
+}
+
 // The end of the play line of a sound of that many frames.
 std::string Frames(std::size_t frames) {
     return "bit " + std::to_string(frames) + " frames";
@@ -113,7 +138,8 @@ std::vector<SweepCase> Cases() {
              },
          .script = "open {dir}/CC Sounds\nsave {dir}/new Sounds.cc2\nclick PushButtonMacToPC",
          .inputs = {"CC Sounds"},
-         .success = "PC-file was written to"},
+         .success = "PC-file was written to",
+         .examined = {"CC Sounds", ".", "new Sounds.cc2"}},
         {.name = "ConvertPcToMac",
          .prepare =
              [](const fs::path& f) {
@@ -122,7 +148,8 @@ std::vector<SweepCase> Cases() {
              },
          .script = "open {dir}/Sounds.cc2\nsave {dir}/CC sounds\nclick PushButtonPCtoMAC",
          .inputs = {"Sounds.cc2"},
-         .success = "MAC-file was written to"},
+         .success = "MAC-file was written to",
+         .examined = {"Sounds.cc2", ".", "CC sounds"}},
         {.name = "ExtractAsWaves",
          .prepare =
              [](const fs::path& f) {
@@ -135,7 +162,8 @@ std::vector<SweepCase> Cases() {
          .script = "open {dir}/Sounds.cc2\nfolder {dir}/out\nclick PushButtonExtractAsWave",
          .inputs = {"Sounds.cc2"},
          .success = "4 WAVE files written.",
-         .leaves = Leaves::kEntriesWrittenFirst},
+         .leaves = Leaves::kEntriesWrittenFirst,
+         .examined = {"Sounds.cc2", "out", "out/Wave001.wav", "out/Wave002.wav"}},
         {.name = "ExtractAsMacSnd",
          .prepare =
              [](const fs::path& f) {
@@ -148,7 +176,8 @@ std::vector<SweepCase> Cases() {
          .script = "open {dir}/Sounds.cc2\nfolder {dir}/out\nclick PushButtonExtractAsMACsnd",
          .inputs = {"Sounds.cc2"},
          .success = "4 'snd '-resources written.",
-         .leaves = Leaves::kEntriesWrittenFirst},
+         .leaves = Leaves::kEntriesWrittenFirst,
+         .examined = {"Sounds.cc2", "out", "out/CC2sound000", "out/._CC2sound000"}},
         {.name = "RepackFromWaves",
          .prepare =
              [](const fs::path& f) {
@@ -157,7 +186,8 @@ std::vector<SweepCase> Cases() {
              },
          .script = "folder {dir}/waves\nsave {dir}/new Sounds.cc2\nclick PushButtonRepackFromWave",
          .inputs = {"waves/Wave000.wav", "waves/Wave002.wav"},
-         .success = "4 WAVE files repacked."},
+         .success = "4 WAVE files repacked.",
+         .examined = {"waves", "waves/Wave000.wav", "waves/Wave002.wav", ".", "new Sounds.cc2"}},
         {.name = "Translate",
          .prepare =
              [](const fs::path& f) {
@@ -168,7 +198,8 @@ std::vector<SweepCase> Cases() {
              },
          .script = kTranslate,
          .inputs = {"CC Sounds"},
-         .success = "processed: 4 'snd '-resources."},
+         .success = "processed: 4 'snd '-resources.",
+         .examined = {"CC Sounds", ".", "F1", "._F1", "F2", "._F2"}},
         {.name = "TranslateIntoBothFiles",
          .prepare =
              [](const fs::path& f) {
@@ -179,7 +210,8 @@ std::vector<SweepCase> Cases() {
              },
          .script = kTranslate,
          .inputs = {"CC Sounds"},
-         .success = "processed: 163 'snd '-resources."},
+         .success = "processed: 163 'snd '-resources.",
+         .examined = {"CC Sounds", "F2", "._F2"}},
         // An entry of the file that was read whole plays: each file is failed with an entry of its
         // own.
         {.name = "OpenPairAndPlayFromFile1",
@@ -187,13 +219,15 @@ std::vector<SweepCase> Cases() {
          .script = "open {dir}/F1\nopen {dir}/F2\nclick PushButtonOpen\n"
                    "type EditFieldMacEntryNumber 1\nclick PushButtonPlay",
          .inputs = {"._F1"},
-         .success = " frames"},
+         .success = " frames",
+         .examined = {"._F1", "F1"}},
         {.name = "OpenPairAndPlayFromFile2",
          .prepare = WritePair,
          .script = "open {dir}/F1\nopen {dir}/F2\nclick PushButtonOpen\n"
                    "type EditFieldMacEntryNumber 162\nclick PushButtonPlay",
          .inputs = {"._F2"},
-         .success = " frames"},
+         .success = " frames",
+         .examined = {"._F2", "F2"}},
         // The imported sound plays in place of the entry's own (500 frames).
         {.name = "ImportIntoThePair",
          .prepare =
@@ -203,7 +237,9 @@ std::vector<SweepCase> Cases() {
              },
          .script = ImportAndPlay("sys7/CC2sound001"),
          .inputs = {"sys7/._CC2sound001"},
-         .success = Frames(310)},
+         .success = Frames(310),
+         .leaves = Leaves::kNothingOrAllOfTheImport,
+         .examined = {"sys7/._CC2sound001", "sys7/CC2sound001", "F1", "._F1", "F2"}},
         // The rebuild of the fork that "Open CC1..." read takes as many sounds as Close Combat 1
         // has; without that fork there is none.
         {.name = "OpenCC1AndCreate",
@@ -215,22 +251,44 @@ std::vector<SweepCase> Cases() {
          .script = "tab 1\nopen {dir}/F1\nclick PushButtonCC1Open\nsave {dir}/CC Sounds CC2-like\n"
                    "click PushButtonCC1Create",
          .inputs = {"._F1"},
-         .success = "processed: 161 'snd '-resources."},
+         .success = "processed: 161 'snd '-resources.",
+         .examined = {"._F1", "F1", ".", "CC Sounds CC2-like"}},
         {.name = "PlaySys7SoundFile",
          .prepare = WriteSys7Files,
          .script = "open {dir}/sys7/CC2sound002\nmenu MenuPlaySys7sound",
          .inputs = {"sys7/._CC2sound002"},
-         .success = " frames"},
+         .success = " frames",
+         .examined = {"sys7/._CC2sound002", "sys7/CC2sound002"}},
+        // The sidecar's sound is the file's; the file's own fork must never stand in for it.
+        {.name = "PlaySys7FileBesideASidecar",
+         .prepare = WriteForkBesideSidecar,
+         .script = "open {dir}/both\nmenu MenuPlaySys7sound",
+         .success = " frames",
+         .foreignWork = Frames(kOwnForkFrames),
+         .examined = {"._both", "both"}},
+        {.name = "ImportFileBesideASidecar",
+         .prepare =
+             [](const fs::path& f) {
+                 WritePair(f);
+                 WriteForkBesideSidecar(f);
+             },
+         .script = ImportAndPlay("both"),
+         .success = Frames(kSidecarFrames),
+         .leaves = Leaves::kNothingOrAllOfTheImport,
+         .foreignWork = Frames(kOwnForkFrames),
+         .examined = {"._both", "both"}},
         {.name = "PlayWaveFileFromTheMenu",
          .prepare = WriteWaveFiles,
          .script = "open {dir}/waves/Wave000.wav\nmenu MenuPlayWaveSound",
          .inputs = {"waves/Wave000.wav"},
-         .success = " frames"},
+         .success = " frames",
+         .examined = {"waves/Wave000.wav"}},
         {.name = "PlayWaveFileFromTheButton",
          .prepare = WriteWaveFiles,
          .script = "open {dir}/waves/Wave001.wav\nclick PushButtonPlayWave",
          .inputs = {"waves/Wave001.wav"},
-         .success = " frames"},
+         .success = " frames",
+         .examined = {"waves/Wave001.wav"}},
         // The names go into the PC tab's list, which a listing of Sounds.cc2 filled (the export
         // that lists it is cancelled at its folder dialog).
         {.name = "ImportSoundIndexFile",
@@ -246,7 +304,8 @@ std::vector<SweepCase> Cases() {
          .script = "tab 2\nopen {dir}/Sounds.cc2\ncancel\nclick PushButtonExtractAsWave\n"
                    "open {dir}/index.txt\nmenu MenuImportIndex",
          .inputs = {"index.txt"},
-         .success = "name of sound 3"},
+         .success = "name of sound 3",
+         .examined = {"index.txt"}},
     };
 }
 
@@ -258,6 +317,11 @@ Snapshot SnapshotOf(const fs::path& folder) {
         }
     }
     return files;
+}
+
+Fixture::Fixture(const SweepCase& c) {
+    c.prepare(dir.Path());
+    before = SnapshotOf(dir.Path());
 }
 
 std::vector<std::string> Differences(const Snapshot& now, const Snapshot& expected) {
@@ -278,7 +342,8 @@ std::vector<std::string> Differences(const Snapshot& now, const Snapshot& expect
 
 std::vector<std::string> WronglyChanged(const SweepCase& c, const Snapshot& now,
                                         const Snapshot& before, const Snapshot& done) {
-    if (c.leaves == Leaves::kNothing) return Differences(now, before);
+    if (c.leaves == Leaves::kNothingOrAllOfTheImport && now == done) return {};
+    if (c.leaves != Leaves::kEntriesWrittenFirst) return Differences(now, before);
     std::vector<std::string> wrong;
     for (const auto& [name, bytes] : now) {
         const auto earlier = before.find(name);
@@ -316,6 +381,18 @@ std::vector<std::string> Holding(const std::vector<std::string>& lines, const st
         if (line.find(text) != std::string::npos) holding.push_back(line);
     }
     return holding;
+}
+
+std::vector<std::string> SuccessLines(const SweepCase& c, const ScriptedRun& run,
+                                      const fs::path& files) {
+    std::vector<std::string> lines = Holding(Shown(run), c.success);
+    for (std::string& line : lines) {
+        const std::string folder = files.string();
+        for (std::size_t at; (at = line.find(folder)) != std::string::npos;) {
+            line.replace(at, folder.size(), "{dir}");
+        }
+    }
+    return lines;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
