@@ -128,7 +128,17 @@ std::string WhatWasWrong(const ExaminedFile& e, int error, const ScriptedRun& ru
                             ? "success claimed with other files than the run without a failure"
                             : "success claimed: " + successLines.front());
     }
-    const std::vector<std::string> changed = WronglyChanged(e.c, now, before, clean.files);
+    std::vector<std::string> changed = WronglyChanged(e.c, now, before, clean.files);
+    // The second file of the pair that cannot be written once the first is: the first may stay
+    // written, as the run without a failure made it, when the run says so.
+    if (e.c.leaves == Leaves::kNothingOrTheFirstOfThePair && (e.file == "F2" || e.file == "._F2") &&
+        !Holding(Shown(run), kFirstOfThePairTold).empty()) {
+        Snapshot firstWritten = before;
+        for (const char* name : {"F1", "._F1"}) {
+            if (clean.files.contains(name)) firstWritten[name] = clean.files.at(name);
+        }
+        if (now == firstWritten) changed.clear();
+    }
     if (!changed.empty()) {
         std::string list;
         for (const std::string& name : changed) list += (list.empty() ? "" : ", ") + name;

@@ -199,6 +199,7 @@ std::vector<SweepCase> Cases() {
          .script = kTranslate,
          .inputs = {"CC Sounds"},
          .success = "processed: 4 'snd '-resources.",
+         .leaves = Leaves::kNothingOrTheFirstOfThePair,
          .examined = {"CC Sounds", ".", "F1", "._F1", "F2", "._F2"}},
         {.name = "TranslateIntoBothFiles",
          .prepare =
@@ -211,6 +212,7 @@ std::vector<SweepCase> Cases() {
          .script = kTranslate,
          .inputs = {"CC Sounds"},
          .success = "processed: 163 'snd '-resources.",
+         .leaves = Leaves::kNothingOrTheFirstOfThePair,
          .examined = {"CC Sounds", "F2", "._F2"}},
         // An entry of the file that was read whole plays: each file is failed with an entry of its
         // own.

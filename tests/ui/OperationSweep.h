@@ -28,7 +28,14 @@ enum class Leaves {
     // An import followed by a play: the folder as before, or all of it as the run without a
     // failure left it, when the play after a finished import failed.
     kNothingOrAllOfTheImport,
+    // "Translate": the folder as before; only where the second file of the pair cannot be
+    // written once the first is, the first and its sidecar as the run without a failure made
+    // them, when the run says so (kFirstOfThePairTold). A failed read never leaves them.
+    kNothingOrTheFirstOfThePair,
 };
+
+// What "Translate" says when it wrote the first file of the pair and not the second.
+inline const std::string kFirstOfThePairTold = "'snd '-resources were written to '";
 
 struct SweepCase {
     const char* name;
