@@ -55,7 +55,7 @@ rt::ReadResult<rt::FoundFork> Find(std::span<const std::uint8_t> file) {
 // Opens the file's fork, adds the resource, closes it; the file as written, or nothing when the
 // program did not write it (a fork beyond the format's limits, a container that cannot hold it).
 std::optional<rt::Bytes> WriteBackWithAResource(const std::string& path, const rt::Bytes& added) {
-    auto fork = rt::ResourceFork::Open(path);
+    auto fork = rt::ResourceFork::Open(path).Fork();
     Check(fork != nullptr);
     if (!fork->AddResource(added, "zzzz", 1, "added")) {
         fork->CloseWithoutSaving();

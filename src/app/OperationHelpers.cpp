@@ -1,6 +1,7 @@
 #include "app/OperationHelpers.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "app/ZerlMainWindow.h"
 #include "macpc/FileTypeNames.h"
@@ -50,7 +51,9 @@ std::optional<OperationInput> OpenOperationInput(ZerlMainWindow& window, bool li
     if (!file || RefuseUnreadableInput(*file, InputKind::kFile, ChosenFolder::kRefused)) {
         return std::nullopt;
     }
-    if (!file->Exists()) return std::nullopt;
+    const rt::Answer there = file->Exists();
+    if (there.Failed()) ReportFailure(window, there.Reason());
+    if (!there.IsYes()) return std::nullopt;
     std::string whyNot;
     auto stream = file->OpenAsBinaryFile(&whyNot);
     if (!stream) {
@@ -62,6 +65,18 @@ std::optional<OperationInput> OpenOperationInput(ZerlMainWindow& window, bool li
     stream->SetLittleEndian(littleEndian);
     if (stream->Eof()) return std::nullopt;
     return OperationInput{*file, std::move(stream)};
+}
+
+bool IsNoReadableFile(const rt::FolderItem& file) {
+    const rt::Answer folder = file.Directory();
+    if (ToldFailure(folder) || folder.IsYes()) return true;
+    const rt::Answer readable = file.IsReadable();
+    return ToldFailure(readable) || readable.IsNo();
+}
+
+bool ToldFailure(const rt::Answer& answer) {
+    if (answer.Failed()) rt::MsgBox(answer.Reason());
+    return answer.Failed();
 }
 
 std::string WithReason(const std::string& text, const std::string& reason) {
@@ -87,15 +102,25 @@ std::int32_t SetProgressPercent(std::int32_t i, std::int32_t n) {
     return static_cast<std::int32_t>(static_cast<double>(i) / static_cast<double>(n) * 100.0);
 }
 
-bool IsSameFile(const rt::FolderItem& input, const rt::FolderItem& output) {
+rt::Answer IsSameFile(const rt::FolderItem& input, const rt::FolderItem& output) {
     // Same device and inode: catches links and relative spellings alike.
-    const auto identity = rt::IdentityOf(input.Path());
-    if (identity && identity == rt::IdentityOf(output.Path())) return true;
-    std::error_code error;
-    const auto canonicalInput = std::filesystem::weakly_canonical(input.Path(), error);
-    if (error) return false;
-    const auto canonicalOutput = std::filesystem::weakly_canonical(output.Path(), error);
-    return !error && canonicalInput == canonicalOutput;
+    const rt::FileStatus in = rt::Examine(input.Path());
+    const rt::FileStatus out = rt::Examine(output.Path());
+    for (const auto& [status, file] : {std::pair{&in, &input}, {&out, &output}}) {
+        if (status->Failed()) {
+            return rt::Answer::Failed(rt::CannotExamineText(file->Path(), status->error));
+        }
+    }
+    if (in.IsThere() && out.IsThere() && in.identity == out.identity) return rt::Answer::Yes();
+    // Names of files not there yet: the same name by another spelling.
+    std::filesystem::path canonical[2];
+    for (int i = 0; i < 2; ++i) {
+        const rt::FolderItem& file = i == 0 ? input : output;
+        std::error_code error;
+        canonical[i] = std::filesystem::weakly_canonical(file.Path(), error);
+        if (error) return rt::Answer::Failed(rt::CannotExamineText(file.Path(), error.value()));
+    }
+    return canonical[0] == canonical[1] ? rt::Answer::Yes() : rt::Answer::No();
 }
 
 std::string OutputReplacesInputText(const rt::FolderItem& output) {
@@ -121,22 +146,28 @@ std::vector<OperationFile> ForkReads(const rt::ResourceFork& fork) {
     return {{rt::FolderItem(fork.File())}, {rt::FolderItem(fork.Storage())}};
 }
 
-std::optional<rt::FolderItem> FindWrittenInput(const std::vector<OperationFile>& reads,
-                                               const std::vector<OperationFile>& writes) {
+WrittenInput FindWrittenInput(const std::vector<OperationFile>& reads,
+                              const std::vector<OperationFile>& writes) {
     const std::vector<rt::FolderItem> read = DiskFiles(reads);
     for (const rt::FolderItem& written : DiskFiles(writes)) {
         for (const rt::FolderItem& input : read) {
-            if (IsSameFile(input, written)) return written;
+            const rt::Answer same = IsSameFile(input, written);
+            if (same.Failed()) return {std::nullopt, same.Reason()};
+            if (same.IsYes()) return {written, {}};
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 bool RefuseWritingInput(ZerlMainWindow& window, const std::vector<OperationFile>& reads,
                         const std::vector<OperationFile>& writes) {
-    const auto written = FindWrittenInput(reads, writes);
-    if (written) ReportFailure(window, OutputReplacesInputText(*written));
-    return written.has_value();
+    const WrittenInput written = FindWrittenInput(reads, writes);
+    if (!written.failure.empty()) {
+        ReportFailure(window, written.failure + " Nothing was written.");
+    } else if (written.file) {
+        ReportFailure(window, OutputReplacesInputText(*written.file));
+    }
+    return written.file || !written.failure.empty();
 }
 
 void ReportFailure(ZerlMainWindow& window, const std::string& text) {

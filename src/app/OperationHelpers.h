@@ -55,9 +55,18 @@ bool RefuseUnreadableInput(const rt::FolderItem& chosen, InputKind kind = InputK
 // Asks for the input with the open dialog and opens it in the given byte order. Nothing when
 // the user cancelled, or the file is missing or empty: the operation then ends as without a
 // file. One that cannot be read (see RefuseUnreadableInput; a folder too) is named in a
-// message box first; one whose open the system fails after that check (EIO, EMFILE) is named
-// with the reason through ReportFailure.
+// message box first; one whose examination or open the system fails after that check (EIO,
+// EMFILE) is named with the reason through ReportFailure.
 std::optional<OperationInput> OpenOperationInput(ZerlMainWindow& window, bool littleEndian);
+
+// Ends a handler as it ends without a file when the chosen file is a folder or one the user may
+// not read; one that the system fails to examine is told in a message box, naming it and why.
+// True when the handler is to stop.
+bool IsNoReadableFile(const rt::FolderItem& file);
+
+// Tells in a message box why the system could not answer; true when it could not, and the
+// handler is to stop.
+bool ToldFailure(const rt::Answer& answer);
 
 // A message followed by the reason for it: the message's own text, ended by a full stop, then
 // the reason; the text alone when there is no reason.
@@ -77,8 +86,8 @@ std::string TooManyEntriesText(std::int32_t limit);
 std::int32_t SetProgressPercent(std::int32_t i, std::int32_t n);
 
 // Whether output names the very file input is (by a link or another spelling of the path
-// too); writing it would destroy the data being read.
-bool IsSameFile(const rt::FolderItem& input, const rt::FolderItem& output);
+// too); writing it would destroy the data being read. A failure when the system cannot say.
+rt::Answer IsSameFile(const rt::FolderItem& input, const rt::FolderItem& output);
 
 // What we tell the user when the chosen output is the input file.
 std::string OutputReplacesInputText(const rt::FolderItem& output);
@@ -96,12 +105,18 @@ struct OperationFile {
 std::vector<OperationFile> ForkReads(const rt::ResourceFork& fork);
 
 // The first file the operation would write (a sidecar too) that is one it reads, by any
-// spelling or link, device and inode where it exists; nothing when there is none.
-std::optional<rt::FolderItem> FindWrittenInput(const std::vector<OperationFile>& reads,
-                                               const std::vector<OperationFile>& writes);
+// spelling or link, device and inode where it exists; no file when there is none. When the
+// system fails to examine one of them, nothing is known, and failure says why.
+struct WrittenInput {
+    std::optional<rt::FolderItem> file;
+    std::string failure;
+};
+WrittenInput FindWrittenInput(const std::vector<OperationFile>& reads,
+                              const std::vector<OperationFile>& writes);
 
 // Refuses the operation before anything is written when it would write over a file it reads:
-// tells the user with OutputReplacesInputText (see ReportFailure). True when it refused.
+// tells the user with OutputReplacesInputText (see ReportFailure), or why that cannot be known.
+// True when it refused.
 bool RefuseWritingInput(ZerlMainWindow& window, const std::vector<OperationFile>& reads,
                         const std::vector<OperationFile>& writes);
 

@@ -51,7 +51,7 @@ void App::PlayAnExternalSoundFile() {
     dialog.Title = "Select a sound file to play it's sound";
     dialog.Filter = kFilterWaveOrAny;
     const auto file = dialog.ShowModal();
-    if (!file || RefuseUnreadableInput(*file) || file->Directory() || !file->IsReadable()) return;
+    if (!file || RefuseUnreadableInput(*file) || IsNoReadableFile(*file)) return;
     // Only a sound too long to be held, or a file the system could not read, is worth a word;
     // other files stay silent.
     std::string whyNot;

@@ -38,7 +38,7 @@ void App::ImportIndexFile() {
     dialog.PromptText = "select a text file containing the list with the sound names.";
     const auto file = dialog.ShowModal();
     // A pipe, a device or a file we may not read is named; the names stay, as with a folder.
-    if (!file || RefuseUnreadableInput(*file) || file->Directory() || !file->IsReadable()) return;
+    if (!file || RefuseUnreadableInput(*file) || IsNoReadableFile(*file)) return;
     // The names held stay until the new ones are read whole: a file that is no index (a line
     // far too long for a name, no text at all) is refused and costs the user nothing.
     const SoundIndex index = ReadSoundIndexFile(file->Path(), [] { rt::RuntimeBackgroundTask(); });

@@ -18,24 +18,31 @@ void ZerlMainWindow::PushButtonCC1Open_Action() {
     dialog.Title = "Open CC1 resource-fork file 'CC Sounds'";
     dialog.PromptText = "Enter name of file of the CC1 sound datas:";
     dialog.Filter = kFileTypeSpecialAny;
-    app.gFile1 = dialog.ShowModal();
-    // One whose fork cannot be read counts as none chosen, once the user was told.
-    if (app.gFile1 && RefuseUnreadableInput(*app.gFile1, InputKind::kResourceFork)) {
-        app.gFile1.reset();
+    auto chosen = dialog.ShowModal();
+    // A failure told to the user (a file whose fork cannot be read, or that the system cannot
+    // examine) leaves files, forks and listing as they were: what is held is what is shown.
+    if (chosen && RefuseUnreadableInput(*chosen, InputKind::kResourceFork)) return;
+    const rt::Answer there = chosen ? chosen->Exists() : rt::Answer::No();
+    if (there.Failed()) {
+        ReportFailure(*this, there.Reason());
+        return;
     }
+    app.gFile1 = std::move(chosen);
     if (!app.gFile1) return;
-    if (!app.gFile1->Exists()) {
+    if (there.IsNo()) {
         Find<rt::EditField>("EditFieldMacEntryNumber")->SetText("not found");
         return;
     }
+    rt::OpenedFork opened = app.gFile1->OpenResourceFork();
+    if (opened.SystemFailed()) {
+        ReportFailure(*this, opened.Reason());
+        return;
+    }
     app.gFile2.reset();
-    app.whyNoFork1.clear();
-    app.whyNoFork2.clear();
-    bool unread = false;
-    app.gResFork1 = app.gFile1->OpenResourceFork(&app.whyNoFork1, &unread);
+    app.gResFork1 = opened.Fork();
+    app.whyNoFork1 = opened.Reason();
     app.gResFork2.reset();
-    // A fork the system failed to read is told; the listing stays as it was.
-    if (unread) ReportFailure(*this, app.whyNoFork1);
+    app.whyNoFork2.clear();
     if (!app.gResFork1) return;
     const rt::ResourceFork& fork = *app.gResFork1;
     app.gNumberOfEntries = fork.ResourceCount(kSndResourceType);

@@ -97,15 +97,19 @@ void ImportWindow::PushButton1_Action() {
                    " is beyond 32767, the highest a resource fork holds. Nothing was changed.");
         return;
     }
-    if (!file->Exists()) return;
-    std::string whyNot;
-    bool unread = false;
-    const auto chosen = file->OpenResourceFork(&whyNot, &unread);
+    const rt::Answer there = file->Exists();
+    if (there.Failed()) {
+        rt::MsgBox(there.Reason() + " Nothing was changed.");
+        return;
+    }
+    if (there.IsNo()) return;
+    const rt::OpenedFork chosen = file->OpenResourceFork();
     if (!chosen) {
         // A fork the system failed to read is not told as one that is not there.
-        rt::MsgBox(
-            unread ? whyNot + " Nothing was changed."
-                   : WithReason("no resource fork found in file " + file->AbsolutePath(), whyNot));
+        rt::MsgBox(chosen.SystemFailed()
+                       ? chosen.Reason() + " Nothing was changed."
+                       : WithReason("no resource fork found in file " + file->AbsolutePath(),
+                                    chosen.Reason()));
         return;
     }
     if (chosen->ResourceCount(kSndResourceType) == 0) {

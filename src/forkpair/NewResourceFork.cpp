@@ -1,6 +1,9 @@
 #include "forkpair/NewResourceFork.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "runtime/Text.h"
 
 namespace zerl {
 
@@ -61,16 +64,25 @@ void NewResourceFork::Discard() {
     fork_->CloseWithoutSaving();
 }
 
-ReopenWhenClosed::ReopenWhenClosed(
-    std::initializer_list<std::shared_ptr<rt::ResourceFork>*> forks) {
-    for (auto* fork : forks) {
-        if (IsOpenFork(*fork)) open_.push_back(fork);
+ReopenWhenClosed::ReopenWhenClosed(std::initializer_list<HeldFork> forks,
+                                   std::function<void(const std::string&)> tell)
+    : tell_(std::move(tell)) {
+    for (const HeldFork& held : forks) {
+        if (IsOpenFork(*held.fork)) open_.push_back(held);
     }
 }
 
 ReopenWhenClosed::~ReopenWhenClosed() {
-    for (auto* fork : open_) {
-        if ((*fork)->IsClosed()) *fork = rt::FolderItem((*fork)->File()).OpenResourceFork();
+    for (const HeldFork& held : open_) {
+        if (!(*held.fork)->IsClosed()) continue;
+        const std::filesystem::path file = (*held.fork)->File();
+        const rt::OpenedFork opened = rt::FolderItem(file).OpenResourceFork();
+        *held.fork = opened.Fork();
+        *held.whyNot = opened.Reason();
+        if (!opened && tell_) {
+            tell_("The resource fork of " + rt::Quoted(file) +
+                  " was written but cannot be opened again. " + opened.Reason());
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -63,16 +64,24 @@ inline bool IsOpenFork(const std::shared_ptr<rt::ResourceFork>& fork) {
 // There is one fork object per stored fork: a new fork whose sidecar is that of a fork open
 // elsewhere is that open fork, emptied, and closing it when written closes it for every holder. For
 // each of the given forks that is open now, this opens its file's fork again once it has been
-// closed so, when this object goes, so that its holder sees the file as it is then.
+// closed so, when this object goes, so that its holder sees the file as it is then. A fork that
+// cannot be opened again leaves its holder without one and with the reason, and tell hears of it
+// (a sentence naming the file and why).
+struct HeldFork {
+    std::shared_ptr<rt::ResourceFork>* fork;
+    std::string* whyNot;  // why the holder has no fork
+};
 class ReopenWhenClosed {
   public:
-    explicit ReopenWhenClosed(std::initializer_list<std::shared_ptr<rt::ResourceFork>*> forks);
+    ReopenWhenClosed(std::initializer_list<HeldFork> forks,
+                     std::function<void(const std::string&)> tell);
     ~ReopenWhenClosed();
     ReopenWhenClosed(const ReopenWhenClosed&) = delete;
     ReopenWhenClosed& operator=(const ReopenWhenClosed&) = delete;
 
   private:
-    std::vector<std::shared_ptr<rt::ResourceFork>*> open_;
+    std::vector<HeldFork> open_;
+    std::function<void(const std::string&)> tell_;
 };
 
 }  // namespace zerl

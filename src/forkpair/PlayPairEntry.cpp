@@ -13,53 +13,72 @@
 namespace zerl {
 namespace {
 
-// A file whose fork cannot be read counts as none chosen, once the user was told: the players
-// then answer "no file for input selected" instead of playing the forks held before.
-std::optional<rt::FolderItem> AskPairFile(const char* title, const char* prompt) {
+// The file chosen in a dialog of "Open...": nothing when the user cancelled; refused when it
+// cannot be read for its fork (the user was told).
+struct PairFileChoice {
+    std::optional<rt::FolderItem> file;
+    bool refused = false;
+};
+
+PairFileChoice AskPairFile(const char* title, const char* prompt) {
     rt::OpenDialog dialog;
     dialog.Title = title;
     dialog.PromptText = prompt;
     dialog.Filter = kFileTypeSpecialAny;
     auto file = dialog.ShowModal();
-    if (file && RefuseUnreadableInput(*file, InputKind::kResourceFork)) file.reset();
-    return file;
+    const bool refused = file && RefuseUnreadableInput(*file, InputKind::kResourceFork);
+    return {std::move(file), refused};
 }
 
 }  // namespace
 
 void ZerlMainWindow::PushButtonOpen_Action() {
     App& app = TheApp();
-    app.gFile1 = AskPairFile("Open resource-fork file #1",
-                             "Enter name of file where the first part of the sound datas was "
-                             "stored:");
-    if (!app.gFile1 || !app.gFile1->Exists()) return;
-    app.gFile2 = AskPairFile("Open resource-fork file #2",
-                             "Enter name of file where the second part of the sound datas was "
-                             "stored:");
+    // A failure told to the user leaves the pair as it was, files, forks, label and count: the
+    // program then holds no pair that the label does not show.
+    const std::optional<rt::FolderItem> earlierFile1 = app.gFile1;
+    const std::optional<rt::FolderItem> earlierFile2 = app.gFile2;
+    const auto fail = [&](const std::string& text) {
+        app.gFile1 = earlierFile1;
+        app.gFile2 = earlierFile2;
+        if (!text.empty()) ReportFailure(*this, text);
+    };
+    const PairFileChoice first = AskPairFile("Open resource-fork file #1",
+                                             "Enter name of file where the first part of the "
+                                             "sound datas was stored:");
+    if (first.refused) return fail({});
+    app.gFile1 = first.file;
+    if (!app.gFile1) return;
+    const rt::Answer there1 = app.gFile1->Exists();
+    if (there1.Failed()) return fail(there1.Reason());
+    if (there1.IsNo()) return;
+    const PairFileChoice second = AskPairFile("Open resource-fork file #2",
+                                              "Enter name of file where the second part of the "
+                                              "sound datas was stored:");
+    if (second.refused) return fail({});
+    app.gFile2 = second.file;
     if (!app.gFile2) return;
     auto* entryNumber = Find<rt::EditField>("EditFieldMacEntryNumber");
-    if (!app.gFile2->Exists()) {
+    const rt::Answer there2 = app.gFile2->Exists();
+    if (there2.Failed()) return fail(there2.Reason());
+    if (there2.IsNo()) {
         entryNumber->SetText("not found");
         return;
     }
-    // The forks held before are dropped, not closed: whoever else holds them keeps them.
-    app.whyNoFork1.clear();
-    app.whyNoFork2.clear();
-    bool unread1 = false;
-    bool unread2 = false;
-    app.gResFork1 = app.gFile1->OpenResourceFork(&app.whyNoFork1, &unread1);
-    app.gResFork2 = app.gFile2->OpenResourceFork(&app.whyNoFork2, &unread2);
+    const rt::OpenedFork fork1 = app.gFile1->OpenResourceFork();
+    const rt::OpenedFork fork2 = app.gFile2->OpenResourceFork();
     // A fork the system failed to read is no fork missing: the user hears of it now, and the
     // pair is not shown as opened.
     std::string failures;
-    for (const auto& [unread, why] :
-         {std::pair{unread1, &app.whyNoFork1}, {unread2, &app.whyNoFork2}}) {
-        if (unread) failures += (failures.empty() ? "" : "\n") + *why;
+    for (const rt::OpenedFork* fork : {&fork1, &fork2}) {
+        if (fork->SystemFailed()) failures += (failures.empty() ? "" : "\n") + fork->Reason();
     }
-    if (!failures.empty()) {
-        ReportFailure(*this, failures);
-        return;
-    }
+    if (!failures.empty()) return fail(failures);
+    // The forks held before are dropped, not closed: whoever else holds them keeps them.
+    app.gResFork1 = fork1.Fork();
+    app.whyNoFork1 = fork1.Reason();
+    app.gResFork2 = fork2.Fork();
+    app.whyNoFork2 = fork2.Reason();
     auto* label = Find<rt::StaticText>("StaticText2");
     label->SetText(label->Text() + "\r" + app.gFile1->AbsolutePath() + "\r" +
                    app.gFile2->AbsolutePath());
@@ -81,7 +100,11 @@ void ZerlMainWindow::PlayPairEntry(double entry) {
         rt::MsgBox("no file for input selected");
         return;
     }
-    if (!app.gFile1->Exists() || !app.gFile2->Exists()) return;
+    // A file that is not there ends it silently; one the system cannot examine is told.
+    for (const rt::FolderItem* file : {&*app.gFile1, &*app.gFile2}) {
+        const rt::Answer there = file->Exists();
+        if (ToldFailure(there) || there.IsNo()) return;
+    }
     // Compared as a double: 160.5 belongs to file #2.
     const bool first = entry <= kForkSplitEntry - 1;
     const auto& fork = first ? app.gResFork1 : app.gResFork2;

@@ -102,8 +102,13 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
     const auto& [file1, file2] = *files;
     // Both parts in one file (the second's file or sidecar the first's too) would leave only
     // the second; either fork, in its file or its sidecar, over the input would destroy it.
-    if (const auto shared = FindWrittenInput({{file1, true}}, {{file2, true}})) {
-        ReportFailure(*this, BothPartsInOneFileText(*shared));
+    const WrittenInput shared = FindWrittenInput({{file1, true}}, {{file2, true}});
+    if (!shared.failure.empty()) {
+        ReportFailure(*this, shared.failure + " Nothing was written.");
+        return count;
+    }
+    if (shared.file) {
+        ReportFailure(*this, BothPartsInOneFileText(*shared.file));
         return count;
     }
     if (RefuseWritingInput(*this, {{opened->file}}, {{file1, true}, {file2, true}})) {
@@ -112,7 +117,12 @@ std::int32_t ZerlMainWindow::TranslateCC2SoundToResource() {
 
     // The pair may be open on these very files: its forks then show what was written.
     App& app = TheApp();
-    const ReopenWhenClosed keepPairOpen({&app.gResFork1, &app.gResFork2});
+    const ReopenWhenClosed keepPairOpen(
+        {{&app.gResFork1, &app.whyNoFork1}, {&app.gResFork2, &app.whyNoFork2}},
+        [this](const std::string& failure) {
+            rt::MsgBox(failure);
+            MakeProtocol(failure);
+        });
     std::string whyNot;
     auto fork1 = NewResourceFork::Create(file1, kFileTypeSpecialAny, &whyNot);
     auto fork2 = fork1 ? NewResourceFork::Create(file2, kFileTypeSpecialAny, &whyNot) : nullptr;

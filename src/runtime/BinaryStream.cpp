@@ -104,22 +104,28 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
 // Whether the user may replace the plain file at path, which info describes (lstat: never a
 // link's target). As for a copy over it, they must be allowed to write to it; and a folder with
 // the sticky bit (/tmp) lets only the owner of a file or of the folder replace it. Root may do
-// both. 0, or the system error with what refused in refusal. Other errors of the check (the
-// file went meanwhile, say) are left to the writing to find out.
+// both. 0, or the system error with what refused in refusal. A file gone meanwhile is left to
+// the writing to find out; a check the system failed (an I/O error) refuses, naming the file
+// (kFile) or its folder (kFolder): what cannot be checked is not replaced.
 int WhyNotReplace(const std::filesystem::path& path, const struct stat& info,
                   ReplacementRefusal& refusal) {
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
-        (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        errno != ENOENT && errno != ENOTDIR) {
         refusal = ReplacementRefusal::kFile;
         return errno;
     }
     const uid_t user = ::geteuid();
     struct stat folder {};
     const std::filesystem::path folderPath = path.has_parent_path() ? path.parent_path() : ".";
-    if (user != 0 && info.st_uid != user && ::stat(folderPath.c_str(), &folder) == 0 &&
-        (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != user) {
-        refusal = ReplacementRefusal::kStickyFolder;
-        return EPERM;
+    if (user != 0 && info.st_uid != user) {
+        if (::stat(folderPath.c_str(), &folder) != 0) {
+            refusal = ReplacementRefusal::kFolder;
+            return errno;
+        }
+        if ((folder.st_mode & S_ISVTX) != 0 && folder.st_uid != user) {
+            refusal = ReplacementRefusal::kStickyFolder;
+            return EPERM;
+        }
     }
     return 0;
 }
@@ -188,9 +194,16 @@ std::unique_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::filesyst
                                                              const std::string& macType,
                                                              const std::string& macCreator,
                                                              std::string* whyNot) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
+    // What is there now: a name the system cannot examine is not written over blindly.
+    const FileStatus target = Examine(path);
+    if (target.Failed()) {
+        if (whyNot) *whyNot = CannotExamineText(path, target.error);
+        errno = target.error;
+        return nullptr;
+    }
+    if (target.kind == FileKind::kFolder) {
         if (whyNot) *whyNot = CreationFailureReason(path, EISDIR);
+        errno = EISDIR;
         return nullptr;
     }
     // A plain file of that name is replaced only where the user may write to it, and the new
@@ -200,6 +213,12 @@ std::unique_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::filesyst
     // link's own (always all): it is made as any new file.
     struct stat earlier {};
     const bool there = ::lstat(path.c_str(), &earlier) == 0;
+    if (!there && errno != ENOENT && errno != ENOTDIR) {
+        const int cause = errno;
+        if (whyNot) *whyNot = CannotExamineText(path, cause);
+        errno = cause;
+        return nullptr;
+    }
     const bool replacing = there && S_ISREG(earlier.st_mode);
     ReplacementRefusal refusal = ReplacementRefusal::kFolder;
     if (replacing) {
@@ -490,8 +509,8 @@ void BinaryStream::WriteLong(std::int32_t value) {
     Write(bytes);
 }
 
-std::optional<FileIdentity> BinaryStream::Identity() const {
-    return IdentityOfOpenFile(fd_);
+FileStatus BinaryStream::Identity() const {
+    return ExamineOpenFile(fd_);
 }
 
 void BinaryStream::SetPosition(std::int64_t position) {
@@ -538,6 +557,8 @@ bool BinaryStream::Complete() {
     // and what CloseTogether brings back.
     struct stat earlier {};
     replacing_ = ::lstat(target_.c_str(), &earlier) == 0;
+    // Not knowing whether a file is replaced, the write cannot promise to keep it.
+    if (!replacing_ && errno != ENOENT && errno != ENOTDIR) FailWriting(errno);
     if (!Failed() && replacing_ && ::fsync(fd_) != 0 && errno != EINVAL) {
         FailWriting(errno);
     }

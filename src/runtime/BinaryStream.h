@@ -90,8 +90,10 @@ class BinaryStream {
     const std::string& ReadError() const { return readError_; }
 
     // The file this stream has open, whatever has since become of the name it was opened by;
-    // nothing when the system cannot say.
-    std::optional<FileIdentity> Identity() const;
+    // a failed status (with the system's error) when the system cannot say.
+    FileStatus Identity() const;
+    // The name the stream was opened or created by.
+    const std::filesystem::path& Path() const { return target_; }
 
     std::int64_t Position() const { return position_; }
     void SetPosition(std::int64_t position);

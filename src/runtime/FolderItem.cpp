@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "runtime/FileTypes.h"
@@ -11,8 +12,8 @@
 namespace rt {
 namespace {
 
-// The folder's entries; failure (if given) receives the system error that broke the reading off,
-// 0 when it read to the end.
+// The folder's entries; failure (if given) receives the system error that broke the reading off
+// (or left an entry's kind unknown), 0 when it read to the end.
 std::vector<std::filesystem::path> SortedEntries(const std::filesystem::path& folder,
                                                  int* failure = nullptr) {
     std::vector<std::filesystem::path> entries;
@@ -21,12 +22,16 @@ std::vector<std::filesystem::path> SortedEntries(const std::filesystem::path& fo
          it.increment(error)) {
         entries.push_back(it->path());
     }
-    if (failure) *failure = error.value();
+    int cause = error.value();
     // "._NAME" beside NAME holds NAME's resource fork: part of that file, not an item of its own.
     std::erase_if(entries, [&](const std::filesystem::path& entry) {
         const std::string name = entry.filename().string();
-        return name.starts_with("._") && std::filesystem::exists(folder / name.substr(2), error);
+        if (!name.starts_with("._")) return false;
+        const FileStatus file = Examine(folder / name.substr(2));
+        if (file.Failed() && cause == 0) cause = file.error;
+        return file.IsThere();
     });
+    if (failure) *failure = cause;
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
     return entries;
@@ -40,24 +45,35 @@ std::filesystem::path ProgramFolder() {
 
 }  // namespace
 
-bool FolderItem::Exists() const {
-    std::error_code error;
-    return !path_.empty() && std::filesystem::exists(path_, error);
+Answer FolderItem::Exists() const {
+    const FileStatus status = Examine(path_);
+    if (status.Failed()) return Answer::Failed(CannotExamineText(path_, status.error));
+    return status.IsThere() ? Answer::Yes() : Answer::No();
 }
 
-bool FolderItem::Directory() const {
-    std::error_code error;
-    return std::filesystem::is_directory(path_, error);
+Answer FolderItem::Directory() const {
+    const FileStatus status = Examine(path_);
+    if (status.Failed()) return Answer::Failed(CannotExamineText(path_, status.error));
+    return status.kind == FileKind::kFolder ? Answer::Yes() : Answer::No();
 }
 
-bool FolderItem::IsReadable() const {
-    return !path_.empty() && ::access(path_.c_str(), R_OK) == 0;
+Answer FolderItem::IsReadable() const {
+    if (path_.empty()) return Answer::No();
+    if (::access(path_.c_str(), R_OK) == 0) return Answer::Yes();
+    // Only a refusal or a missing file is a no; anything else leaves it unknown.
+    const int cause = errno;
+    if (cause == EACCES || cause == EPERM || cause == EROFS || cause == ENOENT ||
+        cause == ENOTDIR) {
+        return Answer::No();
+    }
+    return Answer::Failed(CannotExamineText(path_, cause));
 }
 
 std::string FolderItem::AbsolutePath() const {
     std::error_code error;
     std::string path = std::filesystem::absolute(path_, error).lexically_normal().string();
-    if (Directory() && !path.ends_with('/')) path += '/';
+    // Only how the path is written: a folder the system cannot examine goes without the slash.
+    if (Directory().IsYes() && !path.ends_with('/')) path += '/';
     return path;
 }
 
@@ -70,7 +86,9 @@ std::string FolderItem::Name() const {
 
 std::int32_t FolderItem::Count(std::string* whyNot) const {
     items_.reset();
-    if (!Directory()) return 0;
+    const Answer folder = Directory();
+    if (folder.Failed() && whyNot) *whyNot = folder.Reason();
+    if (!folder.IsYes()) return 0;
     int failure = 0;
     items_ =
         std::make_shared<const std::vector<std::filesystem::path>>(SortedEntries(path_, &failure));
@@ -84,7 +102,7 @@ std::int32_t FolderItem::Count(std::string* whyNot) const {
 std::optional<FolderItem> FolderItem::Item(std::int32_t index) const {
     if (index < 1) return std::nullopt;
     if (!items_) {
-        if (!Directory()) return std::nullopt;
+        if (!Directory().IsYes()) return std::nullopt;
         items_ = std::make_shared<const std::vector<std::filesystem::path>>(SortedEntries(path_));
     }
     if (static_cast<std::size_t>(index) > items_->size()) return std::nullopt;

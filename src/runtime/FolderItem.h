@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "runtime/BinaryStream.h"
+#include "runtime/PlainFile.h"
 #include "runtime/TextInputStream.h"
 
 namespace rt {
 
+class OpenedFork;
 class ResourceFork;
 class Sound;
 
@@ -23,9 +25,11 @@ class FolderItem {
     explicit FolderItem(std::filesystem::path path) : path_(std::move(path)) {}
 
     const std::filesystem::path& Path() const { return path_; }
-    bool Exists() const;
-    bool Directory() const;
-    bool IsReadable() const;
+    // Each answer tells a failure of the system to say (an I/O error) apart from a no: only a
+    // path with nothing there is missing.
+    Answer Exists() const;
+    Answer Directory() const;
+    Answer IsReadable() const;
     // The full path; a folder's ends with "/".
     std::string AbsolutePath() const;
     std::string Name() const;
@@ -33,8 +37,9 @@ class FolderItem {
     // The folder's items, 1-based, sorted by name so that runs are repeatable. Count() reads
     // the folder; Item() hands out the items of that reading (or reads the folder when Count()
     // was not asked), so a pass over 1 to Count() reads the folder once, not once per item.
-    // When the system fails the reading (no descriptor left, a bad disk), the items are those
-    // read before, and whyNot (if given) receives the reason as a sentence naming the folder.
+    // When the system fails the reading (no descriptor left, a bad disk) or cannot say whether
+    // the item is a folder, the items are those read before, and whyNot (if given) receives the
+    // reason as a sentence naming the folder.
     std::int32_t Count(std::string* whyNot = nullptr) const;
     std::optional<FolderItem> Item(std::int32_t index) const;
     FolderItem Child(std::string_view name) const { return FolderItem(path_ / std::string(name)); }
@@ -47,10 +52,8 @@ class FolderItem {
     std::unique_ptr<BinaryStream> CreateBinaryFile(std::string_view fileTypeName,
                                                    std::string* whyNot = nullptr) const;
     std::unique_ptr<TextInputStream> OpenAsTextFile() const;
-    // The file's fork (see ResourceFork::Open, which also tells why there is none and whether
-    // the system failed to read it).
-    std::shared_ptr<ResourceFork> OpenResourceFork(std::string* whyNot = nullptr,
-                                                   bool* readFailed = nullptr) const;
+    // The file's fork, or why there is none (see ResourceFork::Open): a folder has none.
+    OpenedFork OpenResourceFork() const;
     // A new, empty fork for the file, of the named file type (see ResourceFork::Create, which
     // also tells why not).
     std::shared_ptr<ResourceFork> CreateResourceFork(std::string_view fileTypeName,

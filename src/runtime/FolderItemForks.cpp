@@ -7,15 +7,12 @@
 
 namespace rt {
 
-std::shared_ptr<ResourceFork> FolderItem::OpenResourceFork(std::string* whyNot,
-                                                           bool* readFailed) const {
-    if (readFailed) *readFailed = false;
-    if (path_.empty()) return nullptr;
-    if (Directory()) {
-        if (whyNot) *whyNot = Quoted(path_) + " is a folder.";
-        return nullptr;
-    }
-    return ResourceFork::Open(path_, whyNot, readFailed);
+OpenedFork FolderItem::OpenResourceFork() const {
+    if (path_.empty()) return OpenedFork::None("No file was given.");
+    const Answer folder = Directory();
+    if (folder.Failed()) return OpenedFork::Failed(folder.Reason());
+    if (folder.IsYes()) return OpenedFork::None(Quoted(path_) + " is a folder.");
+    return ResourceFork::Open(path_);
 }
 
 std::shared_ptr<ResourceFork> FolderItem::CreateResourceFork(std::string_view fileTypeName,
@@ -26,7 +23,7 @@ std::shared_ptr<ResourceFork> FolderItem::CreateResourceFork(std::string_view fi
 }
 
 std::shared_ptr<Sound> FolderItem::OpenAsSound() const {
-    if (path_.empty() || Directory()) return nullptr;
+    if (path_.empty() || !Directory().IsNo()) return nullptr;
     return Sound::FromAnyFile(path_);
 }
 

@@ -44,9 +44,12 @@ int OpenPlainFileForReading(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool examined = ::fstat(fd, &info) == 0;
+    if (!examined || !S_ISREG(info.st_mode)) {
+        // A failed fstat is the system's failure, not a file of another kind.
+        const int cause = examined ? EINVAL : errno;
         ::close(fd);
-        errno = EINVAL;
+        errno = cause;
         return -1;
     }
     // Plain files never block; reads go back to the ordinary kind.
@@ -96,19 +99,59 @@ InputProblem OpenFailureProblem(int errorNumber) {
     return UnreadableFor({}, errorNumber).problem;
 }
 
-std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path, Links links) {
+namespace {
+
+FileStatus StatusOf(int result, const struct stat& info) {
+    FileStatus status;
+    if (result != 0) {
+        const int cause = errno;
+        if (cause != ENOENT && cause != ENOTDIR) {
+            status.kind = FileKind::kUnknown;
+            status.error = cause;
+        }
+        return status;
+    }
+    status.identity = IdentityIn(info);
+    status.kind = S_ISREG(info.st_mode)   ? FileKind::kPlainFile
+                  : S_ISDIR(info.st_mode) ? FileKind::kFolder
+                                          : FileKind::kOther;
+    return status;
+}
+
+}  // namespace
+
+FileStatus Examine(const std::filesystem::path& path, Links links) {
+    if (path.empty()) return {};
     struct stat info {};
-    if (path.empty()) return std::nullopt;
     const int result =
         links == Links::kFollow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
-    if (result != 0) return std::nullopt;
-    return IdentityIn(info);
+    return StatusOf(result, info);
+}
+
+FileStatus ExamineOpenFile(int fd) {
+    struct stat info {};
+    if (fd < 0) return {FileKind::kUnknown, {}, EBADF};
+    const int result = ::fstat(fd, &info);
+    // An open descriptor names a file that is there, whatever the call says.
+    if (result != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return {FileKind::kUnknown, {}, errno};
+    return StatusOf(result, info);
+}
+
+std::string CannotExamineText(const std::filesystem::path& path, int errorNumber) {
+    return "Cannot read " + Quoted(path) + ": " + DescribeError(errorNumber) + ".";
+}
+
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path, Links links) {
+    const FileStatus status = Examine(path, links);
+    if (!status.IsThere()) return std::nullopt;
+    return status.identity;
 }
 
 std::optional<FileIdentity> IdentityOfOpenFile(int fd) {
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0) return std::nullopt;
-    return IdentityIn(info);
+    const FileStatus status = ExamineOpenFile(fd);
+    if (!status.IsThere()) return std::nullopt;
+    return status.identity;
 }
 
 std::string DescribeError(int errorNumber) {

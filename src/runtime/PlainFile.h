@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace rt {
 
@@ -11,7 +12,8 @@ namespace rt {
 // is read: opening a pipe for reading waits for a writer, and a device may never end.
 
 // Opens an existing plain file for reading without ever waiting: the descriptor, or -1 with
-// errno set (ENOENT, EACCES ...; EINVAL for something that is not a plain file).
+// errno set (ENOENT, EACCES ...; EINVAL for something that is not a plain file; the system's
+// own error when it failed to say what was opened).
 int OpenPlainFileForReading(const std::filesystem::path& path);
 
 // What we tell the user when an input is not a plain file; names the path.
@@ -55,11 +57,54 @@ struct FileIdentity {
 // Whether a path that names a symbolic link stands for the file the link leads to, or for the
 // link itself (a name that is replaced, never followed).
 enum class Links { kFollow, kDoNotFollow };
-// Nothing when nothing is there.
+
+// What is at a path, as the system tells it. Only "no such file" (ENOENT, ENOTDIR) means that
+// nothing is there; when the system fails to say (an I/O error, no memory), nothing is known of
+// the file, and that is a failure to tell, never a missing file nor one of another kind.
+enum class FileKind {
+    kMissing,
+    kPlainFile,
+    kFolder,
+    kOther,    // a pipe, a device, a socket; a link, when links are not followed
+    kUnknown,  // the system failed to say: see FileStatus::error
+};
+struct FileStatus {
+    FileKind kind = FileKind::kMissing;
+    FileIdentity identity;  // of what is there
+    int error = 0;          // the system's error, for kUnknown
+    bool Failed() const { return kind == FileKind::kUnknown; }
+    bool IsThere() const { return kind != FileKind::kMissing && kind != FileKind::kUnknown; }
+};
+FileStatus Examine(const std::filesystem::path& path, Links links = Links::kFollow);
+// The file an open descriptor reads or writes, whatever name it has now.
+FileStatus ExamineOpenFile(int fd);
+// What we tell the user when the system failed to examine the file: "Cannot read '...':
+// Input/output error."
+std::string CannotExamineText(const std::filesystem::path& path, int errorNumber);
+
+// The answer to a yes-or-no question about a file, or the system's failure to give one, which
+// the caller must tell apart from a no: then Reason() says why, as a sentence naming the file.
+class [[nodiscard]] Answer {
+  public:
+    static Answer Yes() { return Answer(true, {}); }
+    static Answer No() { return Answer(false, {}); }
+    static Answer Failed(std::string reason) { return Answer(false, std::move(reason)); }
+    bool IsYes() const { return yes_; }
+    bool IsNo() const { return !yes_ && reason_.empty(); }
+    bool Failed() const { return !reason_.empty(); }
+    const std::string& Reason() const { return reason_; }
+
+  private:
+    Answer(bool yes, std::string reason) : yes_(yes), reason_(std::move(reason)) {}
+    bool yes_ = false;
+    std::string reason_;
+};
+
+// The identity alone, where a file that cannot be examined may count as none (finding a fork
+// that is open already: one not found is read anew, and a failure then is told). Nothing when
+// nothing is there or the system failed to say.
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path,
                                        Links links = Links::kFollow);
-// The file an open descriptor reads or writes, whatever name it has now; nothing when fd is not
-// open.
 std::optional<FileIdentity> IdentityOfOpenFile(int fd);
 
 // A system error in words a user can act on ("the disk is full"), without a full stop.

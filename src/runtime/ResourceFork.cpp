@@ -35,11 +35,21 @@ Registry& TheRegistry() {
     return *registry;
 }
 
-std::filesystem::path Canonical(const std::filesystem::path& file) {
-    std::error_code error;
+// The path with its links resolved; error receives the system's error when it failed to
+// resolve them (the path as written is given then).
+std::filesystem::path Canonical(const std::filesystem::path& file, std::error_code& error) {
     auto canonical = std::filesystem::weakly_canonical(file, error);
-    if (error) canonical = std::filesystem::absolute(file, error).lexically_normal();
+    if (error) {
+        std::error_code ignored;
+        canonical = std::filesystem::absolute(file, ignored).lexically_normal();
+    }
     return canonical;
+}
+
+// For comparing names, where a path that cannot be resolved counts as written.
+std::filesystem::path Canonical(const std::filesystem::path& file) {
+    std::error_code ignored;
+    return Canonical(file, ignored);
 }
 
 // The name itself, in its folder's canonical path: a link of that name is not followed.
@@ -67,24 +77,31 @@ std::unique_ptr<BinaryStream> StartWriting(const std::filesystem::path& path, st
 // names, so a folder in the place of either, or a folder that cannot take new files, stops it.
 // errno is left as the system's reason.
 std::string WhyNoFork(const std::filesystem::path& file) {
-    std::error_code error;
-    int cause = 0;
-    std::filesystem::path refused = file;
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    if (std::filesystem::is_directory(file, error)) {
-        cause = EISDIR;
-    } else if (std::filesystem::is_directory(AppleDoublePath(file), error)) {
-        cause = EISDIR;
-        refused = AppleDoublePath(file);
-    } else if (!std::filesystem::is_directory(folder, error)) {
-        cause = error ? error.value() : ENOTDIR;
-    } else if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        cause = errno;
+    // What cannot be examined cannot be known to be replaceable.
+    for (const auto& path : {file, AppleDoublePath(file), folder}) {
+        const FileStatus status = Examine(path);
+        if (status.Failed()) {
+            errno = status.error;
+            return CannotExamineText(path, status.error);
+        }
+        if (path != folder && status.kind == FileKind::kFolder) {
+            errno = EISDIR;
+            return CreationFailureReason(path, EISDIR);
+        }
+        if (path == folder && status.kind != FileKind::kFolder) {
+            const int cause = status.kind == FileKind::kMissing ? ENOENT : ENOTDIR;
+            errno = cause;
+            return CreationFailureReason(file, cause);
+        }
     }
-    if (cause == 0) return {};
-    std::string reason = CreationFailureReason(refused, cause);
-    errno = cause;
-    return reason;
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        const int cause = errno;
+        std::string reason = CreationFailureReason(file, cause);
+        errno = cause;
+        return reason;
+    }
+    return {};
 }
 
 // The first bytes of a file, as many as a fork's container needs to be seen (ForkHeadLength):
@@ -305,7 +322,8 @@ std::string ResourceFork::ResourceName(std::string_view type, std::int32_t index
 }
 
 ReadResult<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
-    const std::filesystem::path& path, bool* systemFailed) {
+    const std::filesystem::path& path, bool& systemFailed) {
+    systemFailed = false;
     // Only a plain file opens (a pipe or a device is no fork).
     std::string whyNotOpened;
     std::shared_ptr<BinaryStream> stream = BinaryStream::OpenForReading(path, &whyNotOpened);
@@ -314,13 +332,18 @@ ReadResult<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
         if (problem == InputProblem::kNotAPlainFile) {
             return ReadFailure{"Cannot read " + Quoted(path) + ": it is not a plain file."};
         }
-        if (systemFailed) *systemFailed = problem == InputProblem::kNotReadable;
+        systemFailed = problem == InputProblem::kNotReadable;
         return ReadFailure{whyNotOpened};
+    }
+    const FileStatus read = stream->Identity();
+    if (read.Failed()) {
+        systemFailed = true;
+        return ReadFailure{CannotExamineText(path, read.error)};
     }
     const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(stream->Length(), 0));
     auto head = ReadHead(*stream, size);
     if (!head) {
-        if (systemFailed) *systemFailed = stream->ReadFailed();
+        systemFailed = stream->ReadFailed();
         return ReadFailure{head.Reason()};
     }
     Bytes forkBytes;
@@ -332,7 +355,7 @@ ReadResult<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
     });
     // A fork the system could not read is no damaged fork.
     if (stream->ReadFailed()) {
-        if (systemFailed) *systemFailed = true;
+        systemFailed = true;
         return ReadFailure{stream->ReadError()};
     }
     if (!found) {
@@ -348,7 +371,7 @@ ReadResult<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
     const bool beyondHead = std::max(frame->kept.End(), frame->keptAfter.End()) > head->size();
     return ReadFork{Container{std::move(*head), size, found->location,
                               beyondHead ? std::move(stream) : nullptr},
-                    std::move(*found)};
+                    std::move(*found), read.identity};
 }
 
 bool ResourceFork::CopyStored(BinaryStream& out, const ByteRange& range) const {
@@ -425,6 +448,33 @@ bool ResourceFork::WriteBack() {
     return true;
 }
 
+void ResourceFork::DropUnsavedChanges() {
+    // A new fork has no file to go back to: nothing of it was written, and nothing will be.
+    if (created_) {
+        error_ += " Nothing of it was kept.";
+        CloseWithoutSaving();
+        return;
+    }
+    bool systemFailed = false;
+    auto read = ReadIfItMayHoldAFork(storage_, systemFailed);
+    if (read && read->found.location.layout == stored_.fork.layout) {
+        stored_ = std::move(read->stored);
+        content_ = std::move(read->found.content);
+        identity_ = read->identity;
+        changed_ = false;
+        error_ += " The change was dropped: the fork holds what its file holds.";
+        return;
+    }
+    const std::string why = read                    ? "it holds another kind of fork now."
+                            : read.Reason().empty() ? "it holds no resource fork now."
+                                                    : read.Reason();
+    error_ +=
+        " Its file cannot be read again either, so the fork is closed; open the file "
+        "again. " +
+        why;
+    CloseWithoutSaving();
+}
+
 bool ResourceFork::Close() {
     if (closed_) return true;
     bool ok = WriteBack();
@@ -450,66 +500,63 @@ void ResourceFork::CloseWithoutSaving() {
     Unregister();
 }
 
-std::shared_ptr<ResourceFork> ResourceFork::Read(const std::filesystem::path& file,
-                                                 std::string* whyNot, bool* readFailed) {
-    const std::filesystem::path target = Canonical(file);
+OpenedFork ResourceFork::Read(const std::filesystem::path& file) {
+    std::error_code unresolved;
+    const std::filesystem::path target = Canonical(file, unresolved);
+    // A link the system cannot follow leaves unknown where the fork is.
+    if (unresolved) return OpenedFork::Failed(CannotExamineText(file, unresolved.value()));
     const std::filesystem::path sidecar = AppleDoublePath(target);
+    // A sidecar that cannot be examined or read may hold the fork: the file itself is not read
+    // in its place.
+    const FileStatus sidecarStatus = Examine(sidecar);
+    if (sidecarStatus.Failed()) {
+        return OpenedFork::Failed(CannotExamineText(sidecar, sidecarStatus.error));
+    }
+    const bool sidecarThere = sidecarStatus.IsThere();
     std::filesystem::path storage = sidecar;
     bool systemFailed = false;
-    auto read = ReadIfItMayHoldAFork(sidecar, &systemFailed);
+    ReadResult<ReadFork> read = ReadFailure{};
+    if (sidecarThere) {
+        read = ReadIfItMayHoldAFork(sidecar, systemFailed);
+        if (systemFailed) return OpenedFork::Failed(read.Reason());
+    }
     const bool inSidecar = read && (read->found.location.layout == ForkLayout::kAppleDouble ||
                                     read->found.location.layout == ForkLayout::kAppleSingle);
     if (!inSidecar) {
-        std::error_code error;
-        const bool sidecarThere = std::filesystem::exists(sidecar, error);
         // A sidecar that is there but cannot be read tells why before the file does.
         const std::string sidecarReason = sidecarThere && !read ? read.Reason() : std::string();
-        // A sidecar the system could not read may hold the fork: the file itself is not read in
-        // its place.
-        if (!systemFailed) {
-            read = ReadIfItMayHoldAFork(target, &systemFailed);
-            storage = target;
-        }
+        read = ReadIfItMayHoldAFork(target, systemFailed);
+        storage = target;
         if (!read) {
-            if (readFailed != nullptr) *readFailed = systemFailed;
-            if (whyNot == nullptr) return nullptr;
-            if (systemFailed) {
-                *whyNot = read.Reason();
-            } else if (!sidecarReason.empty()) {
-                *whyNot = sidecarReason;
-            } else if (!read.Reason().empty()) {
-                *whyNot = read.Reason();
-            } else if (sidecarThere) {
-                *whyNot = "Neither " + Quoted(target) + " nor " + Quoted(sidecar) +
-                          " holds a resource fork.";
-            } else {
-                *whyNot = Quoted(target) + " holds no resource fork, and there is no " +
-                          Quoted(sidecar) + " beside it.";
+            if (systemFailed) return OpenedFork::Failed(read.Reason());
+            if (!sidecarReason.empty()) return OpenedFork::None(sidecarReason);
+            if (!read.Reason().empty()) return OpenedFork::None(read.Reason());
+            if (sidecarThere) {
+                return OpenedFork::None("Neither " + Quoted(target) + " nor " + Quoted(sidecar) +
+                                        " holds a resource fork.");
             }
-            return nullptr;
+            return OpenedFork::None(Quoted(target) + " holds no resource fork, and there is no " +
+                                    Quoted(sidecar) + " beside it.");
         }
     }
     // Written back into the file that was read, not in place of a link to it.
     storage = Canonical(storage);
     std::shared_ptr<ResourceFork> fork(
         new ResourceFork(file, storage, std::move(read->stored), std::move(read->found.content)));
-    fork->identity_ = IdentityOf(storage);
+    fork->identity_ = read->identity;
     return fork;
 }
 
-std::shared_ptr<ResourceFork> ResourceFork::Open(const std::filesystem::path& file,
-                                                 std::string* whyNot, bool* readFailed) {
-    if (readFailed != nullptr) *readFailed = false;
+OpenedFork ResourceFork::Open(const std::filesystem::path& file) {
     Registry& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
     // Where the fork would be read from: the sidecar, or the file itself.
     const std::filesystem::path target = Canonical(file);
     if (auto fork = FindOpen(AppleDoublePath(target), Links::kFollow)) return fork;
     if (auto fork = FindOpen(target, Links::kFollow)) return fork;
-    auto fork = Read(file, whyNot, readFailed);
-    if (!fork) return nullptr;
-    registry.forks.push_back(fork);
-    return fork;
+    OpenedFork opened = Read(file);
+    if (opened) registry.forks.push_back(opened.Fork());
+    return opened;
 }
 
 std::shared_ptr<ResourceFork> ResourceFork::Create(const std::filesystem::path& file,
@@ -565,7 +612,10 @@ bool ResourceFork::FlushAll(std::string* errorOut) {
     for (const auto& fork : open) {
         if (!fork->unreportedRefusal_.empty()) report(fork->unreportedRefusal_);
         fork->unreportedRefusal_.clear();
-        if (!fork->WriteBack()) report(fork->error_);
+        if (!fork->WriteBack()) {
+            fork->DropUnsavedChanges();
+            report(fork->error_);
+        }
     }
     if (errorOut != nullptr) *errorOut = errors;
     return ok;

@@ -18,6 +18,7 @@
 namespace rt {
 
 class BinaryStream;
+class OpenedFork;
 class Sound;
 
 // A file's resource fork, held in memory and written back as a whole.
@@ -83,15 +84,9 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     // or for a new fork the sidecar beside the name it was created with.
     const std::filesystem::path& Storage() const { return storage_; }
 
-    // The file's fork; nullptr when it has none or it cannot be read, and then whyNot (if given)
-    // receives the reason as a sentence that names the file (the sidecar, when that is where the
-    // fork should be). A link is followed: the fork is the one of the file it names.
-    // readFailed (if given) tells whether the system failed an open or a read of a file that
-    // may hold the fork (EIO, EMFILE, permission denied): then nothing is known of the fork,
-    // and whyNot is that failure ("Cannot read '...': Input/output error.").
-    static std::shared_ptr<ResourceFork> Open(const std::filesystem::path& file,
-                                              std::string* whyNot = nullptr,
-                                              bool* readFailed = nullptr);
+    // The file's fork, or why there is none (see OpenedFork). A link is followed: the fork is
+    // the one of the file it names.
+    static OpenedFork Open(const std::filesystem::path& file);
     // A new, empty fork for the file, with the Mac type and creator in the sidecar's Finder info.
     // The file and its sidecar take the names given, beside each other in the file's folder: a
     // link of either name is replaced, never followed to a file elsewhere.
@@ -108,6 +103,8 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
                                                 std::string* whyNot = nullptr);
     // Writes the pending changes of every open fork; false when any could not be written or an
     // AddResource was refused since the last call, with the reasons, one per line, in errorOut.
+    // A fork that could not be written drops its unsaved changes: it holds what its file holds
+    // again (or is closed, when that cannot be read), so that what was told stays true.
     static bool FlushAll(std::string* errorOut = nullptr);
 
   private:
@@ -125,18 +122,18 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     struct ReadFork {
         Container stored;
         FoundFork found;
+        FileIdentity identity;  // of the file read
     };
 
     ResourceFork(std::filesystem::path file, std::filesystem::path storage, Container stored,
                  ResourceForkContent content);
     // The fork of the file when its first bytes show one, read with nothing else of the file.
     // None: why, as a sentence naming the path; an empty reason when the file holds no fork.
-    // systemFailed (if given) is set when the system failed to open or read the file.
+    // systemFailed is set when the system failed to open, examine or read the file.
     static ReadResult<ReadFork> ReadIfItMayHoldAFork(const std::filesystem::path& path,
-                                                     bool* systemFailed = nullptr);
+                                                     bool& systemFailed);
     // The fork of the file (its target, for a link), from its sidecar or the file itself.
-    static std::shared_ptr<ResourceFork> Read(const std::filesystem::path& file,
-                                              std::string* whyNot, bool* readFailed);
+    static OpenedFork Read(const std::filesystem::path& file);
     // The open fork stored in the file at path; nullptr when none is. Called with the registry
     // locked.
     static std::shared_ptr<ResourceFork> FindOpen(const std::filesystem::path& path, Links links);
@@ -153,6 +150,11 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
                                                               std::string_view nameUtf8);
     // Writes the fork if it has changes; false (and error_) when that failed.
     bool WriteBack();
+    // After a write back that failed and was told: the fork is read again from its file (which
+    // the failed write left as it was), so that no later write puts in place a change the user
+    // was told was not saved. A fork that cannot be read again is closed. Adds what became of
+    // the change to error_.
+    void DropUnsavedChanges();
     // Copies bytes of the file as read into out; false when out failed.
     bool CopyStored(BinaryStream& out, const ByteRange& range) const;
 
@@ -171,6 +173,38 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
     // The last refused AddResource until the next FlushAll() or Close() reports it.
     std::string unreportedRefusal_;
     std::string error_;
+};
+
+// What opening a file's resource fork gave: the fork, or why there is none. A value the caller
+// must look at: a fork the system failed to read (SystemFailed) is never one that is missing.
+class [[nodiscard]] OpenedFork {
+  public:
+    OpenedFork() = default;                         // none, for no reason yet
+    OpenedFork(std::shared_ptr<ResourceFork> fork)  // NOLINT: a fork is what an open gives
+        : fork_(std::move(fork)) {}
+    // No fork: the file has none, or its container or fork is damaged; reason names the file.
+    static OpenedFork None(std::string reason) { return OpenedFork(std::move(reason), false); }
+    // The system failed to open, examine or read a file that may hold the fork (EIO, EMFILE,
+    // permission denied): nothing is known of the fork, and the reason is that failure
+    // ("Cannot read '...': Input/output error.").
+    static OpenedFork Failed(std::string reason) { return OpenedFork(std::move(reason), true); }
+
+    explicit operator bool() const { return fork_ != nullptr; }
+    ResourceFork* operator->() const { return fork_.get(); }
+    ResourceFork& operator*() const { return *fork_; }
+    const std::shared_ptr<ResourceFork>& Fork() const { return fork_; }
+    // Why there is no fork, a sentence that names the file (the sidecar, when that is where the
+    // fork should be); empty with a fork.
+    const std::string& Reason() const { return reason_; }
+    bool SystemFailed() const { return systemFailed_; }
+
+  private:
+    OpenedFork(std::string reason, bool systemFailed)
+        : reason_(std::move(reason)), systemFailed_(systemFailed) {}
+
+    std::shared_ptr<ResourceFork> fork_;
+    std::string reason_;
+    bool systemFailed_ = false;
 };
 
 }  // namespace rt

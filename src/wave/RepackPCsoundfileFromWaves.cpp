@@ -74,11 +74,24 @@ bool RefuseUnlistableFolder(const rt::FolderItem& folder) {
 std::optional<ScannedWaveTable> ScanWaveFolder(ZerlMainWindow& window) {
     const auto folder = AskFolder("Convert WAVE files to 'Sounds.cc2'",
                                   "select a folder containing WAVE (*.wav) files.");
-    if (!folder || !folder->Exists()) return std::nullopt;
-    if (folder->Directory() && !folder->IsReadable() && RefuseUnlistableFolder(*folder)) {
+    if (!folder) return std::nullopt;
+    // A folder the system cannot examine is no folder missing: the repack stops naming it.
+    const auto stopped = [&](const rt::Answer& answer) {
+        if (answer.Failed()) {
+            ReportFailure(window,
+                          "Cannot repack, '" + folder->Name() + "': " + answer.Reason() + kStopped);
+        }
+        return answer.Failed();
+    };
+    const rt::Answer there = folder->Exists();
+    if (stopped(there) || there.IsNo()) return std::nullopt;
+    const rt::Answer isFolder = folder->Directory();
+    const rt::Answer readable = folder->IsReadable();
+    if (stopped(isFolder) || stopped(readable)) return std::nullopt;
+    if (isFolder.IsYes() && readable.IsNo() && RefuseUnlistableFolder(*folder)) {
         return std::nullopt;
     }
-    if (!folder->IsReadable() || !folder->Directory()) return std::nullopt;
+    if (readable.IsNo() || isFolder.IsNo()) return std::nullopt;
     ScannedWaveTable waves;
     // A listing the system broke off would leave files out: each later one would take the
     // entry of one left out.

@@ -52,7 +52,15 @@ WaveHeaderReading ReadWaveHeader(rt::BinaryStream& in) {
         return reading;
     }
     reading.header = bytes;
-    reading.identity = in.Identity();
+    // The copy checks that it reads this very file again: one that cannot say which file it is
+    // cannot be checked.
+    const rt::FileStatus file = in.Identity();
+    if (file.Failed()) {
+        reading.verdict = WaveHeaderVerdict::Unreadable;
+        reading.problem = rt::CannotExamineText(in.Path(), file.error);
+        return reading;
+    }
+    reading.identity = file.identity;
     // "RIFF", the RIFF size, "WAVE" and "fmt ": only the first tag is looked at, and the file
     // must go on after them.
     rt::ByteReader header(bytes);
@@ -86,13 +94,15 @@ WaveHeaderReading ReadWaveFileHeader(const std::filesystem::path& path) {
     if (in) return ReadWaveHeader(*in);
     // Only the open tells why it failed; what is there now tells whether the item is a file
     // at all (a socket's open fails where a pipe's gives one to look at).
-    struct stat info {};
-    const bool there = ::stat(path.c_str(), &info) == 0;
-    const bool gone = !there && (errno == ENOENT || errno == ENOTDIR);
-    if (gone || (there && !S_ISREG(info.st_mode))) return {};
+    const rt::FileStatus now = rt::Examine(path);
+    if (now.kind == rt::FileKind::kMissing || now.kind == rt::FileKind::kFolder ||
+        now.kind == rt::FileKind::kOther) {
+        return {};
+    }
     WaveHeaderReading reading;
     reading.verdict = WaveHeaderVerdict::Unreadable;
-    reading.problem = whyNot;
+    // A file there that would not open says why; a failure to examine it, why not known.
+    reading.problem = now.Failed() ? rt::CannotExamineText(path, now.error) : whyNot;
     return reading;
 }
 
@@ -132,22 +142,28 @@ WaveSamples OpenWaveSamples(const ScannedWave& slot) {
     }
     // A special file (a pipe) could make the open wait forever: only plain files are opened.
     const rt::FolderItem file(slot.wavePath);
-    std::error_code error;
-    const auto status = std::filesystem::status(file.Path(), error);
+    const rt::FileStatus status = rt::Examine(file.Path());
     std::unique_ptr<rt::BinaryStream> in;
     std::string whyNot;
-    if (slot.wavePath.empty() || !std::filesystem::exists(status)) {
+    if (status.Failed()) {
+        samples.problem = rt::CannotExamineText(file.Path(), status.error);
+    } else if (slot.wavePath.empty() || status.kind == rt::FileKind::kMissing) {
         samples.problem = "the file no longer exists.";
-    } else if (std::filesystem::is_directory(status)) {
+    } else if (status.kind == rt::FileKind::kFolder) {
         samples.problem = "it is a folder now.";
-    } else if (!std::filesystem::is_regular_file(status)) {
+    } else if (status.kind != rt::FileKind::kPlainFile) {
         samples.problem = "it is no plain file now.";
     } else if (in = file.OpenAsBinaryFile(&whyNot); !in) {
         samples.problem = whyNot;
     }
     if (!in) return samples;
     if (!slot.header.empty()) {
-        if (in->Identity() != slot.identity) {
+        const rt::FileStatus opened = in->Identity();
+        if (opened.Failed()) {
+            samples.problem = rt::CannotExamineText(file.Path(), opened.error);
+            return samples;
+        }
+        if (opened.identity != slot.identity) {
             samples.problem = "it was replaced by another file since the folder was read.";
             return samples;
         }

@@ -138,13 +138,16 @@ TEST_F(FailedReadTest, SamplesCopiedFromAFileWhoseReadFailsFailTheOutputWithItsR
             for (std::int32_t i = 0; i < set->EntryCount(); ++i) {
                 if (!WritePiece(*out, PcSamplesPiece(*in, *set, i))) break;
             }
-            return out->Error() + (out->SourceFailed() ? "" : " (not the source's)");
+            // Closed as an operation closes its output: only then could it take its name.
+            const bool closed = out->Close();
+            return out->Error() + (out->SourceFailed() ? "" : " (not the source's)") +
+                   (closed ? " (put in place)" : "");
         });
         EXPECT_TRUE(run.injected);
         EXPECT_EQ(run.result, ReadError(pc_));
         EXPECT_EQ(run.calls, nth);
+        EXPECT_FALSE(std::filesystem::exists(target));
     }
-    EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 }  // namespace

@@ -301,6 +301,70 @@ TEST(BinaryStream, AFailedReadIsKeptAndIsNotTheEndOfTheFile) {
     }
 }
 
+// A new file over an earlier one first finds out what is there (the earlier file, a link, a
+// folder, nothing) and whether it may be replaced. When the system fails to say (an I/O error),
+// the earlier file is not written over blindly (losing its permissions, say): each examination
+// of the target failed once, one run each, the file is written exactly as without the failure,
+// or the failure is told, naming the file, and the earlier file stays as it was.
+TEST(BinaryStream, ATargetTheSystemFailsToExamineIsNotWrittenOverBlindly) {
+    if (!kInjectionWorks) GTEST_SKIP() << "failures are injected on x86_64 only";
+    const TempDir dir;
+    const auto target = dir.Path() / "target";
+    const auto write = [&] {
+        std::string whyNot;
+        auto out = BinaryStream::CreateForWriting(target, {}, {}, &whyNot);
+        if (!out) return "not created|" + whyNot;
+        out->WriteLong(1);
+        if (!out->Close()) return "not closed|" + out->Error();
+        return std::string("written");
+    };
+    // The folder as the run left it: each name with its permission bits and content.
+    const auto left = [&] {
+        std::string files;
+        for (const std::string& name : NamesIn(dir.Path())) {
+            const auto path = dir.Path() / name;
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o",
+                          static_cast<unsigned>(std::filesystem::status(path).permissions()));
+            files += name + " " + mode + " " + Slurp(path) + "\n";
+        }
+        return files;
+    };
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "over an earlier file" : "a new name");
+        const auto reset = [&] {
+            std::filesystem::remove(target);
+            if (earlier) {
+                Spit(target, "earlier");
+                std::filesystem::permissions(target, std::filesystem::perms(0640));
+            }
+        };
+        reset();
+        const std::string before = left();
+        const InjectedRun clean =
+            RunWithInjectedFailure({target, FailedCall::kExamine, EIO, 0}, write);
+        ASSERT_EQ(clean.result, "written");
+        ASSERT_GT(clean.calls, 0);
+        const std::string written = left();
+        for (int nth = 1; nth <= clean.calls; ++nth) {
+            SCOPED_TRACE("call " + std::to_string(nth) + " of " + std::to_string(clean.calls));
+            reset();
+            const InjectedRun run =
+                RunWithInjectedFailure({target, FailedCall::kExamine, EIO, nth}, write);
+            EXPECT_TRUE(run.injected);
+            if (run.result == "written") {
+                EXPECT_EQ(left(), written);
+                continue;
+            }
+            EXPECT_TRUE(run.result.starts_with("not ")) << run.result;
+            EXPECT_NE(run.result.find("'" + target.string() + "'"), std::string::npos)
+                << run.result;
+            EXPECT_NE(run.result.find("Input/output error"), std::string::npos) << run.result;
+            EXPECT_EQ(left(), before);
+        }
+    }
+}
+
 // A fresh folder on tmpfs as well as the one on the disk the tests use, where there is one.
 struct Folders {
     TempDir disk;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
+#include "InjectedFailure.h"
 #include "TempDir.h"
 #include "runtime/FileTypes.h"
 #include "runtime/FinderInfo.h"
@@ -18,7 +22,7 @@ TEST(FolderItem, FolderListingIsSortedAndOneBased) {
         std::ofstream(dir.Path() / name) << "x";
     }
     const FolderItem folder(dir.Path());
-    ASSERT_TRUE(folder.Directory());
+    ASSERT_TRUE(folder.Directory().IsYes());
     ASSERT_EQ(folder.Count(), 3);
     EXPECT_EQ(folder.Item(1)->Name(), "Wave001.wav");
     EXPECT_EQ(folder.Item(2)->Name(), "Wave002.wav");
@@ -58,16 +62,78 @@ TEST(FolderItem, ForkSidecarsAreNotItemsOfTheirOwn) {
 TEST(FolderItem, ExistsReadableAndOpen) {
     TempDir dir;
     const FolderItem missing(dir.Path() / "missing");
-    EXPECT_FALSE(missing.Exists());
-    EXPECT_FALSE(missing.IsReadable());
+    EXPECT_TRUE(missing.Exists().IsNo());
+    EXPECT_TRUE(missing.IsReadable().IsNo());
     EXPECT_FALSE(missing.OpenAsBinaryFile());
     EXPECT_FALSE(missing.OpenAsTextFile());
     EXPECT_EQ(missing.Count(), 0);
     std::ofstream(dir.Path() / "file") << "abc";
     const FolderItem file(dir.Path() / "file");
-    EXPECT_TRUE(file.Exists());
-    EXPECT_FALSE(file.Directory());
+    EXPECT_TRUE(file.Exists().IsYes());
+    EXPECT_TRUE(file.Directory().IsNo());
+    EXPECT_TRUE(file.IsReadable().IsYes());
     EXPECT_TRUE(file.OpenAsBinaryFile());
+}
+
+// Only "no such file" is a no: a question about a file that the system fails to answer (an
+// I/O error, no memory) is that failure, naming the file and the reason, never a missing file,
+// no folder, or a file the user may not read. So is a folder whose items' kinds cannot be told.
+TEST(FolderItem, AnExaminationTheSystemFailsIsNoAnswer) {
+    if (!kInjectionWorks) GTEST_SKIP() << "failures are injected on x86_64 only";
+    TempDir dir;
+    std::ofstream(dir.Path() / "file") << "abc";
+    std::filesystem::create_directory(dir.Path() / "folder");
+    std::ofstream(dir.Path() / "folder" / "x") << "x";
+    std::ofstream(dir.Path() / "folder" / "._x") << "x";
+    const auto answer = [](const Answer& a) {
+        return a.Failed() ? "failed|" + a.Reason() : std::string(a.IsYes() ? "yes" : "no");
+    };
+    struct Case {
+        const char* what;
+        const char* file;  // whose examination fails
+        std::function<std::string(const FolderItem&)> ask;
+        std::string clean;
+        const char* named = nullptr;  // what the failure names, when not the file
+    };
+    const Case cases[] = {
+        {"Exists", "file", [&](const FolderItem& f) { return answer(f.Exists()); }, "yes"},
+        {"Directory", "folder", [&](const FolderItem& f) { return answer(f.Directory()); }, "yes"},
+        {"IsReadable", "file", [&](const FolderItem& f) { return answer(f.IsReadable()); }, "yes"},
+        {"Count", "folder",
+         [](const FolderItem& f) {
+             std::string whyNot;
+             const std::int32_t count = f.Count(&whyNot);
+             return whyNot.empty() ? std::to_string(count) : "failed|" + whyNot;
+         },
+         "1"},
+        {"Count, a sidecar's file", "folder/x",
+         [&](const FolderItem&) {
+             std::string whyNot;
+             const std::int32_t count = FolderItem(dir.Path() / "folder").Count(&whyNot);
+             return whyNot.empty() ? std::to_string(count) : "failed|" + whyNot;
+         },
+         "1", "folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FolderItem item(dir.Path() / c.file);
+        EXPECT_EQ(c.ask(item), c.clean);
+        for (const int error : {EIO, ENOMEM}) {
+            const InjectedRun run = RunWithInjectedFailure(
+                {item.Path(), FailedCall::kExamine, error, 1}, [&] { return c.ask(item); });
+            EXPECT_TRUE(run.injected);
+            EXPECT_TRUE(run.result.starts_with("failed|")) << run.result;
+            // A sidecar whose file cannot be examined leaves the folder's listing unknown.
+            const auto named = c.named ? dir.Path() / c.named : item.Path();
+            EXPECT_NE(run.result.find("'" + named.string()), std::string::npos) << run.result;
+            EXPECT_NE(run.result.find(std::strerror(error)), std::string::npos) << run.result;
+        }
+    }
+    // Nothing there is a no, not a failure.
+    const FolderItem missing(dir.Path() / "missing");
+    EXPECT_EQ(answer(missing.Exists()), "no");
+    EXPECT_EQ(answer(missing.Directory()), "no");
+    EXPECT_EQ(answer(missing.IsReadable()), "no");
 }
 
 TEST(FolderItem, ResourceForksGetTheCodesOfTheirFileType) {
@@ -89,7 +155,7 @@ TEST(FolderItem, ResourceForksGetTheCodesOfTheirFileType) {
         const std::string bytes((std::istreambuf_iterator<char>(sidecar)),
                                 std::istreambuf_iterator<char>());
         EXPECT_NE(bytes.find(c.codes), std::string::npos) << c.type;
-        EXPECT_TRUE(item.Exists());
+        EXPECT_TRUE(item.Exists().IsYes());
         EXPECT_EQ(std::filesystem::file_size(item.Path()), 0u);
     }
     EXPECT_FALSE(FolderItem(dir.Path()).CreateResourceFork("system7SOUND"));
@@ -122,7 +188,7 @@ TEST(FolderItem, UnregisteredTypesGiveAnyTypeAndCreator) {
 TEST(FolderItem, EmptyPathIsTheProgramsFolder) {
     const auto item = GetFolderItem("");
     ASSERT_TRUE(item);
-    EXPECT_TRUE(item->Directory());
+    EXPECT_TRUE(item->Directory().IsYes());
 }
 
 }  // namespace

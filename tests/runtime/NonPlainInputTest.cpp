@@ -39,10 +39,11 @@ std::vector<Reader> Readers() {
          "sound.wav"},
         {"FolderItem text",
          [](const fs::path& p) { return FolderItem(p).OpenAsTextFile() != nullptr; }, "sound.wav"},
-        {"resource fork", [](const fs::path& p) { return ResourceFork::Open(p) != nullptr; },
+        {"resource fork", [](const fs::path& p) { return ResourceFork::Open(p).Fork() != nullptr; },
          "fork"},
         {"FolderItem fork",
-         [](const fs::path& p) { return FolderItem(p).OpenResourceFork() != nullptr; }, "fork"},
+         [](const fs::path& p) { return FolderItem(p).OpenResourceFork().Fork() != nullptr; },
+         "fork"},
         {"sound file", [](const fs::path& p) { return Sound::FromFile(p) != nullptr; },
          "sound.wav"},
         {"sound of any file", [](const fs::path& p) { return Sound::FromAnyFile(p) != nullptr; },
@@ -130,7 +131,7 @@ TEST_F(NonPlainInput, ASidecarThatIsNoPlainFileIsPassedOver) {
         std::function<bool()> found;
     };
     const std::vector<Case> cases = {
-        {"fork", [&] { return ResourceFork::Open(Path("fork beside a pipe")) != nullptr; }},
+        {"fork", [&] { return ResourceFork::Open(Path("fork beside a pipe")).Fork() != nullptr; }},
         {"sound beside a pipe",
          [&] { return Sound::FromAnyFile(Path("beside a pipe.wav")) != nullptr; }},
         {"sound beside a device",

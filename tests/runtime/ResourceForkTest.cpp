@@ -17,10 +17,13 @@
 #include "LimitedFileSize.h"
 #include "WholeForkFile.h"
 #include "runtime/BinaryStream.h"
+#include "runtime/FolderItem.h"
+#include "runtime/ForkInput.h"
 #include "runtime/MacRoman.h"
 #include "runtime/ResourceFork.h"
 #include "runtime/ResourceForkFixtures.h"
 #include "runtime/Sound.h"
+#include "runtime/Text.h"
 
 namespace rt {
 namespace {
@@ -149,7 +152,7 @@ TEST_F(ResourceForkTest, ReopenedForkHasWhatWasAddedInOrder) {
     ASSERT_TRUE(fork->AddResource({}, "snd ", 10, ""));
     ASSERT_TRUE(fork->Close());
 
-    auto again = ResourceFork::Open(file);
+    auto again = ResourceFork::Open(file).Fork();
     ASSERT_TRUE(again);
     EXPECT_NE(again, fork);
     ASSERT_EQ(again->ResourceCount("snd "), 10);
@@ -243,7 +246,7 @@ TEST_F(ResourceForkTest, SixteenMebibytesOfDataFitExactly) {
     EXPECT_TRUE(ResourceFork::FlushAll(&errors)) << errors;
     // Told already: closing reports only its own write.
     EXPECT_TRUE(fork->Close()) << fork->Error();
-    auto again = ResourceFork::Open(dir_ / "full");
+    auto again = ResourceFork::Open(dir_ / "full").Fork();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->ResourceCount("snd "), 2);
     EXPECT_EQ(again->GetResource("snd ", 3000), Bytes(kResourceDataAreaLimit / 2 - 4, 3));
@@ -252,10 +255,10 @@ TEST_F(ResourceForkTest, SixteenMebibytesOfDataFitExactly) {
 TEST_F(ResourceForkTest, OpensOfOneFileShareOneFork) {
     const fs::path file = dir_ / "pair";
     ASSERT_TRUE(ResourceFork::Create(file, "????", "????")->Close());
-    auto first = ResourceFork::Open(file);
-    auto second = ResourceFork::Open(dir_ / "." / "pair");
+    auto first = ResourceFork::Open(file).Fork();
+    auto second = ResourceFork::Open(dir_ / "." / "pair").Fork();
     fs::create_symlink(file, dir_ / "link");
-    auto third = ResourceFork::Open(dir_ / "link");
+    auto third = ResourceFork::Open(dir_ / "link").Fork();
     ASSERT_TRUE(first);
     EXPECT_EQ(first, second);
     EXPECT_EQ(first, third);
@@ -265,7 +268,7 @@ TEST_F(ResourceForkTest, OpensOfOneFileShareOneFork) {
     ASSERT_TRUE(third->AddResource(Text("two"), "snd ", 3161, "b"));
     first.reset();
     second.reset();
-    EXPECT_EQ(ResourceFork::Open(file)->ResourceCount("snd "), 1);
+    EXPECT_EQ(ResourceFork::Open(file).Fork()->ResourceCount("snd "), 1);
     // Creating the file again empties the fork that everyone holds.
     auto created = ResourceFork::Create(file, "????", "????");
     EXPECT_EQ(created, third);
@@ -280,9 +283,9 @@ TEST_F(ResourceForkTest, AFileAndItsSidecarOpenOneFork) {
     fs::create_symlink(Sidecar("F1"), dir_ / "sidecar link");
     for (const bool fileFirst : {true, false}) {
         SCOPED_TRACE(fileFirst ? "file first" : "sidecar first");
-        auto first = ResourceFork::Open(fileFirst ? file : Sidecar("F1"));
-        auto second = ResourceFork::Open(fileFirst ? Sidecar("F1") : file);
-        auto third = ResourceFork::Open(dir_ / "sidecar link");
+        auto first = ResourceFork::Open(fileFirst ? file : Sidecar("F1")).Fork();
+        auto second = ResourceFork::Open(fileFirst ? Sidecar("F1") : file).Fork();
+        auto third = ResourceFork::Open(dir_ / "sidecar link").Fork();
         ASSERT_TRUE(first);
         EXPECT_EQ(first, second);
         EXPECT_EQ(first, third);
@@ -291,7 +294,7 @@ TEST_F(ResourceForkTest, AFileAndItsSidecarOpenOneFork) {
         ASSERT_TRUE(second->AddResource(Text("two"), "snd ", 3200, "b"));
         ASSERT_TRUE(ResourceFork::FlushAll());
         // Written back once, the fork is still the one object of the new file.
-        EXPECT_EQ(ResourceFork::Open(Sidecar("F1")), first);
+        EXPECT_EQ(ResourceFork::Open(Sidecar("F1")).Fork(), first);
         first->Close();
         EXPECT_EQ(OnDisk("F1").groups.size(), 1u);
         EXPECT_EQ(OnDisk("F1").groups[0].resources.size(), 2u);
@@ -315,7 +318,7 @@ TEST_F(ResourceForkTest, AForkOpenedThroughALinkIsWrittenBackWhereItWasRead) {
         WriteFile(dir_ / "e" / "real", {});
         fs::create_symlink("../e/real", dir_ / "d" / "out");
 
-        auto fork = ResourceFork::Open(dir_ / "d" / "out");
+        auto fork = ResourceFork::Open(dir_ / "d" / "out").Fork();
         ASSERT_TRUE(fork);
         EXPECT_EQ(fork->Storage(), fs::canonical(stored));
         ASSERT_TRUE(fork->AddResource(Text("new"), "snd ", 3000, "n"));
@@ -340,7 +343,7 @@ TEST_F(ResourceForkTest, ANewForkReplacesALinkAndLeavesItsTarget) {
     ASSERT_TRUE(ResourceFork::Create(dir_ / "elsewhere" / "precious", "????", "????")->Close());
     WriteFile(dir_ / "elsewhere" / "precious", Text("keep"));
     const Bytes sidecarBefore = ReadFile(dir_ / "elsewhere" / "._precious");
-    auto openElsewhere = ResourceFork::Open(dir_ / "elsewhere" / "precious");
+    auto openElsewhere = ResourceFork::Open(dir_ / "elsewhere" / "precious").Fork();
     ASSERT_TRUE(openElsewhere);
     ASSERT_TRUE(openElsewhere->AddResource(Text("held"), "snd ", 1, ""));
     const struct {
@@ -409,14 +412,14 @@ TEST_F(ResourceForkTest, AClosedForkAnswersEmptyAndWritesNothing) {
     EXPECT_TRUE(ResourceFork::FlushAll());
     EXPECT_EQ(ReadFile(Sidecar("f")), written);
 
-    auto reopened = ResourceFork::Open(file);
+    auto reopened = ResourceFork::Open(file).Fork();
     ASSERT_TRUE(reopened);
     EXPECT_NE(reopened, holder);
     EXPECT_FALSE(reopened->IsClosed());
     EXPECT_EQ(reopened->GetResource("snd ", 3000), Text("a"));
     holder.reset();
     fork.reset();
-    EXPECT_EQ(ResourceFork::Open(file), reopened);
+    EXPECT_EQ(ResourceFork::Open(file).Fork(), reopened);
 }
 
 TEST_F(ResourceForkTest, CreateWritesNothingUntilTheWholeForkIsWritten) {
@@ -540,22 +543,48 @@ PendingWrite ForkWithPendingChange(const fs::path& file, const Bytes& pending) {
     return result;
 }
 
-TEST_F(ResourceForkTest, AFailedWriteLeavesTheOldForkWhole) {
-    const fs::path file = dir_ / "f";
-    const auto [fork, before] = ForkWithPendingChange(file, Text("lost"));
-    ASSERT_TRUE(fork);
-    {
-        Unwritable folder(dir_);
-        if (!folder.Works()) GTEST_SKIP() << "cannot take write access away";
-        std::string errors;
-        EXPECT_FALSE(ResourceFork::FlushAll(&errors));
-        EXPECT_NE(errors.find(file.string()), std::string::npos) << errors;
-        EXPECT_FALSE(fork->Close());
-        EXPECT_NE(fork->Error().find("was not saved"), std::string::npos) << fork->Error();
-        EXPECT_FALSE(ResourceFork::Create(dir_ / "g", "????", "????"));
+// A write back that fails leaves the file whole and is told; what was told stays true: the change
+// is dropped from the fork, which holds what its file holds again, so that no later write puts
+// it in place. A fork whose file cannot be read again either is closed, and says so.
+TEST_F(ResourceForkTest, AFailedWriteLeavesTheOldForkWholeAndDropsTheChange) {
+    // The user the test writes as (nobody with root's groups, when it runs as root) may read the
+    // folder.
+    fs::permissions(dir_, fs::perms::group_read | fs::perms::group_exec, fs::perm_options::add);
+    for (const bool readableAgain : {true, false}) {
+        SCOPED_TRACE(readableAgain ? "read again" : "not readable again");
+        const fs::path file = dir_ / (readableAgain ? "f" : "g");
+        const auto [fork, before] = ForkWithPendingChange(file, Text("lost"));
+        ASSERT_TRUE(fork);
+        if (!readableAgain) fs::permissions(Sidecar(file.filename().string()), fs::perms::none);
+        {
+            Unwritable folder(dir_);
+            if (!folder.Works()) GTEST_SKIP() << "cannot take write access away";
+            std::string errors;
+            EXPECT_FALSE(ResourceFork::FlushAll(&errors));
+            EXPECT_NE(errors.find("The resource fork of " + rt::Quoted(file) + " was not saved"),
+                      std::string::npos)
+                << errors;
+            EXPECT_FALSE(ResourceFork::Create(dir_ / "new", "????", "????"));
+            if (readableAgain) {
+                EXPECT_NE(errors.find("The change was dropped"), std::string::npos) << errors;
+                EXPECT_FALSE(fork->IsClosed());
+                EXPECT_EQ(fork->ResourceSize("snd ", 3001), 0);
+                EXPECT_EQ(fork->GetResource("snd ", 3000), Text("kept"));
+            } else {
+                EXPECT_NE(errors.find("cannot be read again either, so the fork is closed"),
+                          std::string::npos)
+                    << errors;
+                EXPECT_TRUE(fork->IsClosed());
+            }
+        }
+        // Nothing is left to write once the folder takes files again.
+        EXPECT_TRUE(ResourceFork::FlushAll());
+        EXPECT_TRUE(fork->Close());
+        fs::permissions(Sidecar(file.filename().string()),
+                        fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(ReadFile(Sidecar(file.filename().string())), before);
     }
-    EXPECT_EQ(ReadFile(Sidecar("f")), before);
-    EXPECT_EQ(FolderContents(), (std::set<std::string>{"f", "._f"}));
+    EXPECT_EQ(FolderContents(), (std::set<std::string>{"f", "._f", "g", "._g"}));
     EXPECT_FALSE(ResourceFork::Create(dir_ / "missing" / "f", "????", "????"));
 }
 
@@ -778,7 +807,8 @@ TEST_F(ResourceForkTest, AForkDeclaredLongerThanAForkCanBeIsNotRead) {
         WriteFile(file, Text("data"));
         WriteFile(holder, head);
         ASSERT_EQ(::truncate(holder.c_str(), static_cast<off_t>(kFileSize)), 0) << what;
-        const int status = ExitUnderAddressLimit([&] { return ResourceFork::Open(file) ? 1 : 0; });
+        const int status =
+            ExitUnderAddressLimit([&] { return ResourceFork::Open(file).Fork() ? 1 : 0; });
         EXPECT_EQ(status, 0) << what << " (1: a fork was found, 2: out of memory)";
         fs::remove(file);
         fs::remove(holder);
@@ -863,7 +893,7 @@ TEST_F(ResourceForkTest, AContainerWithAHugeDataForkOpensWithoutReadingIt) {
         const fs::path file = dir_ / "big";
         WriteSparse(file, huge);
         const int status = ExitUnderAddressLimit([&] {
-            const auto opened = ResourceFork::Open(file);
+            const auto opened = ResourceFork::Open(file).Fork();
             if (!opened) return 1;
             const bool read = opened->ResourceCount("snd ") == 2 &&
                               opened->GetResource("snd ", 3001) == Text("second") &&
@@ -888,7 +918,7 @@ TEST_F(ResourceForkTest, AContainerWithABigDataForkKeepsItWhenItsForkIsWrittenBa
     for (const auto& huge : HugeDataForkFiles(kDataLength, fork)) {
         const fs::path file = dir_ / "big";
         WriteSparse(file, huge);
-        auto opened = ResourceFork::Open(file);
+        auto opened = ResourceFork::Open(file).Fork();
         ASSERT_TRUE(opened) << huge.what;
         ASSERT_TRUE(opened->AddResource(Text("new"), "snd ", 3002, "added")) << huge.what;
         // Another program puts a file of its own in place of the one read.
@@ -964,7 +994,7 @@ TEST_F(ResourceForkTest, AContainerCutShortSinceItWasReadIsNotWrittenBack) {
     for (const auto& [what, bytes] : files) {
         const fs::path file = dir_ / what;
         WriteFile(file, bytes);
-        auto opened = ResourceFork::Open(file);
+        auto opened = ResourceFork::Open(file).Fork();
         ASSERT_TRUE(opened) << what;
         ASSERT_TRUE(opened->AddResource(Text("new"), "snd ", 3002, "")) << what;
         ASSERT_EQ(::truncate(file.c_str(), 2 * kForkProbeSize), 0) << what;
@@ -994,7 +1024,7 @@ TEST_F(ResourceForkTest, ForksInOtherLayoutsAreWrittenBackInPlace) {
     for (const auto& [what, bytes] : files) {
         const fs::path file = dir_ / what;
         WriteFile(file, bytes);
-        auto opened = ResourceFork::Open(file);
+        auto opened = ResourceFork::Open(file).Fork();
         ASSERT_TRUE(opened) << what;
         ASSERT_EQ(opened->ResourceCount("snd "), 2) << what;
         EXPECT_EQ(opened->ResourceName("snd ", 1),
@@ -1031,7 +1061,7 @@ TEST_F(ResourceForkTest, ForksInOtherLayoutsAreWrittenBackInPlace) {
         if (std::string(what).starts_with("MacBinary")) {
             EXPECT_TRUE(std::equal(dataFork.begin(), dataFork.end(), after.begin() + 128)) << what;
         }
-        auto again = ResourceFork::Open(file);
+        auto again = ResourceFork::Open(file).Fork();
         ASSERT_TRUE(again) << what;
         EXPECT_EQ(again->ResourceCount("snd "), 3) << what;
         EXPECT_EQ(again->GetResource("snd ", 3002), Text("new")) << what;
@@ -1059,7 +1089,7 @@ std::vector<Listed> OurListing(const fs::path& file, const std::vector<Listed>& 
         }
     }
     std::vector<Listed> listed;
-    const auto fork = ResourceFork::Open(file);
+    const auto fork = ResourceFork::Open(file).Fork();
     if (!fork) return listed;
     for (const auto& type : types) {
         for (std::int32_t i = 0; i < fork->ResourceCount(type); ++i) {
@@ -1108,7 +1138,7 @@ TEST_F(ResourceForkTest, SidecarsOfOtherProgramsOpenAndAreWrittenBack) {
         auto listed = TheirListing(theirs);
         EXPECT_EQ(OurListing(file, listed), listed) << c.what;
 
-        auto opened = ResourceFork::Open(file);
+        auto opened = ResourceFork::Open(file).Fork();
         ASSERT_TRUE(opened) << c.what;
         ASSERT_TRUE(opened->AddResource(Text("new"), "snd ", 3002, "added")) << c.what;
         ASSERT_TRUE(opened->Close()) << c.what << ": " << opened->Error();
@@ -1132,7 +1162,7 @@ TEST_F(ResourceForkTest, SidecarsOfOtherProgramsOpenAndAreWrittenBack) {
 
         const fs::path bare = dir_ / (std::string("bare ") + c.what);
         WriteFile(bare, c.fork);
-        EXPECT_EQ(ResourceFork::Open(bare) != nullptr, c.bareIsAFork) << c.what;
+        EXPECT_EQ(ResourceFork::Open(bare).Fork() != nullptr, c.bareIsAFork) << c.what;
     }
 }
 
@@ -1151,23 +1181,23 @@ TEST_F(ResourceForkTest, FilesWithoutAForkOpenAsNothing) {
     };
     for (const auto& [what, bytes] : files) {
         WriteFile(dir_ / what, bytes);
-        EXPECT_FALSE(ResourceFork::Open(dir_ / what)) << what;
+        EXPECT_FALSE(ResourceFork::Open(dir_ / what).Fork()) << what;
     }
-    EXPECT_FALSE(ResourceFork::Open(dir_ / "missing"));
-    EXPECT_FALSE(ResourceFork::Open(dir_));
+    EXPECT_FALSE(ResourceFork::Open(dir_ / "missing").Fork());
+    EXPECT_FALSE(ResourceFork::Open(dir_).Fork());
 
     // A sidecar with Finder info alone, or with a damaged fork, gives no fork either.
     WriteFile(dir_ / "plain", Text("data"));
     WriteFile(Sidecar("plain"), fixtures::AppleFile(0x00051607, {{9, Bytes(32, 0)}}));
-    EXPECT_FALSE(ResourceFork::Open(dir_ / "plain"));
+    EXPECT_FALSE(ResourceFork::Open(dir_ / "plain").Fork());
     WriteFile(Sidecar("plain"), fixtures::AppleFile(0x00051607, {{9, Bytes(32, 0)}, {2, damaged}}));
-    EXPECT_FALSE(ResourceFork::Open(dir_ / "plain"));
+    EXPECT_FALSE(ResourceFork::Open(dir_ / "plain").Fork());
     // A sidecar's fork wins over a data fork that looks like one.
     WriteFile(dir_ / "both", fixtures::HandMadeFork({{"PICT", 1, std::nullopt, 0, Text("p")}}));
     WriteFile(Sidecar("both"),
               fixtures::AppleFile(0x00051607,
                                   {{2, fixtures::HandMadeFork(fixtures::SampleResources())}}));
-    auto both = ResourceFork::Open(dir_ / "both");
+    auto both = ResourceFork::Open(dir_ / "both").Fork();
     ASSERT_TRUE(both);
     EXPECT_EQ(both->ResourceCount("PICT"), 0);
     EXPECT_EQ(both->ResourceCount("snd "), 2);
@@ -1203,12 +1233,10 @@ TEST_F(ResourceForkTest, AFailedOpenOrReadIsNoMissingFork) {
     };
     // The fork found (its sounds), whether the system failed, and why there is none.
     const auto open = [](const fs::path& file) {
-        std::string whyNot;
-        bool readFailed = true;
-        const auto opened = ResourceFork::Open(file, &whyNot, &readFailed);
+        const OpenedFork opened = ResourceFork::Open(file);
         const std::string found =
             opened ? std::to_string(opened->ResourceCount("snd ")) + " sounds" : "none";
-        return found + "|" + std::to_string(readFailed) + "|" + whyNot;
+        return found + "|" + std::to_string(opened.SystemFailed()) + "|" + opened.Reason();
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1227,6 +1255,66 @@ TEST_F(ResourceForkTest, AFailedOpenOrReadIsNoMissingFork) {
                                         Sidecar("plain").string() + "' beside it.");
 }
 
+// A call that examines a file (stat, fstat, access, readlink) and fails says nothing of the
+// file either: a file that carries a fork of its own (MacBinary) beside a sidecar with another
+// one never gives its own fork because the sidecar could not be examined. Every such call on
+// the sidecar and on the file is failed once, one run each: the sidecar's fork is read (the
+// call did not matter), or the failure is told naming the file and the reason, never the
+// MacBinary fork and never "missing" or "not a plain file".
+TEST_F(ResourceForkTest, AFileThatCannotBeExaminedIsNoMissingFork) {
+    if (!kInjectionWorks) GTEST_SKIP() << "failures are injected on x86_64 only";
+    const Bytes own = fixtures::HandMadeFork({{"PICT", 1, std::nullopt, 0, Text("own")}});
+    WriteFile(dir_ / "mb", fixtures::MacBinaryFile(2, Text("data"), own));
+    WriteFile(Sidecar("mb"),
+              fixtures::AppleFile(0x00051607,
+                                  {{2, fixtures::HandMadeFork(fixtures::SampleResources())}}));
+    const fs::path file = dir_ / "mb";
+    // What each reader made of the file: the fork's kind, or its failure.
+    const auto opened = [&] {
+        const OpenedFork fork = ResourceFork::Open(file);
+        if (fork) return std::string(fork->ResourceCount("PICT") > 0 ? "own fork" : "sidecar");
+        return std::string(fork.SystemFailed() ? "failed|" : "none|") + fork.Reason();
+    };
+    const auto item = [&] {
+        const OpenedFork fork = FolderItem(file).OpenResourceFork();
+        if (fork) return std::string(fork->ResourceCount("PICT") > 0 ? "own fork" : "sidecar");
+        return std::string(fork.SystemFailed() ? "failed|" : "none|") + fork.Reason();
+    };
+    const auto check = [&] {
+        const auto why = WhyForkCannotBeRead(file);
+        if (!why) return std::string("sidecar");
+        return std::string(why->problem == InputProblem::kNotReadable ? "failed|" : "other|") +
+               why->text;
+    };
+    const std::pair<const char*, std::function<std::string()>> readers[] = {
+        {"ResourceFork::Open", opened},
+        {"FolderItem::OpenResourceFork", item},
+        {"WhyForkCannotBeRead", check}};
+    int runs = 0;
+    for (const auto& [reader, read] : readers) {
+        ASSERT_EQ(read(), "sidecar") << reader;
+        for (const fs::path& examined : {Sidecar("mb"), file}) {
+            const int calls =
+                RunWithInjectedFailure({examined, FailedCall::kExamine, EIO, 0}, read).calls;
+            ASSERT_GT(calls, 0) << reader << " never examines " << examined;
+            for (int nth = 1; nth <= calls; ++nth) {
+                SCOPED_TRACE(std::string(reader) + ", " + examined.filename().string() + ", call " +
+                             std::to_string(nth));
+                const InjectedRun run =
+                    RunWithInjectedFailure({examined, FailedCall::kExamine, EIO, nth}, read);
+                ++runs;
+                EXPECT_TRUE(run.injected);
+                if (run.result == "sidecar") continue;
+                EXPECT_TRUE(run.result.starts_with("failed|")) << run.result;
+                EXPECT_NE(run.result.find("'" + examined.string() + "'"), std::string::npos)
+                    << run.result;
+                EXPECT_TRUE(run.result.ends_with(": Input/output error.")) << run.result;
+            }
+        }
+    }
+    RecordProperty("runs", runs);
+}
+
 // The write back copies a container's other parts from the file as it was read: a read of it
 // that the system fails there fails the write back, naming the file, and the file stays whole.
 TEST_F(ResourceForkTest, AWriteBackThatCannotReadTheContainerKeepsIt) {
@@ -1237,13 +1325,13 @@ TEST_F(ResourceForkTest, AWriteBackThatCannotReadTheContainerKeepsIt) {
         const fs::path file = dir_ / what;
         WriteFile(file, bytes);
         const auto changeAndClose = [&] {
-            const auto opened = ResourceFork::Open(file);
+            const auto opened = ResourceFork::Open(file).Fork();
             if (!opened || !opened->AddResource(Text("new"), "snd ", 3002, ""))
                 return std::string();
             return std::to_string(opened->Close()) + "|" + opened->Error();
         };
         const InjectedRun opening = RunWithInjectedFailure({file, FailedCall::kRead, EIO, 0}, [&] {
-            return std::string(ResourceFork::Open(file) ? "opened" : "not opened");
+            return std::string(ResourceFork::Open(file).Fork() ? "opened" : "not opened");
         });
         ASSERT_EQ(opening.result, "opened");
         // The first read after the open is the write back's.

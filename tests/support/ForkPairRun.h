@@ -73,7 +73,7 @@ inline std::vector<SndResource> ReadSndResources(const std::filesystem::path& fi
     for (const auto* r : fork.OfType("snd ")) {
         found.push_back({r->id, r->name.value_or(""), r->data});
     }
-    if (const auto ours = rt::ResourceFork::Open(file)) {
+    if (const auto ours = rt::ResourceFork::Open(file).Fork()) {
         std::vector<SndResource> oursFound;
         for (std::int32_t i = 0; i < ours->ResourceCount("snd "); ++i) {
             const std::int32_t id = ours->ResourceID("snd ", i);

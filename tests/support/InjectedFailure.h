@@ -31,6 +31,10 @@ enum class FailedCall {
     kOpen,  // an open of the file's path (open, openat, openat2)
     kRead,  // a read from a descriptor of the file (read, pread, readv, preadv; for a folder
             // the read of its entries, getdents)
+    // A call that examines the file by its path or by a descriptor: stat, lstat, fstat,
+    // newfstatat (glibc's stat and fstat), statx, access, faccessat, faccessat2, readlink,
+    // readlinkat (realpath and so std::filesystem::canonical read each part of a path with it).
+    kExamine,
 };
 
 struct InjectedFailure {
@@ -42,7 +46,15 @@ struct InjectedFailure {
 };
 
 inline std::string CallName(FailedCall call) {
-    return call == FailedCall::kOpen ? "open" : "read";
+    switch (call) {
+        case FailedCall::kOpen:
+            return "open";
+        case FailedCall::kRead:
+            return "read";
+        case FailedCall::kExamine:
+            break;
+    }
+    return "examine";
 }
 
 // The path a traced process passes at address, read word by word.
@@ -88,6 +100,7 @@ class FailureInjector {
         if (done_ || !Matches(regs)) return false;
         ++calls_;
         if (calls_ != failure_.nth) return false;
+        failedSyscall_ = SyscallName(static_cast<long>(regs.orig_rax));
         regs.orig_rax = static_cast<unsigned long long>(-1);
         ::ptrace(PTRACE_SETREGS, pid_, nullptr, &regs);
         failing_ = true;
@@ -101,6 +114,10 @@ class FailureInjector {
     }
     bool Injected() const {
         return done_;
+    }
+    // The system call that was failed ("newfstatat"); empty before.
+    const std::string& FailedSyscall() const {
+        return failedSyscall_;
     }
 
   private:
@@ -119,35 +136,110 @@ class FailureInjector {
     }
 
 #if defined(__x86_64__)
+    // The file a descriptor of the process stands for.
+    std::filesystem::path OpenFile(long long fd) const {
+        std::error_code ignored;
+        return std::filesystem::read_symlink(Proc("fd/" + std::to_string(fd)), ignored);
+    }
+
+    // The file a path names, a relative one taken from the folder (a descriptor, or AT_FDCWD for
+    // the working folder); an empty path with emptyIsFolder names the folder's own file.
+    std::filesystem::path Resolved(long long folder, std::filesystem::path path,
+                                   bool emptyIsFolder) const {
+        if (!path.is_relative()) return path;
+        std::error_code ignored;
+        const std::filesystem::path base = folder == AT_FDCWD
+                                               ? std::filesystem::read_symlink(Proc("cwd"), ignored)
+                                               : OpenFile(folder);
+        if (path.empty()) return emptyIsFolder ? base : std::filesystem::path();
+        return base / path;
+    }
+
     bool Matches(const user_regs_struct& regs) const {
         const auto nr = static_cast<long>(regs.orig_rax);
-        if (failure_.call == FailedCall::kRead) {
-            if (nr != SYS_read && nr != SYS_pread64 && nr != SYS_readv && nr != SYS_preadv &&
-                nr != SYS_preadv2 && nr != SYS_getdents && nr != SYS_getdents64) {
+        switch (failure_.call) {
+            case FailedCall::kRead:
+                if (nr != SYS_read && nr != SYS_pread64 && nr != SYS_readv && nr != SYS_preadv &&
+                    nr != SYS_preadv2 && nr != SYS_getdents && nr != SYS_getdents64) {
+                    return false;
+                }
+                return NamesFile(OpenFile(static_cast<int>(regs.rdi)));
+            case FailedCall::kOpen:
+                if (nr == SYS_open) return NamesFile(Resolved(AT_FDCWD, PathIn(regs.rdi), false));
+                if (nr == SYS_openat || nr == SYS_openat2) {
+                    return NamesFile(Resolved(static_cast<int>(regs.rdi), PathIn(regs.rsi), false));
+                }
                 return false;
-            }
-            std::error_code ignored;
-            return NamesFile(
-                std::filesystem::read_symlink(Proc("fd/" + std::to_string(regs.rdi)), ignored));
+            case FailedCall::kExamine:
+                return NamesFile(ExaminedFile(regs));
         }
-        std::filesystem::path path;
-        long long folder = AT_FDCWD;
-        if (nr == SYS_open) {
-            path = PathInTracee(pid_, regs.rdi);
-        } else if (nr == SYS_openat || nr == SYS_openat2) {
-            folder = static_cast<int>(regs.rdi);
-            path = PathInTracee(pid_, regs.rsi);
-        } else {
-            return false;
-        }
-        if (path.is_relative()) {
-            std::error_code ignored;
-            const std::string base =
-                folder == AT_FDCWD ? Proc("cwd") : Proc("fd/" + std::to_string(folder));
-            path = std::filesystem::read_symlink(base, ignored) / path;
-        }
-        return NamesFile(path);
+        return false;
     }
+
+    // The file a call that examines one is about; empty for other calls. The flags that let an
+    // empty path stand for the descriptor's file are the fourth argument of newfstatat and
+    // faccessat2 and the third of statx; readlinkat takes an empty path so without a flag.
+    std::filesystem::path ExaminedFile(const user_regs_struct& regs) const {
+        const auto nr = static_cast<long>(regs.orig_rax);
+        const auto folder = static_cast<int>(regs.rdi);
+        const auto emptyPath = [](unsigned long long flags) {
+            return (flags & AT_EMPTY_PATH) != 0;
+        };
+        switch (nr) {
+            case SYS_stat:
+            case SYS_lstat:
+            case SYS_access:
+            case SYS_readlink:
+                return Resolved(AT_FDCWD, PathIn(regs.rdi), false);
+            case SYS_fstat:
+                return OpenFile(folder);
+            case SYS_newfstatat:
+            case kSysFaccessat2:
+                return Resolved(folder, PathIn(regs.rsi), emptyPath(regs.r10));
+            case SYS_statx:
+                return Resolved(folder, PathIn(regs.rsi), emptyPath(regs.rdx));
+            case SYS_faccessat:
+                return Resolved(folder, PathIn(regs.rsi), false);
+            case SYS_readlinkat:
+                return Resolved(folder, PathIn(regs.rsi), true);
+            default:
+                return {};
+        }
+    }
+
+    std::filesystem::path PathIn(unsigned long long address) const {
+        return PathInTracee(pid_, address);
+    }
+
+#if defined(SYS_faccessat2)
+    static constexpr long kSysFaccessat2 = SYS_faccessat2;
+#else
+    static constexpr long kSysFaccessat2 = 439;  // older headers do not name it
+#endif
+
+    static std::string SyscallName(long nr) {
+        struct Named {
+            long nr;
+            const char* name;
+        };
+        static constexpr Named kNames[] = {
+            {SYS_open, "open"},           {SYS_openat, "openat"},
+            {SYS_openat2, "openat2"},     {SYS_read, "read"},
+            {SYS_pread64, "pread64"},     {SYS_readv, "readv"},
+            {SYS_preadv, "preadv"},       {SYS_preadv2, "preadv2"},
+            {SYS_getdents, "getdents"},   {SYS_getdents64, "getdents64"},
+            {SYS_stat, "stat"},           {SYS_lstat, "lstat"},
+            {SYS_fstat, "fstat"},         {SYS_newfstatat, "newfstatat"},
+            {SYS_statx, "statx"},         {SYS_access, "access"},
+            {SYS_faccessat, "faccessat"}, {kSysFaccessat2, "faccessat2"},
+            {SYS_readlink, "readlink"},   {SYS_readlinkat, "readlinkat"},
+        };
+        for (const Named& named : kNames) {
+            if (named.nr == nr) return named.name;
+        }
+        return "system call " + std::to_string(nr);
+    }
+
 #endif
 
     pid_t pid_;
@@ -156,6 +248,7 @@ class FailureInjector {
     bool failing_ = false;
     bool done_ = false;
     int calls_ = 0;
+    std::string failedSyscall_;
 };
 
 // Lets a traced process run to its next syscall stop, handing it the signals it gets on the way.
@@ -179,6 +272,7 @@ inline bool NextSyscallStop(pid_t pid, int& status) {
 struct Traced {
     int calls = 0;  // the calls on the file seen, up to the failed one
     bool injected = false;
+    std::string syscall;  // the system call that was failed
 };
 inline Traced TraceWithFailure(pid_t pid, const InjectedFailure& failure, int& status) {
     ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
@@ -191,7 +285,7 @@ inline Traced TraceWithFailure(pid_t pid, const InjectedFailure& failure, int& s
         ::ptrace(PTRACE_DETACH, pid, nullptr, 0);
         ::waitpid(pid, &status, 0);
     }
-    return {injector.Calls(), injector.Injected()};
+    return {injector.Calls(), injector.Injected(), injector.FailedSyscall()};
 }
 
 // What a call run by RunWithInjectedFailure gave.
@@ -199,6 +293,7 @@ struct InjectedRun {
     std::string result;  // what the call returned
     int calls = 0;       // the calls on the file it made, up to the failed one
     bool injected = false;
+    std::string syscall;  // the system call that was failed
 };
 
 // Runs call in a child process with the failure injected into it, and gives back what it
@@ -231,6 +326,7 @@ inline InjectedRun RunWithInjectedFailure(const InjectedFailure& failure,
         const Traced traced = TraceWithFailure(child, failure, status);
         run.calls = traced.calls;
         run.injected = traced.injected;
+        run.syscall = traced.syscall;
     }
     char buffer[4096];
     for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {

@@ -79,6 +79,8 @@ class ScriptedRun {
     // failed.
     int InjectedCalls() const { return injectedCalls_; }
     bool FailureInjected() const { return failureInjected_; }
+    // The system call that was failed ("newfstatat").
+    const std::string& InjectedSyscall() const { return injectedSyscall_; }
 
     int Status() const { return status_; }
     bool Killed() const { return killed_; }
@@ -116,5 +118,6 @@ class ScriptedRun {
     bool killed_ = false;
     int injectedCalls_ = 0;
     bool failureInjected_ = false;
+    std::string injectedSyscall_;
     std::vector<std::string> transcript_;
 };

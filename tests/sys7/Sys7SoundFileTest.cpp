@@ -78,7 +78,7 @@ TEST_F(WriteSys7SoundFileTest, AnEarlierFileGetsAFreshForkOfExactlyThreeResource
     ExpectSys7SoundFile(PathOf("CC2sound005"), 5, forklayout::Bytes(snd.begin(), snd.end()));
     EXPECT_EQ(NamesIn(dir_.Path()), (std::vector<std::string>{"._CC2sound005", "CC2sound005"}));
     // The program reads it as the new file too.
-    const auto fork = rt::ResourceFork::Open(PathOf("CC2sound005"));
+    const auto fork = rt::ResourceFork::Open(PathOf("CC2sound005")).Fork();
     ASSERT_TRUE(fork);
     EXPECT_EQ(fork->ResourceCount("snd "), 1);
     EXPECT_EQ(fork->GetResource("snd ", 3005), snd);

@@ -219,37 +219,42 @@ TEST(ForkReadFailure, EveryFailedOpenAndReadOfAnInputStopsTheOperationNamingIt) 
 }
 
 // "Open..." whose file #1's fork cannot be read tells so at once, in a message box and the
-// protocol; the pair is not shown as opened. Its fork #1 is empty, as for a file without one:
-// the players name the failure, file #2's entries play from the fork that was read, and an
-// import does not land in the pair opened before.
-TEST(ForkReadFailure, OpenTellsAForkThatCannotBeReadAndKeepsNoEarlierFork) {
+// protocol, and keeps the pair opened before whole: its files, forks, label and count. The
+// players and the import then work on that pair alone, never on a mix of it and the new one
+// (entries of file #2 played or replaced in the new file #2 while the label shows the old pair).
+TEST(ForkReadFailure, OpenTellsAForkThatCannotBeReadAndKeepsTheEarlierPair) {
     if (!kInjectionWorks) GTEST_SKIP() << "failures are injected on x86_64 only";
     const InputFolder folder;
     const auto contents = folder.Contents();
+    const std::string importInto162 =
+        "click PushButtonImport\ntype ImportWindow.EditFieldImport "
+        "162\nopen " +
+        folder.Path("sys7") + "\nclick ImportWindow.PushButton1\n";
     const ScriptedRun run =
         folder.Run("tab 1\n" + folder.OpenPair("G") + "dump before\n" + folder.OpenPair("F") +
                        "dump after\ntype EditFieldMacEntryNumber 5\nclick PushButtonPlay\n"
                        "type EditFieldMacEntryNumber 162\nclick PushButtonPlay\n" +
-                       folder.Import("sys7") + "quit\n",
+                       folder.Import("sys7") + importInto162 + "quit\n",
                    {folder.File("._F1"), FailedCall::kRead, EIO, 2});
     ASSERT_EQ(run.Status(), 0);
     const std::string failure = "Cannot read '" + folder.Path("._F1") + "': Input/output error.";
-    EXPECT_EQ(
-        run.Lines("msgbox "),
-        (std::vector<std::string>{"msgbox " + failure,
-                                  "msgbox resource fork not found: " + folder.Path("F1") +
-                                      " or opened by another program. " + failure,
-                                  "msgbox no resource forks defined to store the new data in."}));
-    EXPECT_EQ(run.Lines("play "), std::vector<std::string>{PlayLine(10 + 162)});
+    EXPECT_EQ(run.Lines("msgbox "), std::vector<std::string>{"msgbox " + failure});
+    EXPECT_EQ(run.Lines("play "), (std::vector<std::string>{PlayLine(10 + 5), PlayLine(10 + 162)}));
     const TabState before = mactab::StateOf(run.Dump("before"));
     const TabState after = mactab::StateOf(run.Dump("after"));
     EXPECT_EQ(after.paths, before.paths);
     EXPECT_EQ(after.entryField, before.entryField);
-    EXPECT_TRUE(after.app["gResFork1"].isNull());
-    EXPECT_EQ(after.app["gResFork2"], "open");
+    EXPECT_EQ(after.app, before.app);
+    EXPECT_EQ(mactab::Text(after.app["gFile2"]), folder.Path("G2"));
     ASSERT_FALSE(after.protocol.empty());
     EXPECT_EQ(after.protocol.back(), failure);
-    EXPECT_EQ(folder.Contents(), contents);
+    // Both imports went into the pair the label shows; the pair that failed is as it was.
+    auto changed = folder.Contents();
+    for (const char* name : {"._G1", "._G2"}) {
+        EXPECT_NE(changed[name], contents.at(name)) << name;
+        changed[name] = contents.at(name);
+    }
+    EXPECT_EQ(changed, contents);
 }
 
 }  // namespace

@@ -318,24 +318,29 @@ TEST(ImportSound, ARefusalIsToldOnceAndTheNextImportIsKept) {
     EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(folder.sounds, 161, 322));
 }
 
-// The disk takes no more than 1 MB at a time: the pair cannot be written with the big sound in it,
-// neither when the import's handler ends nor when the main window closes, and the user is told
-// both times, naming the file; the pair on the disk stays as it was.
-TEST(ImportSound, AForkThatCannotBeSavedAtClosingIsTold) {
+// The disk takes no more than 1 MB at a time: the pair cannot be written with the big sound in it
+// when the import's handler ends, and the user is told once, naming the file. What was told stays
+// true: the sound that was not saved is dropped, so neither a later import nor closing the main
+// window writes it; the later import, which fits, is saved.
+TEST(ImportSound, AForkThatCannotBeSavedIsToldAndItsChangeDropped) {
     const ImportFolder folder;
     MacSound big;
     big.samples = soundset::Samples(1500000, 3);
     WriteForkFile(folder.File("big"), {mactab::SndResource(1, std::nullopt, MacImage(big))});
-    const PairRun run = folder.Run(
-        folder.OpenPair() + folder.Import("17", folder.Path("big")) + "close ZerlMainWindow\n",
-        1000000);
-    ASSERT_EQ(run.msgboxes.size(), 2u);
+    const PairRun run =
+        folder.Run(folder.OpenPair() + folder.Import("17", folder.Path("big")) +
+                       "type EditFieldMacEntryNumber 17\nclick PushButtonPlay\n" +
+                       folder.Import("5", folder.Path("sys7")) + "close ZerlMainWindow\n",
+                   1000000);
+    ASSERT_EQ(run.msgboxes.size(), 1u);
     const std::string notSaved = "The resource fork of '" + folder.Path("F1") + "' was not saved.";
-    for (const std::string& box : run.msgboxes) {
-        EXPECT_EQ(box.substr(0, notSaved.size()), notSaved);
-        EXPECT_NE(box.find(kFileTooLarge), std::string::npos) << box;
-    }
-    folder.ExpectPairUnchanged();
+    EXPECT_EQ(run.msgboxes[0].substr(0, notSaved.size()), notSaved);
+    EXPECT_NE(run.msgboxes[0].find(kFileTooLarge), std::string::npos) << run.msgboxes[0];
+    EXPECT_NE(run.msgboxes[0].find("The change was dropped"), std::string::npos) << run.msgboxes[0];
+    // Entry 17 plays as the file holds it.
+    EXPECT_EQ(run.Lines("play "), std::vector<std::string>{PlayLine(10 + 17)});
+    EXPECT_EQ(ReadSndResources(folder.File("F1")), Replaced(folder.sounds, 0, 160, {5}));
+    EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(folder.sounds, 161, 322));
 }
 
 TEST(ImportSound, TheDialogShowsItsFiveControlsInTheirPlaces) {

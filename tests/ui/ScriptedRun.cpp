@@ -200,6 +200,7 @@ ScriptedRun::ScriptedRun(const std::string& script, const std::filesystem::path&
     const Traced traced = TraceWithFailure(child, failure, status);
     injectedCalls_ = traced.calls;
     failureInjected_ = traced.injected;
+    injectedSyscall_ = traced.syscall;
     status_ = ExitStatus(status);
     ReadTranscript();
 }

@@ -5,11 +5,13 @@
 #include <optional>
 
 #include "ForkPairRun.h"
+#include "InjectedFailure.h"
 
 namespace {
 
 using namespace forkpair;
 using mactab::Processed;
+using mactab::TabState;
 using soundset::CountBox;
 using soundset::EntryNumber;
 using soundset::Hex;
@@ -389,6 +391,43 @@ TEST(TranslateToForkPair, IntoTheOpenPairItsPlayersHearTheNewSounds) {
     EXPECT_EQ(run.Lines("play "), (std::vector<std::string>{PlayLine(210), PlayLine(610)}));
     EXPECT_EQ(run.dump["app"].toObject()["gResFork2"].toString(), "open");
     EXPECT_EQ(ReadSndResources(folder.File("F2")), PairResources(newer, 161, 322));
+}
+
+// "Translate" onto the pair that is open opens its forks again once they are written. A fork
+// that the system fails to read then is told at once, naming the file and the reason, and the
+// players name that reason too, not a fork that is merely not there.
+TEST(TranslateToForkPair, APairThatCannotBeReadAgainOnceWrittenIsTold) {
+    if (!kInjectionWorks) GTEST_SKIP() << "failures are injected on x86_64 only";
+    const PairFolder folder;
+    WriteFile(folder.File("old"), MacSoundFile(PairSet(323)));
+    WriteFile(folder.File("new"), MacSoundFile(PairSet(323)));
+    folder.Run(folder.Translate(folder.Path("old")));
+    const std::filesystem::path dir = folder.File("").parent_path().parent_path();
+    const std::filesystem::path sidecar = folder.File("._F1");
+    // The reads of the open come first; the one after them is the reopening's.
+    const ScriptedRun opening("tab 1\n" + folder.OpenPair() + "quit\n", dir,
+                              InjectedFailure{sidecar, FailedCall::kRead, EIO, 0});
+    ASSERT_GT(opening.InjectedCalls(), 0);
+    const std::string play = "type EditFieldMacEntryNumber 5\nclick PushButtonPlay\n";
+    const ScriptedRun run(
+        "tab 1\n" + folder.OpenPair() + folder.Translate(folder.Path("new")) + play +
+            "dump after\nquit\n",
+        dir, InjectedFailure{sidecar, FailedCall::kRead, EIO, opening.InjectedCalls() + 1});
+    ASSERT_EQ(run.Status(), 0);
+    EXPECT_TRUE(run.FailureInjected());
+    const std::string failure = "Cannot read '" + sidecar.string() + "': Input/output error.";
+    EXPECT_EQ(run.Lines("msgbox "),
+              (std::vector<std::string>{"msgbox The resource fork of '" + folder.Path("F1") +
+                                            "' was written but cannot be opened again. " + failure,
+                                        "msgbox resource fork not found: " + folder.Path("F1") +
+                                            " or opened by another program. " + failure}));
+    EXPECT_EQ(run.Lines("play "), std::vector<std::string>{});
+    const TabState after = mactab::StateOf(run.Dump("after"));
+    EXPECT_EQ(after.status, Processed(323));
+    EXPECT_TRUE(after.app["gResFork1"].isNull());
+    EXPECT_EQ(after.app["gResFork2"].toString(), "open");
+    // The pair was written whole.
+    EXPECT_EQ(ReadSndResources(folder.File("F1")), PairResources(PairSet(323), 0, 160));
 }
 
 // An index imported on the tab after "Translate" has listed the file: the names go into the
