@@ -98,7 +98,7 @@ void ZerlMainWindow::PlayPairEntry(double entry) {
         rt::MsgBox("Sound not found " + rt::Str(entry));
         return;
     }
-    sound->Play();
+    (*sound)->Play();
 }
 
 }  // namespace zerl
