@@ -120,10 +120,11 @@ void ImportWindow::PushButton1_Action() {
     // chosen file may be the very fork whose first sound is about to be replaced).
     const rt::Bytes sound =
         chosen->GetResource(kSndResourceType, chosen->ResourceID(kSndResourceType, 0));
-    // Only a sound that "Play" can read may take the place of a playable entry.
-    if (!rt::DecodeSndResource(sound)) {
+    // The resource goes in as it is, compressed or not, as long as it holds a sound: one without
+    // a sound header would leave the entry with nothing a Mac could play.
+    if (!rt::FindSoundHeader(sound)) {
         rt::MsgBox("The first 'snd ' resource of " + file->AbsolutePath() +
-                   " cannot be read: it is empty or damaged. Nothing was changed.");
+                   " cannot be read: it holds no sound header. Nothing was changed.");
         return;
     }
     const auto& target = id < kForkSplitEntry ? app.gResFork1 : app.gResFork2;

@@ -6,6 +6,7 @@
 #include "forkpair/SoundForkPair.h"
 #include "macpc/FileTypeNames.h"
 #include "runtime/ResourceFork.h"
+#include "runtime/SndResource.h"
 #include "runtime/Sound.h"
 #include "runtime/Text.h"
 #include "runtime/gui/Dialogs.h"
@@ -94,6 +95,28 @@ void ZerlMainWindow::PopupMenuPlay_Change() {
     PlayPairEntry(Find<rt::PopupMenu>("PopupMenuPlay")->ListIndex());
 }
 
+namespace {
+
+// What a player says of an entry it does not play: a sound that is there is never "not found".
+std::string WhyNotPlayed(const rt::SndRefusal& refusal, const std::string& entry) {
+    using Refused = rt::SndRefusal::Kind;
+    switch (refusal.kind) {
+        case Refused::kNoResource:
+            break;
+        case Refused::kNoSoundHeader:
+            return "Sound " + entry +
+                   " cannot be played: its 'snd ' resource holds no sound header.";
+        case Refused::kCompressed:
+            return "Sound " + entry + " is compressed (" + refusal.what +
+                   "); only uncompressed sounds are played.";
+        case Refused::kUnsupported:
+            return "Sound " + entry + " cannot be played: " + refusal.what + ".";
+    }
+    return "Sound not found " + entry;
+}
+
+}  // namespace
+
 void ZerlMainWindow::PlayPairEntry(double entry) {
     const App& app = TheApp();
     if (!app.gFile1 || !app.gFile2) {
@@ -118,10 +141,10 @@ void ZerlMainWindow::PlayPairEntry(double entry) {
     // A closed fork answers like one without resources: the sound is not found.
     const auto sound = fork->GetSound(rt::DoubleToInt32(entry + kSoundResIdBase));
     if (!sound) {
-        rt::MsgBox("Sound not found " + rt::Str(entry));
+        rt::MsgBox(WhyNotPlayed(sound.Refusal(), rt::Str(entry)));
         return;
     }
-    sound->Play();
+    (*sound)->Play();
 }
 
 }  // namespace zerl

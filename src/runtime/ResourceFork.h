@@ -14,6 +14,7 @@
 #include "runtime/PlainFile.h"
 #include "runtime/ReadResult.h"
 #include "runtime/ResourceForkFormat.h"
+#include "runtime/SndResource.h"
 
 namespace rt {
 
@@ -68,8 +69,8 @@ class ResourceFork : public std::enable_shared_from_this<ResourceFork> {
                             std::int32_t index) const;  // 0 when out of range
     std::string ResourceName(std::string_view type,
                              std::int32_t index) const;  // "" for none / out of range
-    // Sound::FromSndResource(GetResource("snd ", id)); nullptr when absent.
-    std::shared_ptr<Sound> GetSound(std::int32_t id) const;
+    // Sound::FromSndResource(GetResource("snd ", id)); refused as kNoResource when absent.
+    SndResult<std::shared_ptr<Sound>> GetSound(std::int32_t id) const;
 
     bool Close();  // false when the fork could not be written; see Error()
     // Closes the fork for every holder without writing what changed since it was last written:

@@ -3,10 +3,12 @@
 
 namespace rt {
 
-std::shared_ptr<Sound> ResourceFork::GetSound(std::int32_t id) const {
-    const Bytes resource = GetResource("snd ", id);
-    if (resource.empty()) return nullptr;
-    return Sound::FromSndResource(resource);
+SndResult<std::shared_ptr<Sound>> ResourceFork::GetSound(std::int32_t id) const {
+    // A resource that is there but empty is no missing sound: it holds no sound header.
+    if (Find(Group("snd "), id) == nullptr) {
+        return SndRefusal{SndRefusal::Kind::kNoResource, {}};
+    }
+    return Sound::FromSndResource(GetResource("snd ", id));
 }
 
 }  // namespace rt

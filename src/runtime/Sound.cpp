@@ -84,10 +84,14 @@ std::shared_ptr<Sound> Sound::FromSamples(std::int32_t sampleRate, std::int32_t 
         new Sound(sampleRate, channels, bitsPerSample, std::move(samples)));
 }
 
-std::shared_ptr<Sound> Sound::FromSndResource(const Bytes& resource) {
-    std::optional<SndPcm> pcm = DecodeSndResource(resource);
-    if (!pcm) return nullptr;
-    return FromSamples(pcm->sampleRate, pcm->channels, pcm->bitsPerSample, std::move(pcm->samples));
+SndResult<std::shared_ptr<Sound>> Sound::FromSndResource(const Bytes& resource) {
+    SndResult<SndPcm> pcm = DecodeSndResource(resource);
+    if (!pcm) return pcm.Refusal();
+    std::shared_ptr<Sound> sound =
+        FromSamples(pcm->sampleRate, pcm->channels, pcm->bitsPerSample, std::move(pcm->samples));
+    // The decoder gives only figures that make a sound; a value is never a null one.
+    if (!sound) return SndRefusal{SndRefusal::Kind::kUnsupported, "its figures make no sound"};
+    return sound;
 }
 
 std::shared_ptr<Sound> Sound::FromFile(const std::filesystem::path& file, std::string* whyNot) {

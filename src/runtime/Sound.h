@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/Bytes.h"
+#include "runtime/SndResource.h"
 
 namespace rt {
 
@@ -19,8 +20,9 @@ namespace rt {
 class Sound {
   public:
     // A 'snd ' resource (format 1 or 2, standard or extended sampled-sound header, 8-bit unsigned
-    // or 16-bit big-endian samples, one or two channels); nullptr when it cannot be decoded.
-    static std::shared_ptr<Sound> FromSndResource(const Bytes& resource);
+    // or 16-bit big-endian samples, one or two channels), or why it gives no sound
+    // (DecodeSndResource).
+    static SndResult<std::shared_ptr<Sound>> FromSndResource(const Bytes& resource);
     // A WAVE, AIFF or any other plain file libsndfile reads; nullptr when it is none of those
     // (a folder, a pipe or a device never is), when the system failed to open or read it
     // (EIO, EMFILE: no sound is made of part of a file), or when its samples cannot be held in

@@ -13,9 +13,8 @@ std::shared_ptr<Sound> Sound::FromAnyFile(const std::filesystem::path& file, std
     if (const OpenedFork fork = ResourceFork::Open(file)) {
         if (fork->ResourceCount(kSoundResourceType) > 0) {
             const std::int32_t id = fork->ResourceID(kSoundResourceType, 0);
-            if (std::shared_ptr<Sound> sound =
-                    FromSndResource(fork->GetResource(kSoundResourceType, id))) {
-                return sound;
+            if (auto sound = FromSndResource(fork->GetResource(kSoundResourceType, id))) {
+                return *sound;
             }
         }
     } else if (fork.SystemFailed()) {

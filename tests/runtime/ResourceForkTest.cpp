@@ -732,13 +732,21 @@ TEST_F(ResourceForkTest, GetSoundDecodesTheSndResource) {
     ASSERT_TRUE(fork);
     ASSERT_TRUE(fork->AddResource(SmallSnd(), "snd ", 3000, "CC2Sound0"));
     ASSERT_TRUE(fork->AddResource(SmallSnd(), "STR ", 3001, ""));
+    // An 'snd ' resource that is there but holds nothing.
+    ASSERT_TRUE(fork->AddResource(Bytes{}, "snd ", 3002, ""));
     const auto sound = fork->GetSound(3000);
     ASSERT_TRUE(sound);
-    EXPECT_EQ(sound->Frames(), 8);
-    EXPECT_FALSE(fork->GetSound(3001));  // not an 'snd ' resource
-    EXPECT_FALSE(fork->GetSound(2999));
+    EXPECT_EQ((*sound)->Frames(), 8);
+    const auto refusal = [&](std::int32_t id) {
+        const auto none = fork->GetSound(id);
+        EXPECT_FALSE(none) << id;
+        return none ? SndRefusal::Kind{} : none.Refusal().kind;
+    };
+    EXPECT_EQ(refusal(3001), SndRefusal::Kind::kNoResource);  // not an 'snd ' resource
+    EXPECT_EQ(refusal(2999), SndRefusal::Kind::kNoResource);
+    EXPECT_EQ(refusal(3002), SndRefusal::Kind::kNoSoundHeader);
     ASSERT_TRUE(fork->Close());
-    EXPECT_FALSE(fork->GetSound(3000));
+    EXPECT_EQ(refusal(3000), SndRefusal::Kind::kNoResource);
 }
 
 // Runs call in a child whose address space is 1 GiB, far less than the big files the tests give

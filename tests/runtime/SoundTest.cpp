@@ -385,10 +385,10 @@ TEST_F(SoundTest, ObserverSeesEveryPlay) {
                        " " + std::to_string(sound.BitsPerSample()) + " " +
                        std::to_string(sound.Frames()));
     });
-    Sound::FromSndResource(SndResource8(22050, {1, 2, 3}))->Play();
+    (*Sound::FromSndResource(SndResource8(22050, {1, 2, 3})))->Play();
     Sound::FromFile(Write("a.wav", Wave(44100, 2, 16, Bytes(16, 0))))->Play();
     Sound::SetPlayObserver(nullptr);
-    Sound::FromSndResource(SndResource8(22050, {1}))->Play();
+    (*Sound::FromSndResource(SndResource8(22050, {1})))->Play();
     EXPECT_EQ(seen, (std::vector<std::string>{"22050 1 8 3", "44100 2 16 4"}));
     AudioOutput::Shutdown();
 }
@@ -426,7 +426,7 @@ TEST_F(SoundTest, PlayWithoutAnAudioDeviceSaysWhyOnceAndShowsWhatItWouldPlay) {
         seen.push_back(std::to_string(sound.SampleRate()) + " Hz " +
                        std::to_string(sound.Frames()) + " frames");
     });
-    Sound::FromSndResource(SndResource8(22050, {1, 2}))->Play();
+    (*Sound::FromSndResource(SndResource8(22050, {1, 2})))->Play();
     Sound::FromFile(Write("a.wav", Wave(11025, 2, 16, Bytes(24, 0))))->Play();
     EXPECT_EQ(seen, (std::vector<std::string>{"22050 Hz 2 frames", "11025 Hz 6 frames"}));
     ASSERT_EQ(reasons.size(), 1u);
@@ -532,7 +532,7 @@ TEST_F(SoundTest, SamplesReachTheDevice) {
         const DiskAudio disk(folder_ / ("device" + std::to_string(count) + ".raw"));
         const Bytes samples = Pattern(count);
         // Played without keeping the Sound.
-        Sound::FromSndResource(SndResource8(22050, samples))->Play();
+        (*Sound::FromSndResource(SndResource8(22050, samples)))->Play();
         EXPECT_GE(disk.WaitFor(Converted(samples)), 0);
     }
 }
@@ -542,7 +542,7 @@ TEST_F(SoundTest, SamplesReachTheDevice) {
 TEST_F(SoundTest, PlayingLeavesSigtermAndSigintAlone) {
     const BoundedOutcome outcome = RunInBoundedChild([] {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        Sound::FromSndResource(SndResource8(22050, {1, 2, 3}))->Play();
+        (*Sound::FromSndResource(SndResource8(22050, {1, 2, 3})))->Play();
         int caught = 0;
         for (const int signal : {SIGTERM, SIGINT}) {
             struct sigaction action {};
@@ -561,9 +561,9 @@ TEST_F(SoundTest, NewSoundReplacesThePlayingOne) {
     // Five minutes of one value: queued behind it, the second sound would come far too late.
     constexpr std::uint8_t kLongValue = 0xF0;
     constexpr std::int16_t kLongSample = (kLongValue - 128) * 256;
-    Sound::FromSndResource(SndResource8(22050, Bytes(22050 * 300, kLongValue)))->Play();
+    (*Sound::FromSndResource(SndResource8(22050, Bytes(22050 * 300, kLongValue))))->Play();
     const Bytes samples = Pattern(300);
-    Sound::FromSndResource(SndResource8(22050, samples))->Play();
+    (*Sound::FromSndResource(SndResource8(22050, samples)))->Play();
     const std::vector<std::int16_t> expected = Converted(samples);
 
     const std::ptrdiff_t at = disk.WaitFor(expected);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ForkPairRun.h"
+#include "Ima4Snd.h"
 
 namespace {
 
@@ -49,18 +50,25 @@ class ImportFolder : public TranslatedPair {
 };
 
 // The pair's resources of entries first to last with the replaced ones taken out and added
-// last, in the order of their import, as the new sound.
-std::vector<SndResource> Replaced(const std::vector<MacSound>& sounds, std::size_t first,
-                                  std::size_t last, const std::vector<std::size_t>& entries) {
+// last, in the order of their import, each with its new image.
+std::vector<SndResource> ReplacedBy(const std::vector<MacSound>& sounds, std::size_t first,
+                                    std::size_t last,
+                                    const std::vector<std::pair<std::size_t, Bytes>>& entries) {
     auto resources = PairResources(sounds, first, last);
-    for (const std::size_t entry : entries) {
-        std::erase_if(resources, [entry](const SndResource& r) {
-            return r.id == static_cast<int>(3000 + entry);
-        });
-        resources.push_back({static_cast<int>(3000 + entry), "newSound" + std::to_string(entry),
-                             MacImage(NewSound())});
+    for (const auto& [entry, image] : entries) {
+        const int id = static_cast<int>(3000 + entry);
+        std::erase_if(resources, [id](const SndResource& r) { return r.id == id; });
+        resources.push_back({id, "newSound" + std::to_string(entry), image});
     }
     return resources;
+}
+
+// The same with every replaced entry taking the new sound.
+std::vector<SndResource> Replaced(const std::vector<MacSound>& sounds, std::size_t first,
+                                  std::size_t last, const std::vector<std::size_t>& entries) {
+    std::vector<std::pair<std::size_t, Bytes>> replaced;
+    for (const std::size_t entry : entries) replaced.emplace_back(entry, MacImage(NewSound()));
+    return ReplacedBy(sounds, first, last, replaced);
 }
 
 TEST(ImportSound, ReplacesEntriesInTheFileThatHoldsThemAndPlaysThemAtOnce) {
@@ -208,23 +216,26 @@ TEST(ImportSound, ReadsAndWritesSidecarsOfOtherPrograms) {
     EXPECT_TRUE(entries == expected);
 }
 
-std::string Unreadable(const std::string& path) {
+std::string NoSoundHeader(const std::string& path) {
     return "The first 'snd ' resource of " + path +
-           " cannot be read: it is empty or damaged. Nothing was changed.";
+           " cannot be read: it holds no sound header. Nothing was changed.";
 }
 
-// First 'snd ' resources that the player cannot read, each followed by a good one.
-std::vector<std::pair<std::string, Bytes>> UnreadableSounds() {
+// First 'snd ' resources in which no sound header can be found, each followed by a good one.
+std::vector<std::pair<std::string, Bytes>> SoundsWithoutAHeader() {
     const Bytes good = MacImage(NewSound());
-    MacSound noRate = NewSound();
-    noRate.rate = 0;
-    Bytes compressed = good;
-    compressed[40] = 0xFE;  // the header's encoding
+    Bytes pointingOutside = good;
+    pointingOutside[17] = 0x01;  // param2 of the buffer command: 65556, past the end
+    Bytes format2WithoutHeader;
+    for (const int word : {2, 0, 1, 0x8051, 0, 0, 14}) soundset::Be16(format2WithoutHeader, word);
+    Bytes unknownEncode = good;
+    unknownEncode[40] = 0x01;
     return {{"empty snd", {}},
             {"fifty bytes", Bytes(50, 0xAB)},
             {"header cut", Bytes(good.begin(), good.begin() + 30)},
-            {"rate zero", MacImage(noRate)},
-            {"compressed", compressed}};
+            {"command pointing outside", pointingOutside},
+            {"format 2 without a header", format2WithoutHeader},
+            {"unknown encode", unknownEncode}};
 }
 
 TEST(ImportSound, RefusalsChangeNothing) {
@@ -233,11 +244,11 @@ TEST(ImportSound, RefusalsChangeNothing) {
     WriteForkFile(folder.File("no snd"), {{"STR ", 128, std::nullopt, 0, Text("text")}});
     std::string unreadable;
     std::vector<std::string> unreadableBoxes;
-    for (const auto& [name, sound] : UnreadableSounds()) {
+    for (const auto& [name, sound] : SoundsWithoutAHeader()) {
         WriteForkFile(folder.File(name),
                       {mactab::SndResource(1, std::nullopt, sound), Sys7Resources()[1]});
         unreadable += folder.Import("5", folder.Path(name));
-        unreadableBoxes.push_back(Unreadable(folder.Path(name)));
+        unreadableBoxes.push_back(NoSoundHeader(folder.Path(name)));
     }
     const std::string sys7 = folder.Path("sys7");
     const PairRun run = folder.Run(
@@ -267,6 +278,47 @@ TEST(ImportSound, RefusalsChangeNothing) {
     boxes.push_back(kNoForks);
     EXPECT_EQ(run.msgboxes, boxes);
     folder.ExpectPairUnchanged();
+}
+
+// Sounds that the program does not play but in which a sound header is found go in byte for byte,
+// and the players say why they do not play them: an IMA 4:1 sound as Mac tools write it into
+// entries 12 and 200, one of the game's images marked compressed, and one whose rate is 0.
+TEST(ImportSound, TakesEverySoundWithASoundHeaderCompressedOnesToo) {
+    const ImportFolder folder;
+    const std::vector<std::int16_t> sine = ima4snd::Sine(640, 1, 200.0, 12000);
+    const Bytes ima4 = ima4snd::Ima4SndResource(sine, 1, 22050);
+    ASSERT_EQ(ima4snd::ReadIma4Snd(ima4).error, "");
+    Bytes markedCompressed = MacImage(NewSound());
+    markedCompressed[40] = 0xFE;  // the header's encode; its format field is sample bytes now
+    MacSound rateZero = NewSound();
+    rateZero.rate = 0;
+    const std::vector<std::pair<std::size_t, Bytes>> imports = {
+        {12, ima4}, {200, ima4}, {5, markedCompressed}, {7, MacImage(rateZero)}};
+    std::string script = folder.OpenPair();
+    for (const auto& [entry, image] : imports) {
+        const std::string name = "sound" + std::to_string(entry);
+        WriteForkFile(folder.File(name), {mactab::SndResource(3000, std::nullopt, image)});
+        script += folder.Import(std::to_string(entry), folder.Path(name));
+    }
+    for (const char* entry : {"12", "200", "7"}) {
+        script += "type EditFieldMacEntryNumber " + std::string(entry) + "\nclick PushButtonPlay\n";
+    }
+    script += "choose PopupMenuPlay 12\nchoose PopupMenuPlay 200\n";
+    const PairRun run = folder.Run(script);
+
+    const std::string ima4Box = "is compressed (IMA 4:1); only uncompressed sounds are played.";
+    EXPECT_EQ(run.msgboxes, (std::vector<std::string>{
+                                "Sound 12 " + ima4Box,
+                                "Sound 200 " + ima4Box,
+                                "Sound 7 cannot be played: its sample rate is 0.",
+                                "Sound 12 " + ima4Box,
+                                "Sound 200 " + ima4Box,
+                            }));
+    EXPECT_EQ(run.Lines("play "), std::vector<std::string>{});
+    EXPECT_EQ(ReadSndResources(folder.File("F1")),
+              ReplacedBy(folder.sounds, 0, 160, {imports[0], imports[2], imports[3]}));
+    EXPECT_EQ(ReadSndResources(folder.File("F2")),
+              ReplacedBy(folder.sounds, 161, 322, {imports[1]}));
 }
 
 TEST(ImportSound, ADroppedPairTakesNothingIn) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "ForkPairRun.h"
+#include "Ima4Snd.h"
 
 namespace {
 
@@ -160,6 +161,69 @@ TEST(PlayForkPair, AForkThatIsNotFoundIsToldWhy) {
                   std::vector<std::string>{"msgbox resource fork not found: " + folder.Path(name) +
                                            " or opened by another program. " + reason});
     }
+}
+
+// Entries that are there but that the program does not play: each player names the compression
+// of a compressed sound, or says what else keeps it from playing; "Sound not found" is left for
+// an entry the pair does not hold.
+TEST(PlayForkPair, EntriesThatAreNotPlayedAreNamedWithTheReason) {
+    const PairFolder folder;
+    const auto compressed = [](const char(&format)[5], std::int16_t compressionId) {
+        return ima4snd::CompressedSndResource(format, compressionId, 1, 22050, 1, Bytes(34, 0));
+    };
+    MacSound rateZero = PairSound(7);
+    rateZero.rate = 0;
+    MacSound threeChannels = PairSound(8);
+    threeChannels.initOptions = 0xC0;
+    threeChannels.bits = 16;
+    Bytes threeChannelImage = MacImage(threeChannels);
+    threeChannelImage[27] = 3;  // numChannels
+    const struct {
+        int entry;
+        Bytes image;
+        std::string box;  // what follows "Sound N "
+    } entries[] = {
+        {0, ima4snd::Ima4SndResource(ima4snd::Sine(128, 2, 100.0, 8000), 2, 22050),
+         "is compressed (IMA 4:1); only uncompressed sounds are played."},
+        {1, compressed("\0\0\0\0", 3),
+         "is compressed (MACE 3:1); only uncompressed sounds are played."},
+        {2, compressed("MAC6", -1),
+         "is compressed (MACE 6:1); only uncompressed sounds are played."},
+        {3, compressed("ulaw", -2), "is compressed (µ-law); only uncompressed sounds are played."},
+        {4, compressed("alaw", -2), "is compressed (A-law); only uncompressed sounds are played."},
+        {5, compressed("QDM2", -2), "is compressed ('QDM2'); only uncompressed sounds are played."},
+        {6, {}, "cannot be played: its 'snd ' resource holds no sound header."},
+        {7, MacImage(rateZero), "cannot be played: its sample rate is 0."},
+        {8, threeChannelImage,
+         "cannot be played: it has 3 channels, and only sounds of 1 or 2 are played."},
+        {9, MacImage(PairSound(9)), ""},
+        {161, compressed("MAC3", -1),
+         "is compressed (MACE 3:1); only uncompressed sounds are played."},
+    };
+    std::vector<rt::fixtures::FixtureResource> fork1;
+    std::vector<rt::fixtures::FixtureResource> fork2;
+    std::string script = folder.OpenPair();
+    std::vector<std::string> byNumber;
+    for (const auto& e : entries) {
+        (e.entry < 161 ? fork1 : fork2)
+            .push_back(mactab::SndResource(3000 + e.entry, std::nullopt, e.image));
+        const std::string n = std::to_string(e.entry);
+        script += "type EditFieldMacEntryNumber " + n + "\nclick PushButtonPlay\n";
+        byNumber.push_back(e.box.empty() ? PlayLine(19) : "msgbox Sound " + n + " " + e.box);
+    }
+    for (const auto& e : entries)
+        script += "choose PopupMenuPlay " + std::to_string(e.entry) + "\n";
+    // Entries the pair does not hold, in either file.
+    script += "type EditFieldMacEntryNumber 10\nclick PushButtonPlay\nchoose PopupMenuPlay 162\n";
+    WriteForkFile(folder.File("F1"), fork1);
+    WriteForkFile(folder.File("F2"), fork2);
+    const PairRun run = folder.Run(script);
+
+    std::vector<std::string> expected = byNumber;
+    expected.insert(expected.end(), byNumber.begin(), byNumber.end());
+    expected.push_back("msgbox Sound not found 10");
+    expected.push_back("msgbox Sound not found 162");
+    EXPECT_EQ(PlayerLines(run), expected);
 }
 
 TEST(PlayForkPair, NewPopupRowsFromASoundIndexFilePlayNothingByThemselves) {

@@ -7,6 +7,7 @@
 
 #include "BoundedChild.h"
 #include "GuardedPipe.h"
+#include "Ima4Snd.h"
 #include "ScriptedRun.h"
 #include "SoundSetFiles.h"
 #include "runtime/ResourceFork.h"
@@ -89,6 +90,24 @@ TEST_F(PlaySound, System7Way) {
                                         "msgbox sorry, cannot play this file format.",
                                     }));
     EXPECT_EQ(run.Lines("dialog open \"Play System-7 sound-file\"").size(), 5u);
+}
+
+// A System 7 sound file whose sound is compressed (IMA 4:1, as Mac tools write it) is a format
+// the program cannot play: the System 7 way says so as it says of any other, the WAVE way stays
+// silent, and nothing plays.
+TEST_F(PlaySound, ACompressedSys7SoundIsAFormatThatCannotBePlayed) {
+    const ima4snd::Bytes ima4 =
+        ima4snd::Ima4SndResource(ima4snd::Sine(640, 1, 200.0, 12000), 1, 22050);
+    auto fork = rt::ResourceFork::Create(Path("CC2sound012"), "sfil", "movr");
+    ASSERT_TRUE(fork);
+    ASSERT_TRUE(fork->AddResource(rt::Bytes(ima4.begin(), ima4.end()), "snd ", 3012, "ima4"));
+    ASSERT_TRUE(fork->Close());
+    const ScriptedRun run("open " + Path("CC2sound012") + "\nmenu MenuPlaySys7sound\nopen " +
+                          Path("CC2sound012") + "\nmenu MenuPlayWaveSound\n");
+    ASSERT_EQ(run.Status(), 0);
+    EXPECT_EQ(run.Lines("play "), std::vector<std::string>{});
+    EXPECT_EQ(run.Lines("msgbox "),
+              std::vector<std::string>{"msgbox sorry, cannot play this file format."});
 }
 
 TEST_F(PlaySound, WaveWayByMenuAndButtonNeverShowsAMessage) {
