@@ -1,6 +1,8 @@
 #include "runtime/ResourceForkFormat.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 #include "runtime/ByteOrder.h"
 #include "runtime/ByteReader.h"
@@ -58,6 +60,24 @@ ReadFailure Fail(const char* why) {
     return {why};
 }
 
+// The data blocks (length and bytes) that references claim. No two may overlap, whichever is
+// longer: so the resources read cost no more memory than the fork's own data, however many
+// references point at one block.
+class DataClaims {
+  public:
+    // False when [begin, end) overlaps a block claimed before.
+    bool Claim(std::uint64_t begin, std::uint64_t end) {
+        const auto next = blocks_.lower_bound(begin);
+        if (next != blocks_.end() && next->first < end) return false;
+        if (next != blocks_.begin() && std::prev(next)->second > begin) return false;
+        blocks_.emplace_hint(next, begin, end);
+        return true;
+    }
+
+  private:
+    std::map<std::uint64_t, std::uint64_t> blocks_;  // start -> end, in the data area
+};
+
 }  // namespace
 
 ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> bytes,
@@ -108,7 +128,7 @@ ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> 
     const bool nameListInMap = nameList >= typeListEnd && nameList <= mapLength;
     if (strict && !nameListInMap) return Fail("name list outside the map");
 
-    std::uint64_t claimed = 0;  // data bytes the references claim, bounded by the data area
+    DataClaims claims;
     for (std::uint64_t t = 0; t < typeCount; ++t) {
         ByteReader entry = map.Sub(typeList + 2 + kTypeEntrySize * t, kTypeEntrySize);
         ResourceTypeGroup group;
@@ -133,8 +153,7 @@ ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> 
             if (!data.Has(offset, 4)) return Fail("resource data offset beyond the data");
             const std::uint64_t length = data.U32BEAt(offset);
             if (!data.Has(offset + 4, length)) return Fail("resource data beyond the data");
-            claimed += 4 + length;
-            if (claimed > dataLength) return Fail("resources share data");
+            if (!claims.Claim(offset, offset + 4 + length)) return Fail("resources share data");
             resource.data = CopyBytes(data.BytesAt(offset + 4, length));
             if (nameOffset != kNoName) {
                 if (!nameListInMap) return Fail("name list outside the map");

@@ -57,6 +57,18 @@ struct FixtureResource {
     Bytes data;
 };
 
+// A fork of the given data area and map: the header, zeros up to the data at 256, the map after it.
+inline Bytes ForkOf(const Bytes& data, const Bytes& map) {
+    Bytes fork(256, 0);
+    Put(fork, 0, 4, 256);
+    Put(fork, 4, 4, 256 + data.size());
+    Put(fork, 8, 4, data.size());
+    Put(fork, 12, 4, map.size());
+    fork.insert(fork.end(), data.begin(), data.end());
+    fork.insert(fork.end(), map.begin(), map.end());
+    return fork;
+}
+
 // A resource fork as an old Mac tool might have left it: the map's header copy zeroed, the data
 // and the names stored in the reverse of the reference order, the map after the data.
 inline Bytes HandMadeFork(const std::vector<FixtureResource>& resources,
@@ -108,14 +120,35 @@ inline Bytes HandMadeFork(const std::vector<FixtureResource>& resources,
     Put(map, 26, 2, map.size());
     map.insert(map.end(), names.begin(), names.end());
 
-    Bytes fork(256, 0);
-    Put(fork, 0, 4, 256);
-    Put(fork, 4, 4, 256 + data.size());
-    Put(fork, 8, 4, data.size());
-    Put(fork, 12, 4, map.size());
-    fork.insert(fork.end(), data.begin(), data.end());
-    fork.insert(fork.end(), map.begin(), map.end());
-    return fork;
+    return ForkOf(data, map);
+}
+
+// A fork of the given data area and references, grouped by type as (type, data offsets of its
+// references); IDs count from 1 and no resource has a name.
+using ReferencesByType = std::vector<std::pair<std::string, std::vector<std::size_t>>>;
+inline Bytes ForkOverData(const Bytes& data, const ReferencesByType& types) {
+    Bytes map(28, 0);
+    Put(map, 24, 2, 28);
+    Append(map, 2, types.size() - 1);
+    std::size_t refs = 2 + 8 * types.size();
+    for (const auto& [type, offsets] : types) {
+        AppendText(map, type);
+        Append(map, 2, offsets.size() - 1);
+        Append(map, 2, refs);
+        refs += 12 * offsets.size();
+    }
+    std::uint16_t id = 1;
+    for (const auto& [type, offsets] : types) {
+        for (const std::size_t offset : offsets) {
+            Append(map, 2, id++);
+            Append(map, 2, 0xFFFF);  // no name
+            Append(map, 1, 0);
+            Append(map, 3, offset);
+            Append(map, 4, 0);
+        }
+    }
+    Put(map, 26, 2, map.size());
+    return ForkOf(data, map);
 }
 
 // Fixed resources of the fixture files: a sound, a name with Mac Roman letters, a string without

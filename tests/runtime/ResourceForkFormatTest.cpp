@@ -221,6 +221,58 @@ TEST(ResourceForkFormatTest, DamagedForksAreRefused) {
     }
 }
 
+// Two references whose blocks (length and data) overlap are refused whichever block is the longer
+// and in either order, with free space in the data area (as a removed resource leaves it) or
+// without. The data area: a block of 20 bytes at 0 whose bytes hold lengths at 8 (a block of 3
+// bytes inside it) and at 20 (a block of 6 that runs into the next one), then a block of 2 at 24.
+TEST(ResourceForkFormatTest, ReferencesWhoseBlocksOverlapAreRefusedWhicheverIsLonger) {
+    Bytes blocks;
+    fixtures::Append(blocks, 4, 20);
+    fixtures::AppendText(blocks, "long");
+    fixtures::Append(blocks, 4, 3);
+    fixtures::AppendText(blocks, "snd data");
+    fixtures::Append(blocks, 4, 6);
+    fixtures::Append(blocks, 4, 2);
+    fixtures::AppendText(blocks, "hi");
+    ASSERT_EQ(blocks.size(), 30u);
+    Bytes withFreeSpace = blocks;
+    withFreeSpace.resize(blocks.size() + 40, 0);
+    const struct {
+        const char* what;
+        fixtures::ReferencesByType references;
+    } shared[] = {
+        {"both at the longer block", {{"snd ", {0, 0}}}},
+        {"both at the shorter block", {{"snd ", {24, 24}}}},
+        {"of two types, at the shorter block", {{"snd ", {24}}, {"STR ", {24}}}},
+        {"one inside the other, the outer first", {{"snd ", {0, 8}}}},
+        {"one inside the other, the inner first", {{"snd ", {8, 0}}}},
+        {"one running into the next, it first", {{"snd ", {20, 24}}}},
+        {"one running into the next, it last", {{"snd ", {24, 20}}}},
+    };
+    for (const Bytes& data : {blocks, withFreeSpace}) {
+        const std::string area = data.size() == blocks.size() ? "" : ", with free space";
+        for (const auto& c : shared) {
+            const Bytes fork = fixtures::ForkOverData(data, c.references);
+            for (const ForkExtent extent : {ForkExtent::kWhole, ForkExtent::kPart}) {
+                const auto read = ParseResourceFork(fork, extent);
+                EXPECT_FALSE(read) << c.what << area;
+                EXPECT_EQ(read.Reason(), "resources share data") << c.what << area;
+            }
+        }
+        // Blocks that meet without overlapping are two resources, in either order.
+        for (const auto& offsets : {std::vector<std::size_t>{0, 24}, {24, 0}}) {
+            const auto read = ParseResourceFork(fixtures::ForkOverData(data, {{"snd ", offsets}}),
+                                                ForkExtent::kWhole);
+            ASSERT_TRUE(read) << read.Reason() << area;
+            const auto& sounds = read->groups.at(0).resources;
+            ASSERT_EQ(sounds.size(), 2u);
+            const Bytes longData(blocks.begin() + 4, blocks.begin() + 24);
+            EXPECT_EQ(sounds[0].data, offsets[0] == 0 ? longData : Text("hi")) << area;
+            EXPECT_EQ(sounds[1].data, offsets[1] == 0 ? longData : Text("hi")) << area;
+        }
+    }
+}
+
 // Bytes that nothing reads: a container's fork is read whatever they hold, while a bare fork, known
 // as a fork by its shape alone, is refused when they are out of place.
 TEST(ResourceForkFormatTest, BytesNothingReadsMatterOnlyInABareFork) {

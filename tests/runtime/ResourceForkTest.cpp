@@ -21,6 +21,7 @@
 #include "runtime/ResourceFork.h"
 #include "runtime/ResourceForkFixtures.h"
 #include "runtime/Sound.h"
+#include "runtime/Text.h"
 
 namespace rt {
 namespace {
@@ -783,6 +784,30 @@ TEST_F(ResourceForkTest, AForkDeclaredLongerThanAForkCanBeIsNotRead) {
         fs::remove(file);
         fs::remove(holder);
     }
+}
+
+// A fork whose 2,700 references all point at one block of 16 MiB is refused at the second
+// reference: reading it must not cost 2,700 copies of the block, which the child's address space
+// could not hold.
+TEST_F(ResourceForkTest, ManyReferencesToOneBigBlockAreRefusedWithoutCopies) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+    }
+    Bytes block;
+    fixtures::Append(block, 4, kResourceDataAreaLimit - 4);
+    block.resize(kResourceDataAreaLimit, 0x5A);
+    const fs::path file = dir_ / "shared";
+    WriteFile(file, fixtures::ForkOverData(block, {{"snd ", std::vector<std::size_t>(2700, 0)}}));
+    std::string why;
+    const int status = ExitUnderAddressLimit([&] {
+        if (ResourceFork::Open(file, &why)) return 1;
+        return why == Quoted(fs::canonical(file)) +
+                           " holds no readable resource fork: the resource fork is "
+                           "damaged (resources share data)."
+                   ? 0
+                   : 4;
+    });
+    EXPECT_EQ(status, 0) << "1: a fork was read, 2: out of memory, 4: another reason";
 }
 
 // A container whose data fork is dataLength bytes, nearly all of it a hole in the file: marked
