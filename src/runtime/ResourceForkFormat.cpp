@@ -91,10 +91,10 @@ ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> 
     const std::uint64_t mapLength = in.U32BEAt(ForkHeaderLayout::kMapLength);
     const std::uint64_t dataEnd = dataOffset + dataLength;
     const std::uint64_t mapEnd = mapOffset + mapLength;
-    if (dataOffset < kHeaderSize || mapOffset < kHeaderSize) {
-        return Fail("data or map overlaps the header");
-    }
-    if (dataEnd > size || mapEnd > size) return Fail("data or map beyond the end");
+    if (dataOffset < kHeaderSize) return Fail("data overlaps the header");
+    if (mapOffset < kHeaderSize) return Fail("map overlaps the header");
+    if (dataEnd > size) return Fail("data beyond the end");
+    if (mapEnd > size) return Fail("map beyond the end");
     if (extent == ForkExtent::kWhole && std::max(dataEnd, mapEnd) != size) {
         return Fail("bytes after the end of the fork");
     }
@@ -119,9 +119,8 @@ ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> 
     content.attributes = map.U16BEAt(ForkMapLayout::kAttributes);
     const std::uint64_t typeList = map.U16BEAt(ForkMapLayout::kTypeListOffset);
     const std::uint64_t nameList = map.U16BEAt(ForkMapLayout::kNameListOffset);
-    if (typeList < kMapHeaderSize || !map.Has(typeList, 2)) {
-        return Fail("type list outside the map");
-    }
+    if (typeList < kMapHeaderSize) return Fail("type list overlaps the map header");
+    if (!map.Has(typeList, 2)) return Fail("type list outside the map");
     const std::uint64_t typeCount = StoredCount(map.U16BEAt(typeList));
     const std::uint64_t typeListEnd = typeList + 2 + kTypeEntrySize * typeCount;
     if (typeListEnd > mapLength) return Fail("type list beyond the map");
@@ -137,9 +136,9 @@ ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> 
         const std::uint64_t count = StoredCount(entry.U16BEAt(TypeEntryLayout::kCountLess1));
         const std::uint64_t refs = typeList + entry.U16BEAt(TypeEntryLayout::kReferenceOffset);
         if (count == 0) return Fail("type without resources");
-        if (refs < typeListEnd || !map.Has(refs, kReferenceSize * count)) {
-            return Fail("reference list outside the map");
-        }
+        // The offset counts from the type list, so a list before its end overlaps it.
+        if (refs < typeListEnd) return Fail("reference list overlaps the type list");
+        if (!map.Has(refs, kReferenceSize * count)) return Fail("reference list outside the map");
         for (const auto& earlier : content.groups) {
             if (earlier.type == group.type) return Fail("type listed twice");
         }

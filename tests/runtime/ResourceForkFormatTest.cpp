@@ -165,10 +165,13 @@ TEST(ResourceForkFormatTest, LimitsOfDataAreaAndMap) {
     EXPECT_FALSE(SerializeResourceFork(content));
 }
 
-// Mutations of a good fork. Offsets: header at 0, data at 256, map after the data.
+// Mutations of a good fork, each with the reason that names the part at fault (for a bare fork
+// where it differs). Offsets: header at 0, data at 256, map after the data.
 struct Damage {
     const char* what;
     std::function<void(Bytes&)> apply;
+    const char* reason;
+    const char* bareReason = nullptr;
 };
 
 std::size_t MapAt(const Bytes& b) {
@@ -185,39 +188,67 @@ TEST(ResourceForkFormatTest, DamagedForksAreRefused) {
     const Bytes good = fixtures::HandMadeFork(fixtures::SampleResources());
     ASSERT_TRUE(ParseResourceFork(good, ForkExtent::kWhole));
     const Damage damages[] = {
-        {"data offset inside the header", [](Bytes& b) { Put(b, 0, 4, 8); }},
-        {"data offset beyond the file", [](Bytes& b) { Put(b, 0, 4, 0xFFFFFF00); }},
-        {"map offset inside the header", [](Bytes& b) { Put(b, 4, 4, 4); }},
-        {"map offset beyond the file", [](Bytes& b) { Put(b, 4, 4, b.size()); }},
-        {"data length beyond the file", [](Bytes& b) { Put(b, 8, 4, 0xFFFFFFFF); }},
-        {"map length beyond the file", [](Bytes& b) { Put(b, 12, 4, Get(b, 12, 4) + 1); }},
-        {"map shorter than its header", [](Bytes& b) { Put(b, 12, 4, 20); }},
-        {"data and map overlap", [](Bytes& b) { Put(b, 8, 4, Get(b, 8, 4) + 4); }},
-        {"type list offset beyond the map", [](Bytes& b) { Put(b, MapAt(b) + 24, 2, 0xFFF0); }},
-        {"type list offset inside the map header", [](Bytes& b) { Put(b, MapAt(b) + 24, 2, 4); }},
-        {"name list offset beyond the map", [](Bytes& b) { Put(b, MapAt(b) + 26, 2, 0x7000); }},
-        {"name list offset inside the type list", [](Bytes& b) { Put(b, MapAt(b) + 26, 2, 28); }},
-        {"type count too large", [](Bytes& b) { Put(b, TypeListAt(b), 2, 0x0100); }},
-        {"resource count too large", [](Bytes& b) { Put(b, TypeListAt(b) + 6, 2, 0x7FFF); }},
-        {"type without resources", [](Bytes& b) { Put(b, TypeListAt(b) + 6, 2, 0xFFFF); }},
-        {"reference list beyond the map", [](Bytes& b) { Put(b, TypeListAt(b) + 8, 2, 0x6000); }},
-        {"reference list inside the type list", [](Bytes& b) { Put(b, TypeListAt(b) + 8, 2, 2); }},
-        {"type listed twice", [](Bytes& b) { Put(b, TypeListAt(b) + 10, 4, 0x736E6420); }},
-        {"data offset beyond the data", [](Bytes& b) { Put(b, FirstRefAt(b) + 5, 3, 0xFFFFF0); }},
+        {"data offset inside the header", [](Bytes& b) { Put(b, 0, 4, 8); },
+         "data overlaps the header"},
+        {"data offset beyond the file", [](Bytes& b) { Put(b, 0, 4, 0xFFFFFF00); },
+         "data beyond the end"},
+        {"map offset inside the header", [](Bytes& b) { Put(b, 4, 4, 4); },
+         "map overlaps the header"},
+        {"map offset beyond the file", [](Bytes& b) { Put(b, 4, 4, b.size()); },
+         "map beyond the end"},
+        {"data length beyond the file", [](Bytes& b) { Put(b, 8, 4, 0xFFFFFFFF); },
+         "data beyond the end"},
+        {"map length beyond the file", [](Bytes& b) { Put(b, 12, 4, Get(b, 12, 4) + 1); },
+         "map beyond the end"},
+        {"map shorter than its header", [](Bytes& b) { Put(b, 12, 4, 20); }, "map too short",
+         "bytes after the end of the fork"},
+        {"data and map overlap", [](Bytes& b) { Put(b, 8, 4, Get(b, 8, 4) + 4); },
+         "data and map overlap"},
+        {"type list offset beyond the map", [](Bytes& b) { Put(b, MapAt(b) + 24, 2, 0xFFF0); },
+         "type list outside the map"},
+        {"type list offset inside the map header", [](Bytes& b) { Put(b, MapAt(b) + 24, 2, 4); },
+         "type list overlaps the map header"},
+        {"name list offset beyond the map", [](Bytes& b) { Put(b, MapAt(b) + 26, 2, 0x7000); },
+         "name list outside the map"},
+        {"name list offset inside the type list", [](Bytes& b) { Put(b, MapAt(b) + 26, 2, 28); },
+         "name list outside the map"},
+        {"type count too large", [](Bytes& b) { Put(b, TypeListAt(b), 2, 0x0100); },
+         "type list beyond the map"},
+        {"resource count too large", [](Bytes& b) { Put(b, TypeListAt(b) + 6, 2, 0x7FFF); },
+         "reference list outside the map"},
+        {"type without resources", [](Bytes& b) { Put(b, TypeListAt(b) + 6, 2, 0xFFFF); },
+         "type without resources"},
+        {"reference list beyond the map", [](Bytes& b) { Put(b, TypeListAt(b) + 8, 2, 0x6000); },
+         "reference list outside the map"},
+        {"reference list inside the type list", [](Bytes& b) { Put(b, TypeListAt(b) + 8, 2, 2); },
+         "reference list overlaps the type list"},
+        {"type listed twice", [](Bytes& b) { Put(b, TypeListAt(b) + 10, 4, 0x736E6420); },
+         "type listed twice"},
+        {"data offset beyond the data", [](Bytes& b) { Put(b, FirstRefAt(b) + 5, 3, 0xFFFFF0); },
+         "resource data offset beyond the data"},
         {"resource length beyond the data",
-         [](Bytes& b) { Put(b, 256 + Get(b, FirstRefAt(b) + 5, 3), 4, 0x1000); }},
+         [](Bytes& b) { Put(b, 256 + Get(b, FirstRefAt(b) + 5, 3), 4, 0x1000); },
+         "resource data beyond the data"},
         {"two references share data",
-         [](Bytes& b) { Put(b, FirstRefAt(b) + 12 + 5, 3, Get(b, FirstRefAt(b) + 5, 3)); }},
-        {"name offset beyond the map", [](Bytes& b) { Put(b, FirstRefAt(b) + 2, 2, 0x4000); }},
+         [](Bytes& b) { Put(b, FirstRefAt(b) + 12 + 5, 3, Get(b, FirstRefAt(b) + 5, 3)); },
+         "resources share data"},
+        {"name offset beyond the map", [](Bytes& b) { Put(b, FirstRefAt(b) + 2, 2, 0x4000); },
+         "resource name outside the map"},
         {"name longer than the map",
-         [](Bytes& b) { Put(b, b.size() - 1 - std::string("CC2Sound0").size(), 1, 0xFF); }},
+         [](Bytes& b) { Put(b, b.size() - 1 - std::string("CC2Sound0").size(), 1, 0xFF); },
+         "resource name outside the map"},
     };
     for (const Damage& damage : damages) {
         Bytes bad = good;
         damage.apply(bad);
         ASSERT_NE(bad, good) << damage.what;
-        EXPECT_FALSE(ParseResourceFork(bad, ForkExtent::kWhole)) << damage.what;
-        EXPECT_FALSE(ParseResourceFork(bad, ForkExtent::kPart)) << damage.what;
+        const auto bare = ParseResourceFork(bad, ForkExtent::kWhole);
+        const auto contained = ParseResourceFork(bad, ForkExtent::kPart);
+        EXPECT_FALSE(bare) << damage.what;
+        EXPECT_FALSE(contained) << damage.what;
+        EXPECT_EQ(contained.Reason(), damage.reason) << damage.what;
+        EXPECT_EQ(bare.Reason(), damage.bareReason ? damage.bareReason : damage.reason)
+            << damage.what;
     }
 }
 
