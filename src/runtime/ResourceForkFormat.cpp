@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <vector>
 
 #include "runtime/ByteOrder.h"
 #include "runtime/ByteReader.h"
@@ -58,6 +59,25 @@ std::uint64_t StoredCount(std::uint32_t stored) {
 
 ReadFailure Fail(const char* why) {
     return {why};
+}
+
+// Bytes of the map, as offsets from its start.
+struct MapRange {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    bool Overlaps(const MapRange& other) const { return begin < other.end && other.begin < end; }
+};
+
+// The part of the map that the name list lies over, if any. The lists may come in any order (the
+// map's header says where each is), but none may lie over another.
+const char* NameListOverlap(const MapRange& names, const MapRange& typeList,
+                            const std::vector<MapRange>& referenceLists) {
+    if (names.Overlaps({0, kMapHeaderSize})) return "name list overlaps the map header";
+    if (names.Overlaps(typeList)) return "name list overlaps the type list";
+    for (const MapRange& list : referenceLists) {
+        if (names.Overlaps(list)) return "name list overlaps a reference list";
+    }
+    return nullptr;
 }
 
 // The data blocks (length and bytes) that references claim. No two may overlap, whichever is
@@ -124,10 +144,11 @@ ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> 
     const std::uint64_t typeCount = StoredCount(map.U16BEAt(typeList));
     const std::uint64_t typeListEnd = typeList + 2 + kTypeEntrySize * typeCount;
     if (typeListEnd > mapLength) return Fail("type list beyond the map");
-    const bool nameListInMap = nameList >= typeListEnd && nameList <= mapLength;
-    if (strict && !nameListInMap) return Fail("name list outside the map");
 
     DataClaims claims;
+    std::vector<MapRange> referenceLists;
+    bool named = false;
+    std::uint64_t namesEnd = 0;  // the end of the last name in the map
     for (std::uint64_t t = 0; t < typeCount; ++t) {
         ByteReader entry = map.Sub(typeList + 2 + kTypeEntrySize * t, kTypeEntrySize);
         ResourceTypeGroup group;
@@ -139,6 +160,7 @@ ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> 
         // The offset counts from the type list, so a list before its end overlaps it.
         if (refs < typeListEnd) return Fail("reference list overlaps the type list");
         if (!map.Has(refs, kReferenceSize * count)) return Fail("reference list outside the map");
+        referenceLists.push_back({refs, refs + kReferenceSize * count});
         for (const auto& earlier : content.groups) {
             if (earlier.type == group.type) return Fail("type listed twice");
         }
@@ -155,17 +177,29 @@ ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> 
             if (!claims.Claim(offset, offset + 4 + length)) return Fail("resources share data");
             resource.data = CopyBytes(data.BytesAt(offset + 4, length));
             if (nameOffset != kNoName) {
-                if (!nameListInMap) return Fail("name list outside the map");
+                if (nameList > mapLength) return Fail("name list outside the map");
                 const std::uint64_t name = nameList + nameOffset;
                 if (!map.Has(name, 1) || !map.Has(name + 1, map.U8At(name))) {
                     return Fail("resource name outside the map");
                 }
                 const auto text = map.BytesAt(name + 1, map.U8At(name));
                 resource.name = std::string(text.begin(), text.end());
+                named = true;
+                namesEnd = std::max(namesEnd, name + 1 + text.size());
             }
             group.resources.push_back(std::move(resource));
         }
         content.groups.push_back(std::move(group));
+    }
+    // Where names are read, and in a bare fork always, the name list must lie in the map apart
+    // from its other parts: from its offset to the end of its last name, an empty one by its
+    // first byte (so that a bare fork's offset still points at no other part).
+    if (strict || named) {
+        if (nameList > mapLength) return Fail("name list outside the map");
+        const MapRange names{nameList, std::max(namesEnd, nameList + 1)};
+        if (const char* overlap = NameListOverlap(names, {typeList, typeListEnd}, referenceLists)) {
+            return Fail(overlap);
+        }
     }
     // Every read above lies within checked bounds; a failed read is a fault of this parser.
     if (!in.Ok() || !data.Ok() || !map.Ok()) return Fail("a field beyond the fork");

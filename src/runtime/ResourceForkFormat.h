@@ -77,9 +77,10 @@ enum class ForkExtent {
 };
 
 // Reads a fork; the reason when the bytes are not a complete, consistent fork: any offset, count
-// or name out of range, overlapping header, data and map, a type listed twice; and for kWhole a
-// map copy that matches neither the header nor zeros, or a name list outside the map in a fork
-// without names.
+// or name out of range, overlapping header, data and map, a type listed twice, resources whose
+// data overlap, a name list outside the map or over another of its parts (its header, the type
+// list, a reference list: the lists may come in any order); and for kWhole a map copy that
+// matches neither the header nor zeros, or such a name list also in a fork without names.
 ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> bytes,
                                                   ForkExtent extent);
 

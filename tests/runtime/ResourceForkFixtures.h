@@ -217,6 +217,26 @@ inline Bytes WithNameListOffset(Bytes fork, std::uint16_t offset) {
     return fork;
 }
 
+// The fork with its map's name list moved before its type list, right after the map's header and
+// gap bytes before the type list, as some tools lay a map out: the map's header says where each
+// list is. For the forks of HandMadeFork, whose name list comes last.
+inline Bytes WithNamesFirst(const Bytes& fork, std::size_t gap = 0) {
+    const std::size_t map = Get(fork, 4, 4);
+    const std::size_t typeList = map + Get(fork, map + 24, 2);
+    const std::size_t nameList = map + Get(fork, map + 26, 2);
+    const auto at = [&fork](std::size_t offset) {
+        return fork.begin() + static_cast<std::ptrdiff_t>(offset);
+    };
+    Bytes out(fork.begin(), at(typeList));
+    out.insert(out.end(), at(nameList), fork.end());
+    out.resize(out.size() + gap, 0);
+    Put(out, map + 24, 2, out.size() - map);
+    out.insert(out.end(), at(typeList), at(nameList));
+    Put(out, map + 26, 2, typeList - map);
+    Put(out, 12, 4, out.size() - map);  // the map's length
+    return out;
+}
+
 // Fixed resources without names.
 inline std::vector<FixtureResource> UnnamedResources() {
     return {

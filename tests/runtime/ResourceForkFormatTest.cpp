@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "ForkLayoutReader.h"
 #include "WholeForkFile.h"
 #include "runtime/ResourceForkFixtures.h"
 #include "runtime/ResourceForkFormat.h"
@@ -211,7 +212,12 @@ TEST(ResourceForkFormatTest, DamagedForksAreRefused) {
         {"name list offset beyond the map", [](Bytes& b) { Put(b, MapAt(b) + 26, 2, 0x7000); },
          "name list outside the map"},
         {"name list offset inside the type list", [](Bytes& b) { Put(b, MapAt(b) + 26, 2, 28); },
-         "name list outside the map"},
+         "name list overlaps the type list"},
+        {"name list offset inside the map header", [](Bytes& b) { Put(b, MapAt(b) + 26, 2, 16); },
+         "name list overlaps the map header"},
+        {"name list offset at the reference lists",
+         [](Bytes& b) { Put(b, MapAt(b) + 26, 2, FirstRefAt(b) - MapAt(b)); },
+         "name list overlaps a reference list"},
         {"type count too large", [](Bytes& b) { Put(b, TypeListAt(b), 2, 0x0100); },
          "type list beyond the map"},
         {"resource count too large", [](Bytes& b) { Put(b, TypeListAt(b) + 6, 2, 0x7FFF); },
@@ -249,6 +255,53 @@ TEST(ResourceForkFormatTest, DamagedForksAreRefused) {
         EXPECT_EQ(contained.Reason(), damage.reason) << damage.what;
         EXPECT_EQ(bare.Reason(), damage.bareReason ? damage.bareReason : damage.reason)
             << damage.what;
+    }
+}
+
+// The fork as the tests' own reader, which shares no code with ours, reads it.
+forklayout::Fork ReadIndependently(const Bytes& fork) {
+    return forklayout::ParseResourceFork(forklayout::Bytes(fork.begin(), fork.end()));
+}
+
+// The map's header says where its lists are: a name list before the type list, right after the
+// map's header or with free bytes before the type list, reads as one after it, in a bare fork too.
+// The independent reader reads the same names there.
+TEST(ResourceForkFormatTest, AMapMayHoldItsNameListBeforeItsTypeList) {
+    const Bytes fork = fixtures::HandMadeFork(fixtures::SampleResources());
+    const auto expected = ParseResourceFork(fork, ForkExtent::kWhole);
+    ASSERT_TRUE(expected);
+    for (const std::size_t gap : {0, 6}) {
+        const Bytes namesFirst = fixtures::WithNamesFirst(fork, gap);
+        const std::size_t map = MapAt(namesFirst);
+        ASSERT_EQ(Get(namesFirst, map + 26, 2), 28u) << gap;
+        ASSERT_EQ(Get(namesFirst, map + 24, 2), 28u + 16u + gap) << gap;
+        const forklayout::Fork theirs = ReadIndependently(namesFirst);
+        ASSERT_EQ(theirs.error, "") << gap;
+        EXPECT_EQ(theirs.Find("snd ", 3000)->name, "CC2Sound0") << gap;
+        EXPECT_EQ(theirs.Find("snd ", 3001)->name,
+                  "Gr\x9F\xA7"
+                  "e")
+            << gap;
+        for (const ForkExtent extent : {ForkExtent::kWhole, ForkExtent::kPart}) {
+            const auto read = ParseResourceFork(namesFirst, extent);
+            ASSERT_TRUE(read) << gap << ": " << read.Reason();
+            EXPECT_EQ(*read, *expected) << gap;
+        }
+    }
+
+    // Names on both sides of the type list: the list they make lies over it.
+    Bytes split = fixtures::WithNamesFirst(fork);
+    const std::size_t map = MapAt(split);
+    const std::size_t late = split.size() - map - Get(split, map + 26, 2);
+    fixtures::Append(split, 1, 4);
+    fixtures::AppendText(split, "late");
+    Put(split, 12, 4, split.size() - map);
+    Put(split, FirstRefAt(split) + 2, 2, late);  // the name of the first resource
+    ASSERT_EQ(ReadIndependently(split).Find("snd ", 3000)->name, "late");
+    for (const ForkExtent extent : {ForkExtent::kWhole, ForkExtent::kPart}) {
+        const auto read = ParseResourceFork(split, extent);
+        EXPECT_FALSE(read);
+        EXPECT_EQ(read.Reason(), "name list overlaps the type list");
     }
 }
 
@@ -320,7 +373,7 @@ TEST(ResourceForkFormatTest, BytesNothingReadsMatterOnlyInABareFork) {
         {"name list offset beyond the map, no names", unnamed,
          fixtures::WithNameListOffset(unnamed, 0x7000), "name list outside the map"},
         {"name list offset inside the type list, no names", unnamed,
-         fixtures::WithNameListOffset(unnamed, 28), "name list outside the map"},
+         fixtures::WithNameListOffset(unnamed, 28), "name list overlaps the type list"},
         {"all of them, no names", unnamed,
          fixtures::WithReservedMapBytes(fixtures::WithNameListOffset(unnamed, 0xFFFF)),
          "the map's copy of the header does not match"},
