@@ -42,6 +42,7 @@ struct ReferenceLayout {
 };
 
 constexpr std::size_t kHeaderSize = ForkHeaderLayout::kSize;
+static_assert(kHeaderSize == kResourceForkHeaderSize);
 constexpr std::size_t kMapHeaderSize = ForkMapLayout::kSize;
 constexpr std::size_t kTypeEntrySize = TypeEntryLayout::kSize;
 constexpr std::size_t kReferenceSize = ReferenceLayout::kSize;
@@ -136,6 +137,11 @@ ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> 
     }
 
     ResourceForkContent content;
+    // What lies between the header and the data or the map stays with the fork.
+    const std::uint64_t reservedEnd =
+        std::min<std::uint64_t>({kResourceDataOffset, dataOffset, mapOffset});
+    const auto reserved = in.BytesAt(kHeaderSize, reservedEnd - kHeaderSize);
+    std::copy(reserved.begin(), reserved.end(), content.reserved.begin());
     content.attributes = map.U16BEAt(ForkMapLayout::kAttributes);
     const std::uint64_t typeList = map.U16BEAt(ForkMapLayout::kTypeListOffset);
     const std::uint64_t nameList = map.U16BEAt(ForkMapLayout::kNameListOffset);
@@ -243,12 +249,13 @@ bool WriteResourceFork(const ResourceForkContent& content, const ByteSink& sink)
     const auto mapLength = nameList + size.nameListSize;
     const auto dataLength = size.dataArea;
 
-    Bytes header(kResourceDataOffset, 0);
+    Bytes header(kHeaderSize, 0);
     PutBigEndian(header, ForkHeaderLayout::kDataOffset, 4, kResourceDataOffset);
     PutBigEndian(header, ForkHeaderLayout::kMapOffset, 4,
                  static_cast<std::uint32_t>(kResourceDataOffset + dataLength));
     PutBigEndian(header, ForkHeaderLayout::kDataLength, 4, static_cast<std::uint32_t>(dataLength));
     PutBigEndian(header, ForkHeaderLayout::kMapLength, 4, static_cast<std::uint32_t>(mapLength));
+    AppendBytes(header, content.reserved);
     sink(header);
     for (const auto& group : content.groups) {
         for (const auto& resource : group.resources) {

@@ -237,6 +237,25 @@ inline Bytes WithNamesFirst(const Bytes& fork, std::size_t gap = 0) {
     return out;
 }
 
+// The fork with bytes 16 to 255, which are reserved for the system and the application, holding
+// what another program left there: neither zeros nor a copy of the header.
+inline Bytes WithBytesAfterTheHeader(Bytes fork) {
+    for (std::size_t i = 16; i < 256; ++i) Put(fork, i, 1, (i * 37 + 11) & 0xFF);
+    return fork;
+}
+
+// The fork with its data, and the map after it, at offset rather than at 256: the bytes before
+// offset are the fork's own up to 256, then filler.
+inline Bytes WithDataAt(const Bytes& fork, std::size_t offset, std::uint8_t filler = 0xEE) {
+    Bytes out(fork.begin(),
+              fork.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(offset, 256)));
+    out.resize(offset, filler);
+    out.insert(out.end(), fork.begin() + 256, fork.end());
+    Put(out, 0, 4, offset);
+    Put(out, 4, 4, Get(fork, 4, 4) - 256 + offset);
+    return out;
+}
+
 // Fixed resources without names.
 inline std::vector<FixtureResource> UnnamedResources() {
     return {

@@ -77,6 +77,9 @@ TEST(ResourceForkFormatTest, RoundTripKeepsEverything) {
         }
         content.groups.push_back(group);
     }
+    for (std::size_t i = 0; i < content.reserved.size(); ++i) {
+        content.reserved[i] = static_cast<std::uint8_t>(i * 13 + 1);
+    }
     const auto bytes = SerializeResourceFork(content);
     ASSERT_TRUE(bytes);
     const auto back = ParseResourceFork(*bytes, ForkExtent::kWhole);
@@ -93,6 +96,8 @@ TEST(ResourceForkFormatTest, EmptyForkIsTheClassicBlankFork) {
     EXPECT_EQ(Get(*bytes, 8, 4), 0u);    // data length
     EXPECT_EQ(Get(*bytes, 12, 4), 30u);  // map length
     EXPECT_TRUE(std::equal(bytes->begin(), bytes->begin() + 16, bytes->begin() + 256));
+    EXPECT_TRUE(
+        std::all_of(bytes->begin() + 16, bytes->begin() + 256, [](auto b) { return b == 0; }));
     EXPECT_EQ(Get(*bytes, 256 + 24, 2), 28u);      // type list offset
     EXPECT_EQ(Get(*bytes, 256 + 26, 2), 30u);      // name list offset
     EXPECT_EQ(Get(*bytes, 256 + 28, 2), 0xFFFFu);  // no types
@@ -164,6 +169,40 @@ TEST(ResourceForkFormatTest, LimitsOfDataAreaAndMap) {
     EXPECT_EQ(back->groups[0].resources[0].data.size(), kResourceDataAreaLimit - 4);
     content.groups[0].resources[0].data.push_back(0);
     EXPECT_FALSE(SerializeResourceFork(content));
+}
+
+// Bytes 16 to 255, reserved for the system and the application, are read with the fork and
+// written back in place, with the data at 256 as always: those that lay before the data, when it
+// began earlier, and zeros after them.
+TEST(ResourceForkFormatTest, BytesAfterTheHeaderAreWrittenBackInPlace) {
+    const Bytes fork =
+        fixtures::WithBytesAfterTheHeader(fixtures::HandMadeFork(fixtures::SampleResources()));
+    const auto resources =
+        ParseResourceFork(fixtures::HandMadeFork(fixtures::SampleResources()), ForkExtent::kWhole);
+    ASSERT_TRUE(resources);
+    const struct {
+        std::size_t dataOffset;
+        std::size_t kept;  // of bytes 16 to 255
+    } cases[] = {{256, 240}, {128, 112}, {16, 0}, {600, 240}};
+    for (const auto& c : cases) {
+        const Bytes read = fixtures::WithDataAt(fork, c.dataOffset);
+        for (const ForkExtent extent : {ForkExtent::kWhole, ForkExtent::kPart}) {
+            const auto content = ParseResourceFork(read, extent);
+            ASSERT_TRUE(content) << c.dataOffset << ": " << content.Reason();
+            EXPECT_EQ(content->groups, resources->groups) << c.dataOffset;
+            const auto written = SerializeResourceFork(*content);
+            ASSERT_TRUE(written);
+            EXPECT_EQ(Get(*written, 0, 4), 256u);
+            Bytes expected(fork.begin() + 16,
+                           fork.begin() + 16 + static_cast<std::ptrdiff_t>(c.kept));
+            expected.resize(240, 0);
+            EXPECT_EQ(Bytes(written->begin() + 16, written->begin() + 256), expected)
+                << c.dataOffset;
+            const auto back = ParseResourceFork(*written, ForkExtent::kWhole);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(*back, *content) << c.dataOffset;
+        }
+    }
 }
 
 // Mutations of a good fork, each with the reason that names the part at fault (for a bare fork

@@ -1240,6 +1240,28 @@ TEST_F(ResourceForkTest, AForkWithItsNameListFirstOpensAndIsWrittenBackInEveryLa
     }
 }
 
+// Bytes 16 to 255 of a fork, which other programs use, are written back as they were read when a
+// resource is added, in every layout; the data still begins at 256.
+TEST_F(ResourceForkTest, BytesAfterTheHeaderAreKeptWhenAForkIsWrittenBackInEveryLayout) {
+    const Bytes fork =
+        fixtures::WithBytesAfterTheHeader(fixtures::HandMadeFork(fixtures::SampleResources()));
+    const forklayout::Bytes kept(fork.begin() + 16, fork.begin() + 256);
+    for (const auto& layout : InEveryLayout(fork)) {
+        const forklayout::Bytes after =
+            WrittenBackWithAResource(dir_, layout, [](ResourceFork&) {});
+        const forklayout::ForkBytes found = forklayout::FindForkBytes(after, layout.container);
+        ASSERT_EQ(found.error, "") << layout.what;
+        ASSERT_GE(found.bytes.size(), 256u) << layout.what;
+        EXPECT_EQ(forklayout::Bytes(found.bytes.begin() + 16, found.bytes.begin() + 256), kept)
+            << layout.what;
+        EXPECT_EQ(Get(Bytes(found.bytes.begin(), found.bytes.begin() + 4), 0, 4), 256u)
+            << layout.what;
+        EXPECT_EQ(TheirListing(forklayout::ParseResourceFork(found.bytes)),
+                  SampleListingWithTheAddedResource())
+            << layout.what;
+    }
+}
+
 TEST_F(ResourceForkTest, FilesWithoutAForkOpenAsNothing) {
     Bytes truncated = fixtures::HandMadeFork(fixtures::SampleResources());
     truncated.resize(truncated.size() - 1);
