@@ -1254,8 +1254,9 @@ TEST_F(ResourceForkTest, BytesAfterTheHeaderAreKeptWhenAForkIsWrittenBackInEvery
         ASSERT_GE(found.bytes.size(), 256u) << layout.what;
         EXPECT_EQ(forklayout::Bytes(found.bytes.begin() + 16, found.bytes.begin() + 256), kept)
             << layout.what;
-        EXPECT_EQ(Get(Bytes(found.bytes.begin(), found.bytes.begin() + 4), 0, 4), 256u)
-            << layout.what;
+        EXPECT_EQ(forklayout::Bytes(found.bytes.begin(), found.bytes.begin() + 4),
+                  (forklayout::Bytes{0, 0, 1, 0}))
+            << layout.what << ": the data offset";
         EXPECT_EQ(TheirListing(forklayout::ParseResourceFork(found.bytes)),
                   SampleListingWithTheAddedResource())
             << layout.what;
