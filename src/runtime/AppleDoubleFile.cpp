@@ -72,9 +72,12 @@ ReadResult<AppleFile> ReadAppleFile(std::span<const std::uint8_t> head, std::uin
                          descriptor.U32BEAt(AppleDescriptorLayout::kLength), at};
         const std::string what = name + " entry " + std::to_string(i + 1);
         if (entry.id == 0) return ReadFailure{"its " + what + " has the ID 0"};
-        // An empty entry's offset means nothing, and a rewrite may leave it past the end.
-        if (entry.length > 0 &&
-            (entry.offset < file.headerEnd || entry.offset + entry.length > fileSize)) {
+        // An empty entry's offset means nothing, and a rewrite may leave it past the end. An
+        // entry count too high makes the descriptors run on over the first entries.
+        if (entry.length > 0 && entry.offset < file.headerEnd) {
+            return ReadFailure{"its " + what + " lies over the header"};
+        }
+        if (entry.length > 0 && entry.offset + entry.length > fileSize) {
             return ReadFailure{"its " + what + " lies outside the file"};
         }
         if (entry.id == kAppleResourceForkEntry && file.ForkEntry() != nullptr) {

@@ -1,6 +1,9 @@
 #include "runtime/ResourceForkFormat.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
+#include <vector>
 
 #include "runtime/ByteOrder.h"
 #include "runtime/ByteReader.h"
@@ -39,6 +42,7 @@ struct ReferenceLayout {
 };
 
 constexpr std::size_t kHeaderSize = ForkHeaderLayout::kSize;
+static_assert(kHeaderSize == kResourceForkHeaderSize);
 constexpr std::size_t kMapHeaderSize = ForkMapLayout::kSize;
 constexpr std::size_t kTypeEntrySize = TypeEntryLayout::kSize;
 constexpr std::size_t kReferenceSize = ReferenceLayout::kSize;
@@ -58,6 +62,43 @@ ReadFailure Fail(const char* why) {
     return {why};
 }
 
+// Bytes of the map, as offsets from its start.
+struct MapRange {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    bool Overlaps(const MapRange& other) const { return begin < other.end && other.begin < end; }
+};
+
+// The part of the map that the name list lies over, if any. The lists may come in any order (the
+// map's header says where each is), but none may lie over another.
+const char* NameListOverlap(const MapRange& names, const MapRange& typeList,
+                            const std::vector<MapRange>& referenceLists) {
+    if (names.Overlaps({0, kMapHeaderSize})) return "name list overlaps the map header";
+    if (names.Overlaps(typeList)) return "name list overlaps the type list";
+    for (const MapRange& list : referenceLists) {
+        if (names.Overlaps(list)) return "name list overlaps a reference list";
+    }
+    return nullptr;
+}
+
+// The data blocks (length and bytes) that references claim. No two may overlap, whichever is
+// longer: so the resources read cost no more memory than the fork's own data, however many
+// references point at one block.
+class DataClaims {
+  public:
+    // False when [begin, end) overlaps a block claimed before.
+    bool Claim(std::uint64_t begin, std::uint64_t end) {
+        const auto next = blocks_.lower_bound(begin);
+        if (next != blocks_.end() && next->first < end) return false;
+        if (next != blocks_.begin() && std::prev(next)->second > begin) return false;
+        blocks_.emplace_hint(next, begin, end);
+        return true;
+    }
+
+  private:
+    std::map<std::uint64_t, std::uint64_t> blocks_;  // start -> end, in the data area
+};
+
 }  // namespace
 
 ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> bytes,
@@ -71,10 +112,10 @@ ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> 
     const std::uint64_t mapLength = in.U32BEAt(ForkHeaderLayout::kMapLength);
     const std::uint64_t dataEnd = dataOffset + dataLength;
     const std::uint64_t mapEnd = mapOffset + mapLength;
-    if (dataOffset < kHeaderSize || mapOffset < kHeaderSize) {
-        return Fail("data or map overlaps the header");
-    }
-    if (dataEnd > size || mapEnd > size) return Fail("data or map beyond the end");
+    if (dataOffset < kHeaderSize) return Fail("data overlaps the header");
+    if (mapOffset < kHeaderSize) return Fail("map overlaps the header");
+    if (dataEnd > size) return Fail("data beyond the end");
+    if (mapEnd > size) return Fail("map beyond the end");
     if (extent == ForkExtent::kWhole && std::max(dataEnd, mapEnd) != size) {
         return Fail("bytes after the end of the fork");
     }
@@ -96,19 +137,24 @@ ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> 
     }
 
     ResourceForkContent content;
+    // What lies between the header and the data or the map stays with the fork.
+    const std::uint64_t reservedEnd =
+        std::min<std::uint64_t>({kResourceDataOffset, dataOffset, mapOffset});
+    const auto reserved = in.BytesAt(kHeaderSize, reservedEnd - kHeaderSize);
+    std::copy(reserved.begin(), reserved.end(), content.reserved.begin());
     content.attributes = map.U16BEAt(ForkMapLayout::kAttributes);
     const std::uint64_t typeList = map.U16BEAt(ForkMapLayout::kTypeListOffset);
     const std::uint64_t nameList = map.U16BEAt(ForkMapLayout::kNameListOffset);
-    if (typeList < kMapHeaderSize || !map.Has(typeList, 2)) {
-        return Fail("type list outside the map");
-    }
+    if (typeList < kMapHeaderSize) return Fail("type list overlaps the map header");
+    if (!map.Has(typeList, 2)) return Fail("type list outside the map");
     const std::uint64_t typeCount = StoredCount(map.U16BEAt(typeList));
     const std::uint64_t typeListEnd = typeList + 2 + kTypeEntrySize * typeCount;
     if (typeListEnd > mapLength) return Fail("type list beyond the map");
-    const bool nameListInMap = nameList >= typeListEnd && nameList <= mapLength;
-    if (strict && !nameListInMap) return Fail("name list outside the map");
 
-    std::uint64_t claimed = 0;  // data bytes the references claim, bounded by the data area
+    DataClaims claims;
+    std::vector<MapRange> referenceLists;
+    bool named = false;
+    std::uint64_t namesEnd = 0;  // the end of the last name in the map
     for (std::uint64_t t = 0; t < typeCount; ++t) {
         ByteReader entry = map.Sub(typeList + 2 + kTypeEntrySize * t, kTypeEntrySize);
         ResourceTypeGroup group;
@@ -117,9 +163,10 @@ ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> 
         const std::uint64_t count = StoredCount(entry.U16BEAt(TypeEntryLayout::kCountLess1));
         const std::uint64_t refs = typeList + entry.U16BEAt(TypeEntryLayout::kReferenceOffset);
         if (count == 0) return Fail("type without resources");
-        if (refs < typeListEnd || !map.Has(refs, kReferenceSize * count)) {
-            return Fail("reference list outside the map");
-        }
+        // The offset counts from the type list, so a list before its end overlaps it.
+        if (refs < typeListEnd) return Fail("reference list overlaps the type list");
+        if (!map.Has(refs, kReferenceSize * count)) return Fail("reference list outside the map");
+        referenceLists.push_back({refs, refs + kReferenceSize * count});
         for (const auto& earlier : content.groups) {
             if (earlier.type == group.type) return Fail("type listed twice");
         }
@@ -133,21 +180,32 @@ ReadResult<ResourceForkContent> ParseResourceFork(std::span<const std::uint8_t> 
             if (!data.Has(offset, 4)) return Fail("resource data offset beyond the data");
             const std::uint64_t length = data.U32BEAt(offset);
             if (!data.Has(offset + 4, length)) return Fail("resource data beyond the data");
-            claimed += 4 + length;
-            if (claimed > dataLength) return Fail("resources share data");
+            if (!claims.Claim(offset, offset + 4 + length)) return Fail("resources share data");
             resource.data = CopyBytes(data.BytesAt(offset + 4, length));
             if (nameOffset != kNoName) {
-                if (!nameListInMap) return Fail("name list outside the map");
+                if (nameList > mapLength) return Fail("name list outside the map");
                 const std::uint64_t name = nameList + nameOffset;
                 if (!map.Has(name, 1) || !map.Has(name + 1, map.U8At(name))) {
                     return Fail("resource name outside the map");
                 }
                 const auto text = map.BytesAt(name + 1, map.U8At(name));
                 resource.name = std::string(text.begin(), text.end());
+                named = true;
+                namesEnd = std::max(namesEnd, name + 1 + text.size());
             }
             group.resources.push_back(std::move(resource));
         }
         content.groups.push_back(std::move(group));
+    }
+    // Where names are read, and in a bare fork always, the name list must lie in the map apart
+    // from its other parts: from its offset to the end of its last name, an empty one by its
+    // first byte (so that a bare fork's offset still points at no other part).
+    if (strict || named) {
+        if (nameList > mapLength) return Fail("name list outside the map");
+        const MapRange names{nameList, std::max(namesEnd, nameList + 1)};
+        if (const char* overlap = NameListOverlap(names, {typeList, typeListEnd}, referenceLists)) {
+            return Fail(overlap);
+        }
     }
     // Every read above lies within checked bounds; a failed read is a fault of this parser.
     if (!in.Ok() || !data.Ok() || !map.Ok()) return Fail("a field beyond the fork");
@@ -191,12 +249,13 @@ bool WriteResourceFork(const ResourceForkContent& content, const ByteSink& sink)
     const auto mapLength = nameList + size.nameListSize;
     const auto dataLength = size.dataArea;
 
-    Bytes header(kResourceDataOffset, 0);
+    Bytes header(kHeaderSize, 0);
     PutBigEndian(header, ForkHeaderLayout::kDataOffset, 4, kResourceDataOffset);
     PutBigEndian(header, ForkHeaderLayout::kMapOffset, 4,
                  static_cast<std::uint32_t>(kResourceDataOffset + dataLength));
     PutBigEndian(header, ForkHeaderLayout::kDataLength, 4, static_cast<std::uint32_t>(dataLength));
     PutBigEndian(header, ForkHeaderLayout::kMapLength, 4, static_cast<std::uint32_t>(mapLength));
+    AppendBytes(header, content.reserved);
     sink(header);
     for (const auto& group : content.groups) {
         for (const auto& resource : group.resources) {

@@ -8,6 +8,7 @@
 #include "ForkLayoutReader.h"
 #include "TempDir.h"
 #include "runtime/ResourceFork.h"
+#include "runtime/ResourceForkFixtures.h"
 
 namespace {
 
@@ -82,6 +83,61 @@ TEST(ForkLayoutReader, TellsWhyASidecarOrForkCannotBeRead) {
         EXPECT_EQ(c.read.error, c.error) << c.what;
         EXPECT_TRUE(c.read.resources.empty()) << c.what;
     }
+}
+
+// Hand-made files of every layout a fork is written back into, and a map with its name list
+// first: the reader finds the fork and its names in each, and says why where there is none.
+TEST(ForkLayoutReader, ReadsTheForkOfEveryLayout) {
+    using forklayout::Container;
+    namespace fixtures = rt::fixtures;
+    const rt::Bytes dataFork = fixtures::Text("the data fork");
+    const rt::Bytes typesFirst = fixtures::HandMadeFork(fixtures::SampleResources());
+    for (const rt::Bytes& fork : {typesFirst, fixtures::WithNamesFirst(typesFirst, 6)}) {
+        const struct {
+            const char* what;
+            Container container;
+            rt::Bytes file;
+            std::size_t offset;  // of the fork
+        } files[] = {
+            {"AppleDouble", Container::kAppleDouble,
+             fixtures::AppleFile(0x00051607, {{9, fixtures::Text("sfilmovr")}, {2, fork}}),
+             26 + 2 * 12 + 8},
+            {"AppleSingle", Container::kAppleSingle,
+             fixtures::AppleFile(0x00051600, {{1, dataFork}, {2, fork}}),
+             26 + 2 * 12 + dataFork.size()},
+            {"MacBinary I", Container::kMacBinary, fixtures::MacBinaryFile(1, dataFork, fork), 256},
+            {"MacBinary II", Container::kMacBinary,
+             fixtures::MacBinaryFile(2, dataFork, fork, "comment"), 256},
+            {"bare fork", Container::kBareFork, fork, 0},
+        };
+        for (const auto& f : files) {
+            const forklayout::Bytes file(f.file.begin(), f.file.end());
+            const forklayout::ForkBytes found = forklayout::FindForkBytes(file, f.container);
+            ASSERT_EQ(found.error, "") << f.what;
+            EXPECT_EQ(found.bytes, forklayout::Bytes(fork.begin(), fork.end())) << f.what;
+            EXPECT_EQ(found.offset, f.offset) << f.what;
+            const forklayout::Fork read = forklayout::ReadForkFile(file, f.container);
+            ASSERT_EQ(read.error, "") << f.what;
+            ASSERT_EQ(read.resources.size(), 3u) << f.what;
+            EXPECT_EQ(read.Find("snd ", 3000)->name, "CC2Sound0") << f.what;
+            EXPECT_EQ(read.Find("snd ", 3001)->name,
+                      "Gr\x9F\xA7"
+                      "e")
+                << f.what;
+            EXPECT_FALSE(read.Find("STR ", -16396)->name.has_value()) << f.what;
+        }
+    }
+    EXPECT_EQ(forklayout::ReadForkFile({}, Container::kMacBinary).error,
+              "file shorter than a MacBinary header");
+    const rt::Bytes macBinary = fixtures::MacBinaryFile(1, dataFork, typesFirst);
+    const forklayout::Bytes cut(macBinary.begin(), macBinary.end() - 1);
+    EXPECT_EQ(forklayout::ReadForkFile(cut, Container::kMacBinary).error,
+              "MacBinary resource fork beyond the file");
+    const rt::Bytes appleDouble = fixtures::AppleFile(0x00051607, {{2, typesFirst}});
+    EXPECT_EQ(forklayout::ReadForkFile(forklayout::Bytes(appleDouble.begin(), appleDouble.end()),
+                                       Container::kAppleSingle)
+                  .error,
+              "file is not AppleSingle version 2");
 }
 
 }  // namespace

@@ -188,6 +188,9 @@ TEST(ResourceForkContainersTest, ADamagedForkIsToldFromAMissingOne) {
         Put(file, offset, width, value);
         return file;
     };
+    const Bytes appleDouble =
+        fixtures::AppleFile(kAppleDoubleMagic, {{9, Bytes(32, 0)}, {2, kFork}});
+    const Bytes typeListInMapHeader = changed(kFork, Get(kFork, 4, 4) + 24, 2, 20);
     Bytes macBinaryBeyond = changed(macBinary, 87, 4, 0x100000);
     Put(macBinaryBeyond, 124, 2, fixtures::MacBinaryCrc(macBinaryBeyond, 124));
     const Case cases[] = {
@@ -198,14 +201,24 @@ TEST(ResourceForkContainersTest, ADamagedForkIsToldFromAMissingOne) {
         {"Apple entry ID 0", changed(single, 26, 4, 0), "its AppleSingle entry 1 has the ID 0"},
         {"Apple fork entry beyond the file", changed(single, 26 + 12 + 8, 4, kFork.size() + 1),
          "its AppleSingle entry 2 lies outside the file"},
+        {"Apple fork entry offset inside the descriptors", changed(single, 26 + 12 + 4, 4, 30),
+         "its AppleSingle entry 2 lies over the header"},
+        // The descriptors then run on over the Finder info, the first entry.
+        {"Apple entry count one too high", changed(appleDouble, 24, 2, 3),
+         "its AppleDouble entry 1 lies over the header"},
         {"two fork entries", changed(single, 26, 4, 2),
          "its AppleSingle header lists two resource forks"},
         {"MacBinary fork beyond the file", macBinaryBeyond,
          "its MacBinary header places the forks beyond the end of the file"},
         {"fork in AppleDouble damaged", fixtures::AppleFile(kAppleDoubleMagic, {{2, badFork}}),
-         "its AppleDouble resource fork is damaged (data or map beyond the end)"},
+         "its AppleDouble resource fork is damaged (map beyond the end)"},
         {"bare fork damaged", changed(kFork, Get(kFork, 4, 4) + 24, 2, 0xFFFF),
          "the resource fork is damaged (type list outside the map)"},
+        {"type list inside the map header in AppleDouble",
+         fixtures::AppleFile(kAppleDoubleMagic, {{2, typeListInMapHeader}}),
+         "its AppleDouble resource fork is damaged (type list overlaps the map header)"},
+        {"type list inside the map header in a bare fork", typeListInMapHeader,
+         "the resource fork is damaged (type list overlaps the map header)"},
         {"WAVE", fixtures::SmallWave(), ""},
         {"text", Text("CC2Sound0\rCC2Sound1\r"), ""},
         {"empty", {}, ""},

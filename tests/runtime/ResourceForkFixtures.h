@@ -57,6 +57,18 @@ struct FixtureResource {
     Bytes data;
 };
 
+// A fork of the given data area and map: the header, zeros up to the data at 256, the map after it.
+inline Bytes ForkOf(const Bytes& data, const Bytes& map) {
+    Bytes fork(256, 0);
+    Put(fork, 0, 4, 256);
+    Put(fork, 4, 4, 256 + data.size());
+    Put(fork, 8, 4, data.size());
+    Put(fork, 12, 4, map.size());
+    fork.insert(fork.end(), data.begin(), data.end());
+    fork.insert(fork.end(), map.begin(), map.end());
+    return fork;
+}
+
 // A resource fork as an old Mac tool might have left it: the map's header copy zeroed, the data
 // and the names stored in the reverse of the reference order, the map after the data.
 inline Bytes HandMadeFork(const std::vector<FixtureResource>& resources,
@@ -108,14 +120,35 @@ inline Bytes HandMadeFork(const std::vector<FixtureResource>& resources,
     Put(map, 26, 2, map.size());
     map.insert(map.end(), names.begin(), names.end());
 
-    Bytes fork(256, 0);
-    Put(fork, 0, 4, 256);
-    Put(fork, 4, 4, 256 + data.size());
-    Put(fork, 8, 4, data.size());
-    Put(fork, 12, 4, map.size());
-    fork.insert(fork.end(), data.begin(), data.end());
-    fork.insert(fork.end(), map.begin(), map.end());
-    return fork;
+    return ForkOf(data, map);
+}
+
+// A fork of the given data area and references, grouped by type as (type, data offsets of its
+// references); IDs count from 1 and no resource has a name.
+using ReferencesByType = std::vector<std::pair<std::string, std::vector<std::size_t>>>;
+inline Bytes ForkOverData(const Bytes& data, const ReferencesByType& types) {
+    Bytes map(28, 0);
+    Put(map, 24, 2, 28);
+    Append(map, 2, types.size() - 1);
+    std::size_t refs = 2 + 8 * types.size();
+    for (const auto& [type, offsets] : types) {
+        AppendText(map, type);
+        Append(map, 2, offsets.size() - 1);
+        Append(map, 2, refs);
+        refs += 12 * offsets.size();
+    }
+    std::uint16_t id = 1;
+    for (const auto& [type, offsets] : types) {
+        for (const std::size_t offset : offsets) {
+            Append(map, 2, id++);
+            Append(map, 2, 0xFFFF);  // no name
+            Append(map, 1, 0);
+            Append(map, 3, offset);
+            Append(map, 4, 0);
+        }
+    }
+    Put(map, 26, 2, map.size());
+    return ForkOf(data, map);
 }
 
 // Fixed resources of the fixture files: a sound, a name with Mac Roman letters, a string without
@@ -182,6 +215,45 @@ inline Bytes WithReservedMapBytes(Bytes fork) {
 inline Bytes WithNameListOffset(Bytes fork, std::uint16_t offset) {
     Put(fork, Get(fork, 4, 4) + 26, 2, offset);
     return fork;
+}
+
+// The fork with its map's name list moved before its type list, right after the map's header and
+// gap bytes before the type list, as some tools lay a map out: the map's header says where each
+// list is. For the forks of HandMadeFork, whose name list comes last.
+inline Bytes WithNamesFirst(const Bytes& fork, std::size_t gap = 0) {
+    const std::size_t map = Get(fork, 4, 4);
+    const std::size_t typeList = map + Get(fork, map + 24, 2);
+    const std::size_t nameList = map + Get(fork, map + 26, 2);
+    const auto at = [&fork](std::size_t offset) {
+        return fork.begin() + static_cast<std::ptrdiff_t>(offset);
+    };
+    Bytes out(fork.begin(), at(typeList));
+    out.insert(out.end(), at(nameList), fork.end());
+    out.resize(out.size() + gap, 0);
+    Put(out, map + 24, 2, out.size() - map);
+    out.insert(out.end(), at(typeList), at(nameList));
+    Put(out, map + 26, 2, typeList - map);
+    Put(out, 12, 4, out.size() - map);  // the map's length
+    return out;
+}
+
+// The fork with bytes 16 to 255, which are reserved for the system and the application, holding
+// what another program left there: neither zeros nor a copy of the header.
+inline Bytes WithBytesAfterTheHeader(Bytes fork) {
+    for (std::size_t i = 16; i < 256; ++i) Put(fork, i, 1, (i * 37 + 11) & 0xFF);
+    return fork;
+}
+
+// The fork with its data, and the map after it, at offset rather than at 256: the bytes before
+// offset are the fork's own up to 256, then filler.
+inline Bytes WithDataAt(const Bytes& fork, std::size_t offset, std::uint8_t filler = 0xEE) {
+    Bytes out(fork.begin(),
+              fork.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(offset, 256)));
+    out.resize(offset, filler);
+    out.insert(out.end(), fork.begin() + 256, fork.end());
+    Put(out, 0, 4, offset);
+    Put(out, 4, 4, Get(fork, 4, 4) - 256 + offset);
+    return out;
 }
 
 // Fixed resources without names.

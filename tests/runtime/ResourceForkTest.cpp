@@ -823,6 +823,30 @@ TEST_F(ResourceForkTest, AForkDeclaredLongerThanAForkCanBeIsNotRead) {
     }
 }
 
+// A fork whose 2,700 references all point at one block of 16 MiB is refused at the second
+// reference: reading it must not cost 2,700 copies of the block, which the child's address space
+// could not hold.
+TEST_F(ResourceForkTest, ManyReferencesToOneBigBlockAreRefusedWithoutCopies) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+    }
+    Bytes block;
+    fixtures::Append(block, 4, kResourceDataAreaLimit - 4);
+    block.resize(kResourceDataAreaLimit, 0x5A);
+    const fs::path file = dir_ / "shared";
+    WriteFile(file, fixtures::ForkOverData(block, {{"snd ", std::vector<std::size_t>(2700, 0)}}));
+    std::string why;
+    const int status = ExitUnderAddressLimit([&] {
+        if (ResourceFork::Open(file, &why)) return 1;
+        return why == Quoted(fs::canonical(file)) +
+                           " holds no readable resource fork: the resource fork is "
+                           "damaged (resources share data)."
+                   ? 0
+                   : 4;
+    });
+    EXPECT_EQ(status, 0) << "1: a fork was read, 2: out of memory, 4: another reason";
+}
+
 // A container whose data fork is dataLength bytes, nearly all of it a hole in the file: marked
 // regions at its start, amid it and at its end, then a small fork (and for MacBinary a comment).
 struct HugeDataForkFile {
@@ -1171,6 +1195,108 @@ TEST_F(ResourceForkTest, SidecarsOfOtherProgramsOpenAndAreWrittenBack) {
         const fs::path bare = dir_ / (std::string("bare ") + c.what);
         WriteFile(bare, c.fork);
         EXPECT_EQ(ResourceFork::Open(bare).Fork() != nullptr, c.bareIsAFork) << c.what;
+    }
+}
+
+// A fork made elsewhere, in each layout that a fork is read from and written back into.
+struct ForkInLayout {
+    const char* what;
+    forklayout::Container container;
+    Bytes holder;  // the file that holds the fork
+    bool sidecar;  // the holder is the AppleDouble sidecar of a data file
+};
+
+std::vector<ForkInLayout> InEveryLayout(const Bytes& fork) {
+    using forklayout::Container;
+    const Bytes dataFork = Text("the data fork");
+    return {
+        {"AppleDouble sidecar", Container::kAppleDouble,
+         fixtures::AppleFile(0x00051607, {{9, Bytes(32, 0)}, {2, fork}}), true},
+        {"AppleSingle", Container::kAppleSingle,
+         fixtures::AppleFile(0x00051600, {{3, Text("name")}, {1, dataFork}, {2, fork}}), false},
+        {"MacBinary II", Container::kMacBinary,
+         fixtures::MacBinaryFile(2, dataFork, fork, "comment"), false},
+        {"bare fork", Container::kBareFork, fork, false},
+    };
+}
+
+// The layout's files written into folder, the fork opened and shown to look, the resource 'snd '
+// 3002 "added" added and the fork closed: the file that holds the fork as written back.
+forklayout::Bytes WrittenBackWithAResource(const fs::path& folder, const ForkInLayout& layout,
+                                           const std::function<void(ResourceFork&)>& look) {
+    const fs::path file = folder / layout.what;
+    const fs::path holder = layout.sidecar ? AppleDoublePath(file) : file;
+    if (layout.sidecar) WriteFile(file, Text("the data fork"));
+    WriteFile(holder, layout.holder);
+    std::string why;
+    auto opened = ResourceFork::Open(file, &why);
+    if (!opened) {
+        ADD_FAILURE() << layout.what << ": " << why;
+        return {};
+    }
+    look(*opened);
+    EXPECT_TRUE(opened->AddResource(Text("new"), "snd ", 3002, "added")) << layout.what;
+    EXPECT_TRUE(opened->Close()) << layout.what << ": " << opened->Error();
+    return forklayout::ReadAll(holder);
+}
+
+// The sample resources with 'snd ' 3002 "added" after the other sounds, listed.
+std::vector<Listed> SampleListingWithTheAddedResource() {
+    return {
+        {"snd ", 3000, "CC2Sound0", "first sound"},
+        {"snd ", 3001,
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "second"},
+        {"snd ", 3002, "added", "new"},
+        {"STR ", -16396, "",
+         "\x0E"
+         "fixture string"},
+    };
+}
+
+// A map with its name list before its type list, as some tools write it, opens with its names in
+// every layout (a bare fork too, which is in order otherwise), and is written back with them.
+TEST_F(ResourceForkTest, AForkWithItsNameListFirstOpensAndIsWrittenBackInEveryLayout) {
+    const Bytes fork =
+        fixtures::WithNamesFirst(fixtures::HandMadeFork(fixtures::SampleResources()));
+    for (const auto& layout : InEveryLayout(fork)) {
+        const forklayout::Bytes after =
+            WrittenBackWithAResource(dir_, layout, [&](ResourceFork& opened) {
+                ASSERT_EQ(opened.ResourceCount("snd "), 2) << layout.what;
+                EXPECT_EQ(opened.ResourceName("snd ", 0), "CC2Sound0") << layout.what;
+                EXPECT_EQ(opened.ResourceName("snd ", 1),
+                          "Gr\xC3\xBC\xC3\x9F"
+                          "e")
+                    << layout.what;
+                EXPECT_EQ(opened.ResourceName("STR ", 0), "") << layout.what;
+            });
+        const forklayout::Fork theirs = forklayout::ReadForkFile(after, layout.container);
+        ASSERT_EQ(theirs.error, "") << layout.what;
+        EXPECT_EQ(TheirListing(theirs), SampleListingWithTheAddedResource()) << layout.what;
+    }
+}
+
+// Bytes 16 to 255 of a fork, which other programs use, are written back as they were read when a
+// resource is added, in every layout; the data still begins at 256.
+TEST_F(ResourceForkTest, BytesAfterTheHeaderAreKeptWhenAForkIsWrittenBackInEveryLayout) {
+    const Bytes fork =
+        fixtures::WithBytesAfterTheHeader(fixtures::HandMadeFork(fixtures::SampleResources()));
+    const forklayout::Bytes kept(fork.begin() + 16, fork.begin() + 256);
+    for (const auto& layout : InEveryLayout(fork)) {
+        const forklayout::Bytes after =
+            WrittenBackWithAResource(dir_, layout, [](ResourceFork&) {});
+        const forklayout::ForkBytes found = forklayout::FindForkBytes(after, layout.container);
+        ASSERT_EQ(found.error, "") << layout.what;
+        ASSERT_GE(found.bytes.size(), 256u) << layout.what;
+        EXPECT_EQ(forklayout::Bytes(found.bytes.begin() + 16, found.bytes.begin() + 256), kept)
+            << layout.what;
+        EXPECT_EQ(forklayout::Bytes(found.bytes.begin(), found.bytes.begin() + 4),
+                  (forklayout::Bytes{0, 0, 1, 0}))
+            << layout.what << ": the data offset";
+        EXPECT_EQ(TheirListing(forklayout::ParseResourceFork(found.bytes)),
+                  SampleListingWithTheAddedResource())
+            << layout.what;
     }
 }
 

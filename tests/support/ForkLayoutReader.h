@@ -2,9 +2,11 @@
 
 // A reader of the files that the program writes as resource forks, made from the published
 // layouts alone and sharing nothing with the program's fork code: the AppleDouble sidecar
-// `._NAME` (its Finder info and resource fork entries) and the classic resource fork inside it.
-// Tests check the program's forks with it, so that a fault of our writer is not hidden by the
-// same fault in our reader. Every offset is checked; a damaged file gives an error text.
+// `._NAME` (its Finder info and resource fork entries), the AppleSingle, MacBinary and bare fork
+// files a fork is written back into, and the classic resource fork inside them (its map's lists
+// wherever the map's header places them). Tests check the program's forks with it, so that a
+// fault of our writer is not hidden by the same fault in our reader. Every offset is checked; a
+// damaged file gives an error text.
 
 #include <cstdint>
 #include <filesystem>
@@ -128,51 +130,107 @@ inline Fork ParseResourceFork(const Bytes& fork) {
     return result;
 }
 
-// The fork and Finder info that the AppleDouble sidecar `._NAME` beside `file` holds.
-inline Fork ReadSidecar(const std::filesystem::path& file) {
+// The files a fork comes in: an AppleDouble sidecar or an AppleSingle file (version 2), a
+// MacBinary file, or a bare fork that is nothing else.
+enum class Container { kAppleDouble, kAppleSingle, kMacBinary, kBareFork };
+
+// The fork's bytes as a file of that layout holds them, with their offset in the file; the
+// error when it holds none (and then no bytes).
+struct ForkBytes {
+    std::string error;
+    std::uint64_t offset = 0;
+    Bytes bytes;
+    std::string macType, macCreator;  // from an Apple file's Finder info; empty when it has none
+};
+
+// holder names the file in an error ("sidecar without a resource fork entry").
+inline ForkBytes FindForkBytes(const Bytes& file, Container container,
+                               const std::string& holder = "file") {
     using detail::Big;
     using detail::Fits;
-    const Bytes sidecar = ReadAll(SidecarOf(file));
-    Fork result;
-    if (!Fits(sidecar, 0, 26)) {
-        result.error = "no AppleDouble sidecar";
+    ForkBytes result;
+    const auto take = [&](std::uint64_t offset, std::uint64_t length) {
+        result.offset = offset;
+        result.bytes.assign(file.begin() + static_cast<std::ptrdiff_t>(offset),
+                            file.begin() + static_cast<std::ptrdiff_t>(offset + length));
+        return result;
+    };
+    if (container == Container::kBareFork) return take(0, file.size());
+    if (container == Container::kMacBinary) {
+        // A 128-byte header, a secondary header and the data fork, each padded to 128 bytes.
+        const auto pad = [](std::uint64_t size) { return (size + 127) / 128 * 128; };
+        if (!Fits(file, 0, 128)) {
+            result.error = holder + " shorter than a MacBinary header";
+            return result;
+        }
+        const std::uint64_t offset = 128 + pad(Big(file, 120, 2)) + pad(Big(file, 83, 4));
+        const std::uint64_t length = Big(file, 87, 4);
+        if (!Fits(file, offset, length)) {
+            result.error = "MacBinary resource fork beyond the " + holder;
+            return result;
+        }
+        return take(offset, length);
+    }
+    const std::uint64_t magic = container == Container::kAppleDouble ? 0x00051607 : 0x00051600;
+    const std::string kind = container == Container::kAppleDouble ? "AppleDouble" : "AppleSingle";
+    if (!Fits(file, 0, 26) || Big(file, 0, 4) != magic || Big(file, 4, 4) != 0x00020000) {
+        result.error = holder + " is not " + kind + " version 2";
         return result;
     }
-    if (Big(sidecar, 0, 4) != 0x00051607 || Big(sidecar, 4, 4) != 0x00020000) {
-        result.error = "sidecar is not AppleDouble version 2";
-        return result;
-    }
-    std::optional<Bytes> fork;
-    const std::uint64_t count = Big(sidecar, 24, 2);
+    bool found = false;
+    const std::uint64_t count = Big(file, 24, 2);
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t descriptor = 26 + 12 * i;
-        if (!Fits(sidecar, descriptor, 12)) {
-            result.error = "entry descriptor beyond the sidecar";
+        if (!Fits(file, descriptor, 12)) {
+            result = {};
+            result.error = "entry descriptor beyond the " + holder;
             return result;
         }
-        const std::uint64_t id = Big(sidecar, descriptor, 4);
-        const std::uint64_t offset = Big(sidecar, descriptor + 4, 4);
-        const std::uint64_t length = Big(sidecar, descriptor + 8, 4);
-        if (!Fits(sidecar, offset, length)) {
-            result.error = "entry beyond the sidecar";
+        const std::uint64_t id = Big(file, descriptor, 4);
+        const std::uint64_t offset = Big(file, descriptor + 4, 4);
+        const std::uint64_t length = Big(file, descriptor + 8, 4);
+        if (!Fits(file, offset, length)) {
+            result = {};
+            result.error = "entry beyond the " + holder;
             return result;
         }
-        const auto begin = sidecar.begin() + static_cast<std::ptrdiff_t>(offset);
+        const auto begin = file.begin() + static_cast<std::ptrdiff_t>(offset);
         if (id == 9 && length >= 8) {
             result.macType.assign(begin, begin + 4);
             result.macCreator.assign(begin + 4, begin + 8);
         } else if (id == 2) {
-            fork = Bytes(begin, begin + static_cast<std::ptrdiff_t>(length));
+            take(offset, length);
+            found = true;
         }
     }
-    if (!fork) {
-        result.error = "sidecar without a resource fork entry";
+    if (!found) result.error = holder + " without a resource fork entry";
+    return result;
+}
+
+// The fork of a file of that layout.
+inline Fork ReadForkFile(const Bytes& file, Container container,
+                         const std::string& holder = "file") {
+    const ForkBytes found = FindForkBytes(file, container, holder);
+    if (!found.error.empty()) {
+        Fork result;
+        result.error = found.error;
         return result;
     }
-    Fork parsed = ParseResourceFork(*fork);
-    parsed.macType = result.macType;
-    parsed.macCreator = result.macCreator;
+    Fork parsed = ParseResourceFork(found.bytes);
+    parsed.macType = found.macType;
+    parsed.macCreator = found.macCreator;
     return parsed;
+}
+
+// The fork and Finder info that the AppleDouble sidecar `._NAME` beside `file` holds.
+inline Fork ReadSidecar(const std::filesystem::path& file) {
+    const Bytes sidecar = ReadAll(SidecarOf(file));
+    if (sidecar.size() < 26) {
+        Fork result;
+        result.error = "no AppleDouble sidecar";
+        return result;
+    }
+    return ReadForkFile(sidecar, Container::kAppleDouble, "sidecar");
 }
 
 }  // namespace forklayout

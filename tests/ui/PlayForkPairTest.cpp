@@ -128,6 +128,8 @@ TEST(PlayForkPair, AForkThatIsNotFoundIsToldWhy) {
     rt::fixtures::Put(forkBeyondTheEnd, 26 + 12 + 8, 4, fork.size());  // entry 2's length
     rt::Bytes damagedMap = fork;
     rt::fixtures::Put(damagedMap, 82 + 4, 4, 0x7FFFFFFF);  // the fork's map offset
+    rt::Bytes countTooHigh = fork;
+    rt::fixtures::Put(countTooHigh, 24, 2, 3);  // the descriptors run on over the Finder info
     rt::Bytes noForkEntry = fork;
     rt::fixtures::Put(noForkEntry, 26 + 12, 4, 7);  // entry 2 is now entry 7
     const struct {
@@ -145,7 +147,10 @@ TEST(PlayForkPair, AForkThatIsNotFoundIsToldWhy) {
          "file."},
         {"fork damaged", damagedMap,
          "'{sidecar}' holds no readable resource fork: its AppleDouble resource fork is damaged "
-         "(data or map beyond the end)."},
+         "(map beyond the end)."},
+        {"entry count one too high", countTooHigh,
+         "'{sidecar}' holds no readable resource fork: its AppleDouble entry 1 lies over the "
+         "header."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
