@@ -835,12 +835,12 @@ TEST_F(ResourceForkTest, ManyReferencesToOneBigBlockAreRefusedWithoutCopies) {
     block.resize(kResourceDataAreaLimit, 0x5A);
     const fs::path file = dir_ / "shared";
     WriteFile(file, fixtures::ForkOverData(block, {{"snd ", std::vector<std::size_t>(2700, 0)}}));
-    std::string why;
     const int status = ExitUnderAddressLimit([&] {
-        if (ResourceFork::Open(file, &why)) return 1;
-        return why == Quoted(fs::canonical(file)) +
-                           " holds no readable resource fork: the resource fork is "
-                           "damaged (resources share data)."
+        const OpenedFork opened = ResourceFork::Open(file);
+        if (opened) return 1;
+        return opened.Reason() == Quoted(fs::canonical(file)) +
+                                      " holds no readable resource fork: the resource fork is "
+                                      "damaged (resources share data)."
                    ? 0
                    : 4;
     });
@@ -1228,10 +1228,9 @@ forklayout::Bytes WrittenBackWithAResource(const fs::path& folder, const ForkInL
     const fs::path holder = layout.sidecar ? AppleDoublePath(file) : file;
     if (layout.sidecar) WriteFile(file, Text("the data fork"));
     WriteFile(holder, layout.holder);
-    std::string why;
-    auto opened = ResourceFork::Open(file, &why);
+    const OpenedFork opened = ResourceFork::Open(file);
     if (!opened) {
-        ADD_FAILURE() << layout.what << ": " << why;
+        ADD_FAILURE() << layout.what << ": " << opened.Reason();
         return {};
     }
     look(*opened);
