@@ -99,7 +99,11 @@ std::string NameCompression(ByteReader& in, std::uint64_t header) {
     const std::span<const std::uint8_t> chars = in.BytesAt(header + Header::kFormat, 4);
     if (std::all_of(chars.begin(), chars.end(),
                     [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; })) {
-        return "'" + std::string(chars.begin(), chars.end()) + "'";
+        // Appended to a named string: g++ 12 at -O3 sees a bogus overlap in "'" + string.
+        std::string quoted = "'";
+        quoted.append(chars.begin(), chars.end());
+        quoted += '\'';
+        return quoted;
     }
     return "format " + Hex(static_cast<std::int32_t>(format));
 }

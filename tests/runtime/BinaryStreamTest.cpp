@@ -24,6 +24,7 @@
 #include "runtime/FileTypes.h"
 #include "runtime/FinderInfo.h"
 #include "runtime/FolderItem.h"
+#include "runtime/Text.h"
 
 namespace rt {
 namespace {
@@ -357,8 +358,7 @@ TEST(BinaryStream, ATargetTheSystemFailsToExamineIsNotWrittenOverBlindly) {
                 continue;
             }
             EXPECT_TRUE(run.result.starts_with("not ")) << run.result;
-            EXPECT_NE(run.result.find("'" + target.string() + "'"), std::string::npos)
-                << run.result;
+            EXPECT_NE(run.result.find(Quoted(target)), std::string::npos) << run.result;
             EXPECT_NE(run.result.find("Input/output error"), std::string::npos) << run.result;
             EXPECT_EQ(left(), before);
         }

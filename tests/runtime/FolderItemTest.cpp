@@ -125,7 +125,9 @@ TEST(FolderItem, AnExaminationTheSystemFailsIsNoAnswer) {
             EXPECT_TRUE(run.result.starts_with("failed|")) << run.result;
             // A sidecar whose file cannot be examined leaves the folder's listing unknown.
             const auto named = c.named ? dir.Path() / c.named : item.Path();
-            EXPECT_NE(run.result.find("'" + named.string()), std::string::npos) << run.result;
+            std::string quoted = "'";  // appended: g++ 12 at -O3 sees a bogus overlap in "'" + s
+            quoted += named.string();
+            EXPECT_NE(run.result.find(quoted), std::string::npos) << run.result;
             EXPECT_NE(run.result.find(std::strerror(error)), std::string::npos) << run.result;
         }
     }

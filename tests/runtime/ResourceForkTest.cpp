@@ -1439,8 +1439,7 @@ TEST_F(ResourceForkTest, AFileThatCannotBeExaminedIsNoMissingFork) {
                 EXPECT_TRUE(run.injected);
                 if (run.result == "sidecar") continue;
                 EXPECT_TRUE(run.result.starts_with("failed|")) << run.result;
-                EXPECT_NE(run.result.find("'" + examined.string() + "'"), std::string::npos)
-                    << run.result;
+                EXPECT_NE(run.result.find(Quoted(examined)), std::string::npos) << run.result;
                 EXPECT_TRUE(run.result.ends_with(": Input/output error.")) << run.result;
             }
         }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "OperationSweep.h"
+#include "runtime/Text.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ bool NamesFile(const std::string& text, const fs::path& files, const std::string
     if (name.starts_with("._")) paths.push_back(path.parent_path() / name.substr(2));
     for (const fs::path& named : paths) {
         if (NamesPath(text, named.string()) ||
-            text.find("'" + named.filename().string() + "'") != std::string::npos) {
+            text.find(rt::Quoted(named.filename())) != std::string::npos) {
             return true;
         }
     }
