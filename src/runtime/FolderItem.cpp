@@ -84,17 +84,17 @@ std::string FolderItem::Name() const {
     return name;
 }
 
-std::int32_t FolderItem::Count(std::string* whyNot) const {
+ReadResult<std::int32_t> FolderItem::Count() const {
     items_.reset();
     const Answer folder = Directory();
-    if (folder.Failed() && whyNot) *whyNot = folder.Reason();
+    if (folder.Failed()) return ReadFailure{folder.Reason()};
     if (!folder.IsYes()) return 0;
     int failure = 0;
     items_ =
         std::make_shared<const std::vector<std::filesystem::path>>(SortedEntries(path_, &failure));
-    if (failure != 0 && whyNot) {
-        *whyNot =
-            "Cannot read the folder '" + AbsolutePath() + "': " + DescribeError(failure) + ".";
+    if (failure != 0) {
+        return ReadFailure{"Cannot read the folder '" + AbsolutePath() +
+                           "': " + DescribeError(failure) + "."};
     }
     return static_cast<std::int32_t>(items_->size());
 }

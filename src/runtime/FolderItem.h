@@ -10,6 +10,7 @@
 
 #include "runtime/BinaryStream.h"
 #include "runtime/PlainFile.h"
+#include "runtime/ReadResult.h"
 #include "runtime/TextInputStream.h"
 
 namespace rt {
@@ -38,9 +39,9 @@ class FolderItem {
     // the folder; Item() hands out the items of that reading (or reads the folder when Count()
     // was not asked), so a pass over 1 to Count() reads the folder once, not once per item.
     // When the system fails the reading (no descriptor left, a bad disk) or cannot say whether
-    // the item is a folder, the items are those read before, and whyNot (if given) receives the
-    // reason as a sentence naming the folder.
-    std::int32_t Count(std::string* whyNot = nullptr) const;
+    // the item is a folder, Count() gives the reason as a sentence naming the folder, and the
+    // items are those read before. Not a folder: 0 items.
+    ReadResult<std::int32_t> Count() const;
     std::optional<FolderItem> Item(std::int32_t index) const;
     FolderItem Child(std::string_view name) const { return FolderItem(path_ / std::string(name)); }
 

@@ -95,13 +95,13 @@ std::optional<ScannedWaveTable> ScanWaveFolder(ZerlMainWindow& window) {
     ScannedWaveTable waves;
     // A listing the system broke off would leave files out: each later one would take the
     // entry of one left out.
-    std::string listingFailure;
-    const std::int32_t itemCount = folder->Count(&listingFailure);
-    if (!listingFailure.empty()) {
+    const rt::ReadResult<std::int32_t> listed = folder->Count();
+    if (!listed) {
         ReportFailure(window,
-                      "Cannot repack, '" + folder->Name() + "': " + listingFailure + kStopped);
+                      "Cannot repack, '" + folder->Name() + "': " + listed.Reason() + kStopped);
         return std::nullopt;
     }
+    const std::int32_t itemCount = *listed;
     window.Find<rt::Listbox>("ListBoxPC")->DeleteAllRows();
     for (std::int32_t i = 1; i <= itemCount; ++i) {
         if (!ScanItem(window, folder->Item(i), waves)) return std::nullopt;

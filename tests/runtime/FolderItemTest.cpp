@@ -23,7 +23,7 @@ TEST(FolderItem, FolderListingIsSortedAndOneBased) {
     }
     const FolderItem folder(dir.Path());
     ASSERT_TRUE(folder.Directory().IsYes());
-    ASSERT_EQ(folder.Count(), 3);
+    ASSERT_EQ(*folder.Count(), 3);
     EXPECT_EQ(folder.Item(1)->Name(), "Wave001.wav");
     EXPECT_EQ(folder.Item(2)->Name(), "Wave002.wav");
     EXPECT_EQ(folder.Item(3)->Name(), "Wave010.wav");
@@ -39,11 +39,11 @@ TEST(FolderItem, ItemsComeFromTheReadingOfTheLastCount) {
     std::ofstream(dir.Path() / "b") << "x";
     const FolderItem folder(dir.Path());
     EXPECT_EQ(folder.Item(1)->Name(), "b");  // no Count() yet: the folder is read
-    ASSERT_EQ(folder.Count(), 1);
+    ASSERT_EQ(*folder.Count(), 1);
     std::ofstream(dir.Path() / "a") << "x";
     EXPECT_EQ(folder.Item(1)->Name(), "b");
     EXPECT_FALSE(folder.Item(2));
-    ASSERT_EQ(folder.Count(), 2);
+    ASSERT_EQ(*folder.Count(), 2);
     EXPECT_EQ(folder.Item(1)->Name(), "a");
     EXPECT_EQ(folder.Item(2)->Name(), "b");
 }
@@ -54,7 +54,7 @@ TEST(FolderItem, ForkSidecarsAreNotItemsOfTheirOwn) {
         std::ofstream(dir.Path() / name) << "x";
     }
     const FolderItem folder(dir.Path());
-    ASSERT_EQ(folder.Count(), 2);
+    ASSERT_EQ(*folder.Count(), 2);
     EXPECT_EQ(folder.Item(1)->Name(), "._orphan");
     EXPECT_EQ(folder.Item(2)->Name(), "CC2sound000");
 }
@@ -66,7 +66,7 @@ TEST(FolderItem, ExistsReadableAndOpen) {
     EXPECT_TRUE(missing.IsReadable().IsNo());
     EXPECT_FALSE(missing.OpenAsBinaryFile());
     EXPECT_FALSE(missing.OpenAsTextFile());
-    EXPECT_EQ(missing.Count(), 0);
+    EXPECT_EQ(*missing.Count(), 0);
     std::ofstream(dir.Path() / "file") << "abc";
     const FolderItem file(dir.Path() / "file");
     EXPECT_TRUE(file.Exists().IsYes());
@@ -101,16 +101,14 @@ TEST(FolderItem, AnExaminationTheSystemFailsIsNoAnswer) {
         {"IsReadable", "file", [&](const FolderItem& f) { return answer(f.IsReadable()); }, "yes"},
         {"Count", "folder",
          [](const FolderItem& f) {
-             std::string whyNot;
-             const std::int32_t count = f.Count(&whyNot);
-             return whyNot.empty() ? std::to_string(count) : "failed|" + whyNot;
+             const ReadResult<std::int32_t> count = f.Count();
+             return count ? std::to_string(*count) : "failed|" + count.Reason();
          },
          "1"},
         {"Count, a sidecar's file", "folder/x",
          [&](const FolderItem&) {
-             std::string whyNot;
-             const std::int32_t count = FolderItem(dir.Path() / "folder").Count(&whyNot);
-             return whyNot.empty() ? std::to_string(count) : "failed|" + whyNot;
+             const ReadResult<std::int32_t> count = FolderItem(dir.Path() / "folder").Count();
+             return count ? std::to_string(*count) : "failed|" + count.Reason();
          },
          "1", "folder"},
     };
