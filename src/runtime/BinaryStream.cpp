@@ -181,6 +181,8 @@ std::unique_ptr<BinaryStream> BinaryStream::OpenForReading(const std::filesystem
     std::unique_ptr<BinaryStream> stream(new BinaryStream());
     stream->fd_ = fd;
     stream->target_ = path;
+    stream->identity_ = {static_cast<std::uint64_t>(info.st_dev),
+                         static_cast<std::uint64_t>(info.st_ino)};
     stream->length_ = static_cast<std::int64_t>(info.st_size);
     stream->buffer_.resize(kBufferSize);
     return stream;
@@ -507,10 +509,6 @@ void BinaryStream::WriteLong(std::int32_t value) {
         bytes[i] = static_cast<std::uint8_t>(bits >> shift);
     }
     Write(bytes);
-}
-
-FileStatus BinaryStream::Identity() const {
-    return ExamineOpenFile(fd_);
 }
 
 void BinaryStream::SetPosition(std::int64_t position) {

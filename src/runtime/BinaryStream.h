@@ -89,11 +89,9 @@ class BinaryStream {
     // error."); empty when none failed.
     const std::string& ReadError() const { return readError_; }
 
-    // The file this stream has open, whatever has since become of the name it was opened by;
-    // a failed status (with the system's error) when the system cannot say.
-    FileStatus Identity() const;
-    // The name the stream was opened or created by.
-    const std::filesystem::path& Path() const { return target_; }
+    // The file a stream opened for reading reads, whatever has since become of the name it was
+    // opened by: known from the open, which asks the system once.
+    const FileIdentity& Identity() const { return identity_; }
 
     std::int64_t Position() const { return position_; }
     void SetPosition(std::int64_t position);
@@ -142,6 +140,7 @@ class BinaryStream {
     bool closed_ = false;
     bool replacing_ = false;           // the target existed when the file was completed
     std::filesystem::path target_;     // the file read, or the name chosen for a written file
+    FileIdentity identity_;            // of the file read
     std::filesystem::path temporary_;  // where the bytes go until Close(); empty when unnamed
     std::string macType_;
     std::string macCreator_;

@@ -99,16 +99,14 @@ InputProblem OpenFailureProblem(int errorNumber) {
     return UnreadableFor({}, errorNumber).problem;
 }
 
-namespace {
-
-FileStatus StatusOf(int result, const struct stat& info) {
+FileStatus Examine(const std::filesystem::path& path, Links links) {
     FileStatus status;
+    if (path.empty()) return status;
+    struct stat info {};
+    const int result =
+        links == Links::kFollow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
     if (result != 0) {
-        const int cause = errno;
-        if (cause != ENOENT && cause != ENOTDIR) {
-            status.kind = FileKind::kUnknown;
-            status.error = cause;
-        }
+        if (errno != ENOENT && errno != ENOTDIR) status = {FileKind::kUnknown, {}, errno};
         return status;
     }
     status.identity = IdentityIn(info);
@@ -116,26 +114,6 @@ FileStatus StatusOf(int result, const struct stat& info) {
                   : S_ISDIR(info.st_mode) ? FileKind::kFolder
                                           : FileKind::kOther;
     return status;
-}
-
-}  // namespace
-
-FileStatus Examine(const std::filesystem::path& path, Links links) {
-    if (path.empty()) return {};
-    struct stat info {};
-    const int result =
-        links == Links::kFollow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
-    return StatusOf(result, info);
-}
-
-FileStatus ExamineOpenFile(int fd) {
-    struct stat info {};
-    if (fd < 0) return {FileKind::kUnknown, {}, EBADF};
-    const int result = ::fstat(fd, &info);
-    // An open descriptor names a file that is there, whatever the call says.
-    if (result != 0 && (errno == ENOENT || errno == ENOTDIR))
-        return {FileKind::kUnknown, {}, errno};
-    return StatusOf(result, info);
 }
 
 std::string CannotExamineText(const std::filesystem::path& path, int errorNumber) {
@@ -149,9 +127,9 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path, Links 
 }
 
 std::optional<FileIdentity> IdentityOfOpenFile(int fd) {
-    const FileStatus status = ExamineOpenFile(fd);
-    if (!status.IsThere()) return std::nullopt;
-    return status.identity;
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) return std::nullopt;
+    return IdentityIn(info);
 }
 
 std::string DescribeError(int errorNumber) {

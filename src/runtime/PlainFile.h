@@ -76,8 +76,6 @@ struct FileStatus {
     bool IsThere() const { return kind != FileKind::kMissing && kind != FileKind::kUnknown; }
 };
 FileStatus Examine(const std::filesystem::path& path, Links links = Links::kFollow);
-// The file an open descriptor reads or writes, whatever name it has now.
-FileStatus ExamineOpenFile(int fd);
 // What we tell the user when the system failed to examine the file: "Cannot read '...':
 // Input/output error."
 std::string CannotExamineText(const std::filesystem::path& path, int errorNumber);
@@ -105,6 +103,8 @@ class [[nodiscard]] Answer {
 // nothing is there or the system failed to say.
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path,
                                        Links links = Links::kFollow);
+// The file an open descriptor reads or writes, whatever name it has now; nothing when fd is not
+// open.
 std::optional<FileIdentity> IdentityOfOpenFile(int fd);
 
 // A system error in words a user can act on ("the disk is full"), without a full stop.

@@ -78,28 +78,25 @@ std::unique_ptr<BinaryStream> StartWriting(const std::filesystem::path& path, st
 // errno is left as the system's reason.
 std::string WhyNoFork(const std::filesystem::path& file) {
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    // What cannot be examined cannot be known to be replaceable.
-    for (const auto& path : {file, AppleDoublePath(file), folder}) {
-        const FileStatus status = Examine(path);
-        if (status.Failed()) {
-            errno = status.error;
-            return CannotExamineText(path, status.error);
-        }
-        if (path != folder && status.kind == FileKind::kFolder) {
-            errno = EISDIR;
-            return CreationFailureReason(path, EISDIR);
-        }
-        if (path == folder && status.kind != FileKind::kFolder) {
-            const int cause = status.kind == FileKind::kMissing ? ENOENT : ENOTDIR;
-            errno = cause;
-            return CreationFailureReason(file, cause);
-        }
-    }
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        const int cause = errno;
-        std::string reason = CreationFailureReason(file, cause);
+    const auto refused = [](const std::filesystem::path& path, int cause, bool examined) {
+        std::string reason =
+            examined ? CreationFailureReason(path, cause) : CannotExamineText(path, cause);
         errno = cause;
         return reason;
+    };
+    // What cannot be examined cannot be known to be replaceable.
+    for (const auto& path : {file, AppleDoublePath(file)}) {
+        const FileStatus status = Examine(path);
+        if (status.Failed()) return refused(path, status.error, false);
+        if (status.kind == FileKind::kFolder) return refused(path, EISDIR, true);
+    }
+    const FileStatus inFolder = Examine(folder);
+    if (inFolder.Failed()) return refused(folder, inFolder.error, false);
+    if (inFolder.kind != FileKind::kFolder) {
+        return refused(file, inFolder.kind == FileKind::kMissing ? ENOENT : ENOTDIR, true);
+    }
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return refused(file, errno, true);
     }
     return {};
 }
@@ -335,11 +332,6 @@ ReadResult<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
         systemFailed = problem == InputProblem::kNotReadable;
         return ReadFailure{whyNotOpened};
     }
-    const FileStatus read = stream->Identity();
-    if (read.Failed()) {
-        systemFailed = true;
-        return ReadFailure{CannotExamineText(path, read.error)};
-    }
     const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(stream->Length(), 0));
     auto head = ReadHead(*stream, size);
     if (!head) {
@@ -369,9 +361,10 @@ ReadResult<ResourceFork::ReadFork> ResourceFork::ReadIfItMayHoldAFork(
         return ReadFailure{Quoted(path) + " holds a resource fork that cannot be written back."};
     }
     const bool beyondHead = std::max(frame->kept.End(), frame->keptAfter.End()) > head->size();
+    const FileIdentity identity = stream->Identity();
     return ReadFork{Container{std::move(*head), size, found->location,
                               beyondHead ? std::move(stream) : nullptr},
-                    std::move(*found), read.identity};
+                    std::move(*found), identity};
 }
 
 bool ResourceFork::CopyStored(BinaryStream& out, const ByteRange& range) const {

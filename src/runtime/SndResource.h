@@ -4,8 +4,9 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "runtime/ReadResult.h"
 
 namespace rt {
 
@@ -64,22 +65,10 @@ struct SndRefusal {
 
 // A sound made of a 'snd ' resource, or why there is none.
 template <typename T>
-class SndResult {
+class SndResult : public Result<T, SndRefusal> {
   public:
-    SndResult(T value) : value_(std::move(value)) {}                 // NOLINT: a value is a result
-    SndResult(SndRefusal refusal) : refusal_(std::move(refusal)) {}  // NOLINT: so is this
-
-    explicit operator bool() const { return value_.has_value(); }
-    T& operator*() { return *value_; }
-    const T& operator*() const { return *value_; }
-    T* operator->() { return &*value_; }
-    const T* operator->() const { return &*value_; }
-    // Why there is no value; not to be asked when there is one.
-    const SndRefusal& Refusal() const { return refusal_; }
-
-  private:
-    std::optional<T> value_;
-    SndRefusal refusal_;
+    using Result<T, SndRefusal>::Result;
+    const SndRefusal& Refusal() const { return this->Why(); }
 };
 
 // The PCM of a sampled 'snd ' resource, as it goes to the audio device.

@@ -1,15 +1,13 @@
 #include "wave/WaveFolderScan.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 
 #include "macpc/SoundSetConstants.h"
 #include "macpc/WrappedInt32.h"
 #include "runtime/ByteReader.h"
 #include "runtime/FolderItem.h"
+#include "runtime/PlainFile.h"
 #include "runtime/Text.h"
 #include "wave/WaveSoundFile.h"
 
@@ -52,15 +50,7 @@ WaveHeaderReading ReadWaveHeader(rt::BinaryStream& in) {
         return reading;
     }
     reading.header = bytes;
-    // The copy checks that it reads this very file again: one that cannot say which file it is
-    // cannot be checked.
-    const rt::FileStatus file = in.Identity();
-    if (file.Failed()) {
-        reading.verdict = WaveHeaderVerdict::Unreadable;
-        reading.problem = rt::CannotExamineText(in.Path(), file.error);
-        return reading;
-    }
-    reading.identity = file.identity;
+    reading.identity = in.Identity();
     // "RIFF", the RIFF size, "WAVE" and "fmt ": only the first tag is looked at, and the file
     // must go on after them.
     rt::ByteReader header(bytes);
@@ -95,10 +85,7 @@ WaveHeaderReading ReadWaveFileHeader(const std::filesystem::path& path) {
     // Only the open tells why it failed; what is there now tells whether the item is a file
     // at all (a socket's open fails where a pipe's gives one to look at).
     const rt::FileStatus now = rt::Examine(path);
-    if (now.kind == rt::FileKind::kMissing || now.kind == rt::FileKind::kFolder ||
-        now.kind == rt::FileKind::kOther) {
-        return {};
-    }
+    if (!now.Failed() && now.kind != rt::FileKind::kPlainFile) return {};
     WaveHeaderReading reading;
     reading.verdict = WaveHeaderVerdict::Unreadable;
     // A file there that would not open says why; a failure to examine it, why not known.
@@ -158,12 +145,7 @@ WaveSamples OpenWaveSamples(const ScannedWave& slot) {
     }
     if (!in) return samples;
     if (!slot.header.empty()) {
-        const rt::FileStatus opened = in->Identity();
-        if (opened.Failed()) {
-            samples.problem = rt::CannotExamineText(file.Path(), opened.error);
-            return samples;
-        }
-        if (opened.identity != slot.identity) {
+        if (in->Identity() != slot.identity) {
             samples.problem = "it was replaced by another file since the folder was read.";
             return samples;
         }
